@@ -1,0 +1,76 @@
+// Program entry: checks the arguments before anything is read or printed,
+// reads the input, prints the start-up lines and calls the solver once.
+// Errors go to standard error as one line; standard output then holds
+// nothing after "Starting Graph reading".
+#include "entry.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "reader.h"
+#include "report.h"
+
+bool parse_int_argument(const char* text, int& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+namespace {
+
+int usage_error(const program_definition& program, const char* problem) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem);
+    if (program.reads_density_period)
+        std::fprintf(stderr, "usage: %s ITERATIONS [DENSITY_PERIOD] < graph\n", program.name);
+    else
+        std::fprintf(stderr, "usage: %s ITERATIONS < graph\n", program.name);
+    return 2;
+}
+
+int run_error(const program_definition& program, const char* problem) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem);
+    return 1;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const program_definition& program) {
+    // The arguments are checked first, so a usage error costs no reading.
+    if (argc < 2) return usage_error(program, "missing ITERATIONS");
+    int iterations = 0;
+    if (!parse_int_argument(argv[1], iterations))
+        return usage_error(program, "ITERATIONS is outside the 32-bit signed range");
+    int density_period = 1;
+    if (program.reads_density_period && argc >= 3) {
+        if (!parse_int_argument(argv[2], density_period))
+            return usage_error(program, "DENSITY_PERIOD is outside the 32-bit signed range");
+        if (density_period == 0) return usage_error(program, "DENSITY_PERIOD must not be 0");
+    }
+
+    std::ios_base::sync_with_stdio(false);
+    std::cin.tie(nullptr);
+    try {
+        write_text_line("Starting Graph reading");
+        const int64_t start = wall_clock_ns();
+        graph_input input = read_graph_input(STDIN_FILENO, b_star);
+        const int64_t end = wall_clock_ns();
+        write_reading_time_line(elapsed_ms(start, end));
+
+        program.solve(input.graph, iterations, input.n, input.m, density_period, input.has_reference);
+    } catch (const std::bad_alloc&) {
+        return run_error(program, "out of memory");
+    } catch (const std::exception& error) {
+        return run_error(program, error.what());
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+// The program entry shared by the three solvers: argument checks, reading
+// the graph, the start-up lines and the one solver call.
+#pragma once
+
+#include "graph.h"
+
+using solver_function = void (*)(const adjacency_list& graph, long long iterations, long long n, long long m,
+                                 int density_period, bool has_reference);
+
+struct program_definition {
+    const char* name;           // used in messages
+    bool reads_density_period;  // the FISTA programs take a second argument
+    solver_function solve;
+};
+
+// Provided by each program; common/main.cpp hands it to run_program.
+program_definition this_program();
+
+// Exit status: 0 after a run, 1 for input that cannot be used or memory
+// that cannot be had, 2 for a usage error.
+int run_program(int argc, char** argv, const program_definition& program);
+
+// Parses an argument as strtol in base 10 would (leading blanks, optional
+// sign, digits up to the first other character, 0 without digits). Returns
+// false when the value does not fit a 32-bit signed int.
+bool parse_int_argument(const char* text, int& value);

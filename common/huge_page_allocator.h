@@ -1,0 +1,43 @@
+// An allocator for the large arrays the solvers walk at random: big blocks
+// are aligned to 2 MiB and advised for transparent huge pages, which cuts
+// TLB misses on random reads (the advice is a hint; nothing depends on it).
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+template <class T>
+struct huge_page_allocator {
+    using value_type = T;
+
+    static constexpr size_t huge_page = size_t{2} << 20;
+    static constexpr size_t huge_threshold = size_t{8} << 20;
+
+    huge_page_allocator() = default;
+    template <class U>
+    huge_page_allocator(const huge_page_allocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        const size_t bytes = count * sizeof(T);
+        const size_t alignment = bytes >= huge_threshold ? huge_page : 64;
+        const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+        void* block = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+        if (block == nullptr) throw std::bad_alloc();
+        if (alignment == huge_page) ::madvise(block, rounded, MADV_HUGEPAGE);
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) noexcept { std::free(block); }
+};
+
+template <class T, class U>
+bool operator==(const huge_page_allocator<T>&, const huge_page_allocator<U>&) {
+    return true;
+}
+template <class T, class U>
+bool operator!=(const huge_page_allocator<T>&, const huge_page_allocator<U>&) {
+    return false;
+}

@@ -1,0 +1,150 @@
+// Greedy peeling start, load-guided peeling density and sorted-sweep density.
+#include "utilities.h"
+
+#include <array>
+
+#include "peeling_queue.h"
+
+namespace {
+
+using bit_set = std::vector<uint64_t>;
+
+inline bit_set make_bit_set(int64_t n) { return bit_set(static_cast<size_t>((n + 63) / 64), 0); }
+inline bool bit_test(const bit_set& s, int64_t i) { return (s[static_cast<size_t>(i >> 6)] >> (i & 63)) & 1; }
+inline void bit_mark(bit_set& s, int64_t i) { s[static_cast<size_t>(i >> 6)] |= uint64_t{1} << (i & 63); }
+
+// Sorts the vertex ids by (key, id) ascending: a least-significant-digit
+// radix sort on 11-bit digits, stable from the ascending ids, so equal keys
+// keep ascending id order. Digits in which all keys agree are skipped.
+std::vector<int32_t> sort_ids_by_key(const std::vector<uint64_t>& keys) {
+    constexpr int digit_bits = 11;
+    constexpr int digits = (64 + digit_bits - 1) / digit_bits;
+    constexpr size_t radix = size_t{1} << digit_bits;
+    const size_t n = keys.size();
+
+    struct item {
+        uint64_t key;
+        int32_t id;
+    };
+    std::vector<item> from(n), to(n);
+    std::vector<std::array<size_t, radix>> counts(digits);
+    for (auto& c : counts) c.fill(0);
+    for (size_t v = 0; v < n; ++v) {
+        const uint64_t k = keys[v];
+        from[v] = {k, static_cast<int32_t>(v)};
+        for (int d = 0; d < digits; ++d) ++counts[static_cast<size_t>(d)][(k >> (d * digit_bits)) & (radix - 1)];
+    }
+    for (int d = 0; d < digits; ++d) {
+        auto& count = counts[static_cast<size_t>(d)];
+        const int shift = d * digit_bits;
+        if (n == 0 || count[(from[0].key >> shift) & (radix - 1)] == n) continue;
+        size_t sum = 0;
+        for (auto& c : count) {
+            const size_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const item it = from[i];
+            to[count[(it.key >> shift) & (radix - 1)]++] = it;
+        }
+        from.swap(to);
+    }
+    std::vector<int32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = from[i].id;
+    return order;
+}
+
+}  // namespace
+
+std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t m) {
+    std::vector<double> result(static_cast<size_t>(2 * m), 0.0);
+    // The queue key is the current degree; it only falls, and the entry a
+    // lazy queue would pop first for a vertex is always its latest one.
+    std::vector<uint64_t> degree_key(static_cast<size_t>(n));
+    for (int64_t v = 0; v < n; ++v) degree_key[static_cast<size_t>(v)] = static_cast<uint64_t>(degree(graph, v));
+    peeling_queue queue;
+    queue_build(queue, degree_key);
+    bit_set removed = make_bit_set(n);
+
+    while (!queue_empty(queue)) {
+        const int32_t b = queue_pop(queue);
+        for (const list_entry& entry : list_of(graph, b)) {
+            const int32_t h = entry.first;
+            if (bit_test(removed, h)) continue;
+            if (h != b) {
+                // degree_key[h] mirrors h's key in the queue
+                queue_push_key(queue, h, --degree_key[static_cast<size_t>(h)]);
+            }
+            result[static_cast<size_t>(entry.second)] = 1.0;
+        }
+        bit_mark(removed, b);
+    }
+    return result;
+}
+
+double current_density(const adjacency_list& graph, const std::vector<double>& scaled_loads,
+                       const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale) {
+    std::vector<double> key(static_cast<size_t>(n));
+    std::vector<uint64_t> start_keys(static_cast<size_t>(n));
+    for (int64_t v = 0; v < n; ++v) {
+        const size_t i = static_cast<size_t>(v);
+        key[i] = static_cast<double>(degree(graph, v)) + scaled_loads[i];
+        start_keys[i] = double_order_key(key[i]);
+    }
+    peeling_queue queue;
+    queue_build(queue, start_keys);
+    std::vector<uint64_t>().swap(start_keys);
+    bit_set removed = make_bit_set(n);
+
+    const double scale_d = static_cast<double>(scale);
+    double best = static_cast<double>(m) / static_cast<double>(n);
+    int64_t edges_left = m;
+    int64_t vertices_left = n;
+    while (!queue_empty(queue)) {
+        const int32_t b = queue_pop(queue);
+        for (const list_entry& entry : list_of(graph, b)) {
+            const int32_t g = entry.first;
+            if (bit_test(removed, g)) continue;
+            const size_t gi = static_cast<size_t>(g);
+            const double t = scale_d * arc_weights[static_cast<size_t>(partner_arc(entry.second))];
+            const double pushed = (key[gi] - t) - 1.0;
+            --edges_left;
+            key[gi] = key[gi] - (t + 1.0);
+            // b itself (a self-loop) has left the queue already; its push
+            // would only be a stale entry.
+            if (g != b) queue_push_key(queue, g, double_order_key(pushed));
+        }
+        --vertices_left;
+        if (vertices_left > 0) {
+            const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
+            if (candidate > best) best = candidate;
+        }
+        bit_mark(removed, b);
+    }
+    return best;
+}
+
+double current_density_sorting(const adjacency_list& graph, const std::vector<double>& loads, int64_t n,
+                               int64_t m) {
+    std::vector<uint64_t> keys(static_cast<size_t>(n));
+    for (size_t v = 0; v < keys.size(); ++v) keys[v] = double_order_key(loads[v]);
+    const std::vector<int32_t> order = sort_ids_by_key(keys);
+    std::vector<uint64_t>().swap(keys);
+    bit_set removed = make_bit_set(n);
+
+    double best = static_cast<double>(m) / static_cast<double>(n);
+    int64_t edges_left = m;
+    int64_t vertices_left = n;
+    for (const int32_t v : order) {
+        for (const list_entry& entry : list_of(graph, v))
+            if (!bit_test(removed, entry.first)) --edges_left;
+        --vertices_left;
+        if (vertices_left != 0) {
+            const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
+            if (candidate > best) best = candidate;
+        }
+        bit_mark(removed, v);
+    }
+    return best;
+}

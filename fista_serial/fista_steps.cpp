@@ -1,0 +1,107 @@
+// Set-up, momentum, report block and driver loop of the FISTA solvers.
+#include "fista_steps.h"
+
+#include <cmath>
+
+#include "report.h"
+#include "utilities.h"
+
+fista_momentum next_momentum(double t) {
+    const double t_next = (std::sqrt(t * t * 4.0 + 1.0) + 1.0) * 0.5;
+    return {t_next, (t - 1.0) / t_next, t / t_next};
+}
+
+void serial_initial_loads(const adjacency_list& graph, fista_state& state) {
+    const int64_t n = vertex_count(graph);
+    const arc_record* arcs = state.arcs.data();
+    for (int64_t u = 0; u < n; ++u) {
+        double sum = 0.0;
+        for (const list_entry& entry : list_of(graph, u)) sum += arcs[entry.second].y;
+        state.loads[static_cast<size_t>(u)] = sum;
+    }
+}
+
+fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads) {
+    // 1. The size of the longest list (0 for a graph without edges, and for
+    //    one without vertices, whose learning rate is then inf).
+    int64_t longest = 0;
+    for (int64_t u = 0; u < n; ++u)
+        if (degree(graph, u) > longest) longest = degree(graph, u);
+    fista_state state;
+    // 2-3. The printed rate is the undoubled one.
+    state.learning_rate = 0.9 / static_cast<double>(longest);
+    write_value_line("Learning rate = ", state.learning_rate);
+    // 4. Every vector is allocated before the first iteration.
+    state.arcs.resize(static_cast<size_t>(2 * m));
+    state.loads.assign(static_cast<size_t>(n), 0.0);
+    // 5-6. x, x_prev and y all start at the greedy peeling assignment.
+    state.x_out = get_initial(graph, n, m);
+    for (size_t a = 0; a < state.arcs.size(); ++a) {
+        const double x = state.x_out[a];
+        state.arcs[a] = {x, x, x, 0.0};
+    }
+    // 7. Loads of y.
+    initial_loads(graph, state);
+    // 8. One evaluation of the start.
+    state.best_density = current_density(graph, state.loads, state.x_out, n, m, 1);
+    state.step = state.learning_rate + state.learning_rate;
+    state.best_sorting_density = 0.0;
+    state.t = 1.0;
+    return state;
+}
+
+void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t iterations,
+                  int density_period, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns) {
+    const int32_t k = static_cast<int32_t>(i);
+    std::vector<double>& loads = state.loads;
+    write_value_line("Iteration=", k);
+    write_time_line(elapsed_ms(start_ns, end_ns), " miliseconds");
+
+    if (has_reference) {
+        double sum = 0.0;
+        for (size_t u = 0; u < loads.size(); ++u) {
+            const double d = loads[u] - b_star[u];
+            sum += d * d;
+        }
+        write_value_line("Error=", n < 1 ? 0.0 : std::sqrt(sum));
+    }
+
+    // From here on the loads are scaled by k, as both evaluations expect.
+    const double kd = static_cast<double>(k);
+    for (double& load : loads) load = load * kd;
+
+    if (k % density_period == 0) {
+        for (size_t a = 0; a < state.arcs.size(); ++a) state.x_out[a] = state.arcs[a].x;
+        const double d = current_density(graph, loads, state.x_out, n, m, i);
+        if (d > state.best_density) state.best_density = d;
+    }
+    write_value_line("Best density=", state.best_density);
+
+    const double s = current_density_sorting(graph, loads, n, m);
+    if (s > state.best_sorting_density) state.best_sorting_density = s;
+    write_value_line("Sorting density=", state.best_sorting_density);
+
+    double norm = 0.0;
+    if (n >= 1) {
+        const double g = 1.0 / (kd * kd);
+        double sum = 0.0;
+        for (const double load : loads) sum += load * load * g;
+        norm = std::sqrt(sum);
+    }
+    write_value_line("Sum of squares=", norm);
+
+    if (i + 1 >= iterations) write_load_vector_line(loads, 1.0 / kd);
+    write_separator();
+}
+
+void fista_run(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
+               bool has_reference, initial_loads_function initial_loads, iteration_core_function core) {
+    fista_state state = fista_setup(graph, n, m, initial_loads);
+    for (int64_t i = 1; i <= iterations; ++i) {
+        const int64_t start = wall_clock_ns();
+        const fista_momentum momentum = core(graph, state);
+        const int64_t end = wall_clock_ns();
+        fista_report(graph, state, n, m, iterations, density_period, has_reference, i, start, end);
+        state.t = momentum.t_next;
+    }
+}

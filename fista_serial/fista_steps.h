@@ -1,0 +1,61 @@
+// The steps both FISTA programs compose: the set-up, the momentum step, the
+// report block of one iteration and the driver loop. A program supplies only
+// its iteration core (and the starting-loads pass, which the parallel
+// program threads).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graph.h"
+#include "huge_page_allocator.h"
+
+// The per-arc state, one record per arc id, so that the arc and its partner
+// (ids 2e and 2e + 1) share one 64-byte cache line.
+struct arc_record {
+    double x;       // current iterate, in [0, 1] after each projection
+    double x_prev;  // the iterate before this iteration's projection
+    double y;       // extrapolated point where the gradient is taken
+    double z;       // gradient step from y, before the projection
+};
+using arc_records = std::vector<arc_record, huge_page_allocator<arc_record>>;
+
+struct fista_state {
+    arc_records arcs;            // 2m records, indexed by arc id
+    std::vector<double> loads;   // n loads of y (scaled in place by the report)
+    std::vector<double> x_out;   // x copied out for the peeling evaluation
+    double learning_rate = 0.0;
+    double step = 0.0;           // learning_rate + learning_rate
+    double t = 1.0;              // momentum sequence
+    double best_density = 0.0;
+    double best_sorting_density = 0.0;
+};
+
+struct fista_momentum {
+    double t_next;
+    double c1;  // (t - 1) / t_next
+    double c2;  // t / t_next
+};
+
+// t_next = (sqrt(4 t^2 + 1) + 1) / 2 and the two extrapolation coefficients.
+fista_momentum next_momentum(double t);
+
+// loads[u] = sum of y over u's list, in list order, starting from 0.
+using initial_loads_function = void (*)(const adjacency_list& graph, fista_state& state);
+// Steps 2 to 5 of one iteration (gradient step, momentum, projection and
+// extrapolation, saving the iterate); returns the momentum it used.
+using iteration_core_function = fista_momentum (*)(const adjacency_list& graph, fista_state& state);
+
+void serial_initial_loads(const adjacency_list& graph, fista_state& state);
+
+// Prints the learning rate, takes the greedy start, computes its loads and
+// evaluates it once; everything is allocated here, before any iteration.
+fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads);
+
+// The report block after iteration i (core measured from start_ns to end_ns).
+void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t iterations,
+                  int density_period, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns);
+
+// Set-up, then `iterations` rounds of core and report.
+void fista_run(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
+               bool has_reference, initial_loads_function initial_loads, iteration_core_function core);
