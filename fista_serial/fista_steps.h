@@ -37,6 +37,9 @@ struct fista_momentum {
     double c2;  // t / t_next
 };
 
+// The projection of one arc weight onto [0, 1]; a NaN stays NaN.
+inline double clamp_unit(double w) { return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w); }
+
 // t_next = (sqrt(4 t^2 + 1) + 1) / 2 and the two extrapolation coefficients.
 fista_momentum next_momentum(double t);
 

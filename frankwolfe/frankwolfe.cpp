@@ -1,94 +1,7 @@
-// frankwolfe_solver: the conditional-gradient method from the uniform
-// assignment, with a running sum of the iterates' loads that both density
-// evaluations round.
-#include "frankwolfe.h"
-
-#include <cmath>
-
+// frankwolfe_solver: the Frank-Wolfe solver and its program entry.
 #include "entry.h"
+#include "frankwolfe_steps.h"
 #include "report.h"
-#include "utilities.h"
-
-namespace {
-
-// Adds the loads of the arc weights to `sums`, one entry at a time in list order.
-void add_loads(const adjacency_list& graph, const std::vector<double>& x, std::vector<double>& sums) {
-    const int64_t n = vertex_count(graph);
-    for (int64_t u = 0; u < n; ++u) {
-        double sum = sums[static_cast<size_t>(u)];
-        for (const list_entry& entry : list_of(graph, u)) sum += x[static_cast<size_t>(entry.second)];
-        sums[static_cast<size_t>(u)] = sum;
-    }
-}
-
-}  // namespace
-
-frankwolfe_state frankwolfe_setup(const adjacency_list& graph, int64_t n, int64_t m) {
-    frankwolfe_state state;
-    state.x.assign(static_cast<size_t>(2 * m), 0.5);
-    state.direction.assign(static_cast<size_t>(2 * m), 0.0);
-    state.load_sum.assign(static_cast<size_t>(n), 0.0);
-    add_loads(graph, state.x, state.load_sum);
-    state.best_density = static_cast<double>(m) / static_cast<double>(n);
-    state.best_sorting_density = 0.0;
-    return state;
-}
-
-void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& state, int64_t i) {
-    const double gamma = 2.0 / (static_cast<double>(i) + 2.0);
-    const double keep = 1.0 - gamma;
-    const int64_t n = vertex_count(graph);
-    const double* sums = state.load_sum.data();
-    double* s = state.direction.data();
-
-    // Each edge goes wholly to its endpoint of strictly smaller load sum; a
-    // later visit overwrites an earlier one, so on a tie (or a NaN) the
-    // visit from the larger id decides, giving the edge to the smaller id.
-    for (int64_t u = 0; u < n; ++u) {
-        const double own = sums[u];
-        for (const list_entry& entry : list_of(graph, u)) {
-            const bool mine = sums[entry.first] > own;
-            s[entry.second] = mine ? 1.0 : 0.0;
-            s[partner_arc(entry.second)] = mine ? 0.0 : 1.0;
-        }
-    }
-    double* x = state.x.data();
-    const size_t arc_count = state.x.size();
-    for (size_t a = 0; a < arc_count; ++a) x[a] = keep * x[a] + gamma * s[a];
-    add_loads(graph, state.x, state.load_sum);
-}
-
-void frankwolfe_report(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
-                       int64_t iterations, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns) {
-    const std::vector<double>& sums = state.load_sum;
-    const double d = current_density(graph, sums, state.x, n, m, i);
-    if (d > state.best_density) state.best_density = d;
-    write_value_line("Iteration=", static_cast<int32_t>(i));
-    write_time_line(elapsed_ms(start_ns, end_ns), "");
-    write_value_line("Best density=", state.best_density);
-
-    const double e = current_density_sorting(graph, sums, n, m);
-    if (e > state.best_sorting_density) state.best_sorting_density = e;
-    write_value_line("Sorting density=", state.best_sorting_density);
-
-    const double id = static_cast<double>(i);
-    const double f = 1.0 / id;
-    if (has_reference) {
-        double sum = 0.0;
-        for (size_t u = 0; u < sums.size(); ++u) {
-            const double diff = f * sums[u] - b_star[u];
-            sum += diff * diff;
-        }
-        write_value_line("Error=", n == 0 ? 0.0 : std::sqrt(sum));
-    }
-
-    const double q = 1.0 / (id * id);
-    double sum = 0.0;
-    for (const double l : sums) sum += l * l * q;
-    write_value_line("Sum of squares=", n == 0 ? 0.0 : std::sqrt(sum));
-
-    if (i + 1 >= iterations) write_load_vector_line(sums, f);
-}
 
 void frankwolfe(const adjacency_list& graph, long long iterations, long long n, long long m, bool has_reference) {
     frankwolfe_state state = frankwolfe_setup(graph, n, m);
@@ -102,6 +15,7 @@ void frankwolfe(const adjacency_list& graph, long long iterations, long long n, 
 
 namespace {
 
+// The entry hands every program a density period; this one takes none.
 void frankwolfe_entry(const adjacency_list& graph, long long iterations, long long n, long long m, int,
                       bool has_reference) {
     frankwolfe(graph, iterations, n, m, has_reference);

@@ -1,4 +1,4 @@
-// The parallel FISTA solver of fista_parallel_solver.
+// The parallel FISTA iteration core of fista_parallel_solver.
 #pragma once
 
 #include "fista_steps.h"
@@ -10,5 +10,3 @@ void parallel_initial_loads(const adjacency_list& graph, fista_state& state);
 // the momentum step between them on the calling thread.
 fista_momentum parallel_iteration_core(const adjacency_list& graph, fista_state& state);
 
-void fista(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
-           bool has_reference);

@@ -23,4 +23,3 @@ void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& st
 void frankwolfe_report(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
                        int64_t iterations, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns);
 
-void frankwolfe(const adjacency_list& graph, long long iterations, long long n, long long m, bool has_reference);
