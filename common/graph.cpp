@@ -15,9 +15,23 @@ adjacency_list build_adjacency_list(int64_t n, const std::vector<int32_t>& endpo
     for (int64_t u = 0; u < n; ++u) offsets[u + 1] += offsets[u];
     // 3. Fill in input order, using offsets[u] as u's write cursor; edge e
     //    puts (v, 2e) into u's list and then (u, 2e + 1) into v's list.
+    //    The writes land at random places: the cursor and the slot of an
+    //    endpoint some edges ahead are fetched early (a cursor may still
+    //    move before its edge comes, but its slot stays in the same line).
     list_entry* out = graph.entries.data();
     const size_t arcs = endpoints.size();
+    const int32_t* ends = endpoints.data();
+    constexpr size_t slot_ahead = 32;
+    constexpr size_t cursor_ahead = 64;
     for (size_t a = 0; a < arcs; a += 2) {
+        if (a + cursor_ahead < arcs) {
+            __builtin_prefetch(&offsets[ends[a + cursor_ahead]]);
+            __builtin_prefetch(&offsets[ends[a + cursor_ahead + 1]]);
+        }
+        if (a + slot_ahead < arcs) {
+            __builtin_prefetch(&out[offsets[ends[a + slot_ahead]]], 1);
+            __builtin_prefetch(&out[offsets[ends[a + slot_ahead + 1]]], 1);
+        }
         const int32_t u = endpoints[a];
         const int32_t v = endpoints[a + 1];
         out[offsets[u]++] = {v, static_cast<int32_t>(a)};

@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "huge_page_allocator.h"
+
 // (neighbour vertex, arc id)
 using list_entry = std::pair<int32_t, int32_t>;
 
+// Both arrays are read at random by every pass, so they live on huge pages.
 struct adjacency_list {
-    std::vector<int64_t> offsets;     // n + 1 entries, offsets[0] == 0
-    std::vector<list_entry> entries;  // 2m entries, grouped by vertex
+    std::vector<int64_t, huge_page_allocator<int64_t>> offsets;        // n + 1 entries, offsets[0] == 0
+    std::vector<list_entry, huge_page_allocator<list_entry>> entries;  // 2m entries, grouped by vertex
 };
 
 // A vertex's list as a range usable in range-for.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr size_t block_size = size_t{4} << 20;
+// A NUL sentinel and zero bytes follow the data of every block.
+constexpr size_t block_padding = 16;
 
 struct byte_source {
     int fd;
@@ -38,11 +41,13 @@ bool refill(byte_source& src) {
         if (got > 0) {
             src.pos = src.block.get();
             src.end = src.pos + got;
+            std::memset(src.block.get() + got, 0, block_padding);
             return true;
         }
         if (got == 0) {
             src.at_eof = true;
             src.pos = src.end = src.block.get();
+            std::memset(src.block.get(), 0, block_padding);
             return false;
         }
         if (errno != EINTR)
@@ -54,19 +59,23 @@ inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c ==
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Skips white space (blanks and line breaks); false at the end of input.
+// The block ends in a NUL sentinel, so the scan needs no bounds test until
+// it stops on a byte that might be the end of the block.
 inline bool skip_white_space(byte_source& src) {
+    const char* p = src.pos;
     for (;;) {
-        while (src.pos < src.end) {
-            const char c = *src.pos;
-            if (c == '\n') {
-                ++src.line;
-            } else if (!is_blank(c)) {
-                return true;
-            }
-            ++src.pos;
+        const char c = *p;
+        if (c == ' ' || c == '\n' || is_blank(c)) {
+            src.line += c == '\n';
+            ++p;
+            continue;
         }
+        if (p != src.end) break;
         if (!refill(src)) return false;
+        p = src.pos;
     }
+    src.pos = p;
+    return true;
 }
 
 inline bool ensure_byte(byte_source& src) { return src.pos < src.end || refill(src); }
@@ -78,38 +87,92 @@ std::string describe_byte(char c) {
     return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
 }
 
-// Reads one integer token in [lo, hi]. `what` names the token in messages.
-int64_t read_integer(byte_source& src, int64_t lo, int64_t hi, const char* what) {
+// The number of leading decimal digits among the eight bytes of `chunk`
+// (first byte in the low bits).
+inline unsigned leading_digits(uint64_t chunk) {
+    constexpr uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0u;
+    constexpr uint64_t threes = 0x3030303030303030u;
+    // A byte is a digit when its high nibble is 3 both as it is and after
+    // adding 6. A carry out of a non-digit byte only affects later bytes.
+    const uint64_t other = ((chunk & high_nibbles) ^ threes) | (((chunk + 0x0606060606060606u) & high_nibbles) ^ threes);
+    return other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+}
+
+// The value of eight digit bytes, the first one the most significant.
+inline uint64_t eight_digit_value(uint64_t chunk) {
+    chunk -= 0x3030303030303030u;
+    chunk = (chunk * 10) + (chunk >> 8);
+    return (((chunk & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32))) +
+            (((chunk >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32)))) >>
+           32;
+}
+
+// magnitude * 10^digits + the value of the first `digits` (1 to 8) bytes of
+// `chunk`, saturating just above 2^63, beyond every limit.
+inline uint64_t append_digits(uint64_t magnitude, uint64_t chunk, unsigned digits) {
+    static constexpr uint64_t power[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    constexpr uint64_t top = uint64_t{1} << 63;
+    if (digits < 8) {
+        // shift the digits to the top and fill the low bytes with '0'
+        const unsigned pad = 8 * (8 - digits);
+        chunk = (chunk << pad) | (0x3030303030303030u >> (64 - pad));
+    }
+    if (magnitude > top / power[digits]) return top + 1;
+    return magnitude * power[digits] + eight_digit_value(chunk);
+}
+
+// The messages of a bad integer token; kept out of line so the scanning
+// loop stays small.
+[[noreturn, gnu::noinline, gnu::cold]] void fail_token(const byte_source& src, int64_t line, const char* what) {
+    if (src.pos == src.end) fail(line, std::string("input ended inside ") + what);
+    fail(line, std::string("expected ") + what + " (an integer), found " + describe_byte(*src.pos));
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void fail_range(int64_t line, const char* what, bool negative,
+                                                      uint64_t magnitude, int64_t hi, bool vertex_range) {
+    const bool fits_int64 = negative ? magnitude <= (uint64_t{1} << 63) : magnitude < (uint64_t{1} << 63);
+    if (!fits_int64) fail(line, std::string(what) + " is out of the 64-bit integer range");
+    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    if (vertex_range)
+        fail(line, std::string(what) + " " + std::to_string(value) + " is outside the vertex range [0, " +
+                       std::to_string(hi + 1) + ")");
+    fail(line, std::string(what) + " " + std::to_string(value) + " is outside [0, " + std::to_string(hi) + "]");
+}
+
+// Reads one integer token, which must lie in [0, hi]; `what`
+// names it in messages, and `vertex_range` words the limit as [0, hi + 1).
+// The token is an optional sign and decimal digits, ending at the first
+// other byte, which is left unread.
+inline int64_t read_integer(byte_source& src, int64_t hi, const char* what, bool vertex_range) {
     if (!skip_white_space(src)) fail(src.line, std::string("input ended where ") + what + " was expected");
     const int64_t line = src.line;
     bool negative = false;
-    const char first = *src.pos;
-    if (first == '+' || first == '-') {
-        negative = first == '-';
+    if (*src.pos == '+' || *src.pos == '-') {
+        negative = *src.pos == '-';
         ++src.pos;
-        if (!ensure_byte(src)) fail(line, std::string("input ended inside ") + what);
+        if (!ensure_byte(src)) fail_token(src, line, what);
     }
-    if (!is_digit(*src.pos))
-        fail(line, std::string("expected ") + what + " (an integer), found " + describe_byte(*src.pos));
+    if (!is_digit(*src.pos)) fail_token(src, line, what);
 
-    // Accumulate the magnitude, saturating once it cannot fit any limit.
-    constexpr uint64_t saturated = uint64_t{1} << 63;
+    // Digits are taken eight bytes at a time; the block carries zeroed
+    // padding after its sentinel, so an eight-byte load never leaves it.
     uint64_t magnitude = 0;
+    const char* p = src.pos;
     for (;;) {
-        while (src.pos < src.end && is_digit(*src.pos)) {
-            const uint64_t d = static_cast<uint64_t>(*src.pos - '0');
-            magnitude = magnitude > (saturated - d) / 10 ? saturated + 1 : magnitude * 10 + d;
-            ++src.pos;
-        }
-        if (src.pos < src.end || !refill(src)) break;
+        uint64_t chunk;
+        std::memcpy(&chunk, p, sizeof chunk);
+        const unsigned digits = leading_digits(chunk);
+        if (digits > 0) magnitude = append_digits(magnitude, chunk, digits);
+        p += digits;
+        if (digits == 8) continue;
+        if (p != src.end || !refill(src)) break;
+        p = src.pos;  // the token goes on in the next block
     }
-    const bool fits_int64 = negative ? magnitude <= saturated : magnitude < saturated;
-    if (!fits_int64) fail(line, std::string(what) + " is out of the 64-bit integer range");
-    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    if (value < lo || value > hi)
-        fail(line, std::string(what) + " " + std::to_string(value) + " is outside [" + std::to_string(lo) +
-                       ", " + std::to_string(hi) + "]");
-    return value;
+    src.pos = p;
+    // "-0" is 0, and every other negative value is out of range.
+    const bool in_range = hi >= 0 && (negative ? magnitude == 0 : magnitude <= static_cast<uint64_t>(hi));
+    if (!in_range) fail_range(line, what, negative, magnitude, hi, vertex_range);
+    return static_cast<int64_t>(magnitude);
 }
 
 // Reads the next line (without its line break) into `text`; false when
@@ -149,13 +212,14 @@ double convert_reference(const std::string& text, int64_t line) {
 }  // namespace
 
 graph_input read_graph_input(int fd, std::vector<double>& reference) {
-    byte_source src{fd, std::unique_ptr<char[]>(new char[block_size])};
+    byte_source src{fd, std::unique_ptr<char[]>(new char[block_size + block_padding])};
     src.pos = src.end = src.block.get();
+    std::memset(src.block.get(), 0, block_padding);
     graph_input input;
 
     // 1. Header.
-    input.n = read_integer(src, 0, max_vertex_count, "the vertex count n");
-    input.m = read_integer(src, 0, max_edge_count, "the edge count m");
+    input.n = read_integer(src, max_vertex_count, "the vertex count n", false);
+    input.m = read_integer(src, max_edge_count, "the edge count m", false);
     const int64_t n = input.n;
     const int64_t m = input.m;
 
@@ -167,12 +231,7 @@ graph_input read_graph_input(int fd, std::vector<double>& reference) {
         for (int side = 0; side < 2; ++side) {
             if (!skip_white_space(src))
                 fail(src.line, "input ended after " + std::to_string(e) + " of " + std::to_string(m) + " edges");
-            const int64_t line = src.line;
-            const int64_t id = read_integer(src, INT32_MIN, INT32_MAX, "an edge endpoint");
-            if (id < 0 || id > largest_id)
-                fail(line, "edge endpoint " + std::to_string(id) + " is outside the vertex range [0, " +
-                               std::to_string(n) + ")");
-            endpoints.push_back(static_cast<int32_t>(id));
+            endpoints.push_back(static_cast<int32_t>(read_integer(src, largest_id, "an edge endpoint", true)));
         }
     }
     input.graph = build_adjacency_list(n, endpoints);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the build tools and libraries the project needs when they are
+# missing (Debian packages); does nothing on a machine that has them.
+set -euo pipefail
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v g++ >/dev/null || missing+=(g++)
+[ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
+[ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+[ -e /usr/lib/gcc/x86_64-linux-gnu/12/include/omp.h ] || [ -n "$(find /usr/lib/gcc -name omp.h 2>/dev/null | head -n 1)" ] || missing+=(libgomp1)
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}" >&2
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update -qq && apt-get install -y -qq "${missing[@]}" </dev/null
+    else
+        sudo apt-get update -qq && sudo apt-get install -y -qq "${missing[@]}" </dev/null
+    fi
+fi
