@@ -59,26 +59,38 @@ std::vector<int32_t> sort_ids_by_key(const std::vector<uint64_t>& keys) {
 
 std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t m) {
     std::vector<double> result(static_cast<size_t>(2 * m), 0.0);
-    // The queue key is the current degree; it only falls, and the entry a
-    // lazy queue would pop first for a vertex is always its latest one.
-    std::vector<uint64_t> degree_key(static_cast<size_t>(n));
-    for (int64_t v = 0; v < n; ++v) degree_key[static_cast<size_t>(v)] = static_cast<uint64_t>(degree(graph, v));
-    peeling_queue queue;
-    queue_build(queue, degree_key);
-    bit_set removed = make_bit_set(n);
+    // The queue key is the current degree. It only falls, and the entry a
+    // lazy queue would pop first for a vertex is always its latest one, so
+    // the queue's own node holds the degree table.
+    std::vector<uint64_t> degrees(static_cast<size_t>(n));
+    for (int64_t v = 0; v < n; ++v) degrees[static_cast<size_t>(v)] = static_cast<uint64_t>(degree(graph, v));
+    peeling_queue<packed_node> queue;
+    queue_build(queue, degrees);
+    std::vector<uint64_t>().swap(degrees);
+    double* weights = result.data();
 
     while (!queue_empty(queue)) {
         const int32_t b = queue_pop(queue);
-        for (const list_entry& entry : list_of(graph, b)) {
-            const int32_t h = entry.first;
-            if (bit_test(removed, h)) continue;
-            if (h != b) {
-                // degree_key[h] mirrors h's key in the queue
-                queue_push_key(queue, h, --degree_key[static_cast<size_t>(h)]);
+        const list_view list = list_of(graph, b);
+        // Neighbours and arcs lie at random places: fetch them ahead.
+        constexpr int64_t ahead = 8;
+        for (const list_entry* e = list.first; e < list.last && e < list.first + ahead; ++e)
+            __builtin_prefetch(&queue.slot[static_cast<size_t>(e->first)]);
+        for (const list_entry* e = list.first; e < list.last; ++e) {
+            if (e + ahead < list.last) {
+                __builtin_prefetch(&queue.slot[static_cast<size_t>(e[ahead].first)]);
+                __builtin_prefetch(&weights[e[ahead].second], 1);
             }
-            result[static_cast<size_t>(entry.second)] = 1.0;
+            const int32_t h = e->first;
+            // b has left the queue but is not removed until its scan ends:
+            // a self-loop credits both of its arcs and lowers no degree.
+            if (h != b) {
+                if (queue_popped(queue, h)) continue;
+                const packed_node current = queue.heap[queue.slot[static_cast<size_t>(h)]];
+                queue_push_key(queue, h, node_key(current) - 1);
+            }
+            weights[e->second] = 1.0;
         }
-        bit_mark(removed, b);
     }
     return result;
 }
@@ -92,7 +104,7 @@ double current_density(const adjacency_list& graph, const std::vector<double>& s
         key[i] = static_cast<double>(degree(graph, v)) + scaled_loads[i];
         start_keys[i] = double_order_key(key[i]);
     }
-    peeling_queue queue;
+    peeling_queue<keyed_node> queue;
     queue_build(queue, start_keys);
     std::vector<uint64_t>().swap(start_keys);
     bit_set removed = make_bit_set(n);
@@ -101,9 +113,24 @@ double current_density(const adjacency_list& graph, const std::vector<double>& s
     double best = static_cast<double>(m) / static_cast<double>(n);
     int64_t edges_left = m;
     int64_t vertices_left = n;
+    const double* weights = arc_weights.data();
+    double* keys = key.data();
     while (!queue_empty(queue)) {
         const int32_t b = queue_pop(queue);
-        for (const list_entry& entry : list_of(graph, b)) {
+        const list_view list = list_of(graph, b);
+        // The partner weights and neighbour keys lie at random places:
+        // fetch them a few entries ahead.
+        constexpr int64_t ahead = 8;
+        for (const list_entry* e = list.first; e < list.last && e < list.first + ahead; ++e) {
+            __builtin_prefetch(&weights[partner_arc(e->second)]);
+            __builtin_prefetch(&keys[e->first]);
+        }
+        for (const list_entry* e = list.first; e < list.last; ++e) {
+            if (e + ahead < list.last) {
+                __builtin_prefetch(&weights[partner_arc(e[ahead].second)]);
+                __builtin_prefetch(&keys[e[ahead].first]);
+            }
+            const list_entry& entry = *e;
             const int32_t g = entry.first;
             if (bit_test(removed, g)) continue;
             const size_t gi = static_cast<size_t>(g);
