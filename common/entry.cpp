@@ -14,6 +14,7 @@
 #include <iostream>
 #include <new>
 
+#include "memory_limit.h"
 #include "reader.h"
 #include "report.h"
 
@@ -57,6 +58,7 @@ int run_program(int argc, char** argv, const program_definition& program) {
         if (density_period == 0) return usage_error(program, "DENSITY_PERIOD must not be 0");
     }
 
+    limit_address_space();
     std::ios_base::sync_with_stdio(false);
     std::cin.tie(nullptr);
     try {

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "memory_limit.h"
+
 namespace {
 
 constexpr size_t block_size = size_t{4} << 20;
@@ -222,6 +224,14 @@ graph_input read_graph_input(int fd, std::vector<double>& reference) {
     input.m = read_integer(src, max_edge_count, "the edge count m", false);
     const int64_t n = input.n;
     const int64_t m = input.m;
+    // The lists' offsets and the reference loads take 16 bytes a vertex
+    // whatever the edges; a count the machine cannot hold is refused before
+    // anything is allocated or touched.
+    const uint64_t vertex_bytes = 16 * (static_cast<uint64_t>(n) + 1);
+    if (vertex_bytes > memory_budget_bytes())
+        throw std::runtime_error("out of memory: " + std::to_string(n) + " vertices need " +
+                                 std::to_string(vertex_bytes >> 20) + " MiB, more than the " +
+                                 std::to_string(memory_budget_bytes() >> 20) + " MiB this machine has");
 
     // 2. Edge list, kept flat; lists are built once all degrees are known.
     std::vector<int32_t> endpoints;

@@ -1,0 +1,38 @@
+// Memory budget of the process.
+#include "memory_limit.h"
+
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DSG_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define DSG_SANITIZED 1
+#endif
+#endif
+
+uint64_t memory_budget_bytes() {
+    uint64_t budget = UINT64_MAX;
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0)
+        budget = (static_cast<uint64_t>(info.totalram) + static_cast<uint64_t>(info.totalswap)) * info.mem_unit;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<uint64_t>(limit.rlim_cur) < budget)
+        budget = static_cast<uint64_t>(limit.rlim_cur);
+    return budget;
+}
+
+void limit_address_space() {
+#ifndef DSG_SANITIZED
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return;
+    const uint64_t budget = memory_budget_bytes();
+    if (budget == UINT64_MAX) return;
+    if (limit.rlim_cur == RLIM_INFINITY || static_cast<uint64_t>(limit.rlim_cur) > budget) {
+        limit.rlim_cur = static_cast<rlim_t>(budget);
+        setrlimit(RLIMIT_AS, &limit);
+    }
+#endif
+}

@@ -1,0 +1,16 @@
+// Keeping memory demands within what the machine has, so that a graph too
+// large for it ends with an "out of memory" error instead of the kernel's
+// OOM killer or an abort.
+#pragma once
+
+#include <cstdint>
+
+// Physical memory plus swap, or the process's address-space limit when
+// that is lower.
+uint64_t memory_budget_bytes();
+
+// Lowers the process's address-space limit to memory_budget_bytes(), so an
+// allocation that could never be backed fails at once (std::bad_alloc)
+// instead of being granted and killed later. Not done in sanitizer builds,
+// which reserve large shadow regions.
+void limit_address_space();
