@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int64_t prefetch_distance = 32;  // list entries ahead
+
 // This thread's share of a loop of `count` iterations.
 inline index_block my_block(int64_t count) {
     return static_block(count, omp_get_num_threads(), omp_get_thread_num());
@@ -41,6 +43,9 @@ void parallel_initial_loads(const adjacency_list& graph, fista_state& state) {
 fista_momentum parallel_iteration_core(const adjacency_list& graph, fista_state& state) {
     const int64_t n = vertex_count(graph);
     const int64_t arc_count = static_cast<int64_t>(state.arcs.size());
+    const list_entry* entries = graph.entries.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int64_t total = static_cast<int64_t>(graph.entries.size());
     arc_record* arcs = state.arcs.data();
     double* loads = state.loads.data();
     const double step = state.step;
@@ -51,12 +56,16 @@ fista_momentum parallel_iteration_core(const adjacency_list& graph, fista_state&
     {
         const index_block block = my_block(n);
         for (int64_t u = block.begin; u < block.end; ++u) {
-            const list_view list = list_of(graph, u);
+            const int64_t first = offsets[u];
+            const int64_t last = offsets[u + 1];
             double sum = 0.0;
-            for (const list_entry& entry : list) sum += arcs[entry.second].y;
+            for (int64_t e = first; e < last; ++e) {
+                if (e + prefetch_distance < total) __builtin_prefetch(&arcs[entries[e + prefetch_distance].second], 1);
+                sum += arcs[entries[e].second].y;
+            }
             loads[u] = sum;
-            for (const list_entry& entry : list) {
-                arc_record& r = arcs[entry.second];
+            for (int64_t e = first; e < last; ++e) {
+                arc_record& r = arcs[entries[e].second];
                 r.z = r.y - sum * step;
             }
         }
@@ -75,7 +84,10 @@ fista_momentum parallel_iteration_core(const adjacency_list& graph, fista_state&
     {
         const index_block block = my_block(n);
         for (int64_t u = block.begin; u < block.end; ++u) {
-            for (const list_entry& entry : list_of(graph, u)) {
+            for (int64_t e = offsets[u]; e < offsets[u + 1]; ++e) {
+                // an arc's partner record shares its cache line
+                if (e + prefetch_distance < total) __builtin_prefetch(&arcs[entries[e + prefetch_distance].second], 1);
+                const list_entry& entry = entries[e];
                 arc_record& r = arcs[entry.second];
                 const double w = ((r.z - arcs[partner_arc(entry.second)].z) + 1.0) * 0.5;
                 const double x = clamp_unit(w);
