@@ -167,8 +167,10 @@ inline int64_t read_integer(byte_source& src, int64_t hi, const char* what, bool
         if (digits > 0) magnitude = append_digits(magnitude, chunk, digits);
         p += digits;
         if (digits == 8) continue;
-        if (p != src.end || !refill(src)) break;
-        p = src.pos;  // the token goes on in the next block
+        if (p != src.end) break;
+        const bool more = refill(src);
+        p = src.pos;  // the token goes on in the next block, or the input ended
+        if (!more) break;
     }
     src.pos = p;
     // "-0" is 0, and every other negative value is out of range.

@@ -45,6 +45,18 @@ struct fista_vectors {
 // Steps 2 to 5 of one FISTA iteration, with the serial program's groupings
 // (parallel_grouping = false) or the parallel program's (true). Updates t.
 void fista_iteration(const graph& lists, fista_vectors& v, bool parallel_grouping);
+// The set-up of a FISTA run: x = x_prev = y = the greedy start, the loads
+// of y, step = 2 * 0.9 / (longest list size), t = 1.
+fista_vectors fista_start(const graph& lists, long long n, long long m);
+
+// The Frank-Wolfe vectors: arc weights, direction, and the running load sum.
+struct frankwolfe_vectors {
+    std::vector<double> x, s, load_sum;
+};
+// Uniform start (every arc weight 0.5) and the loads of it as the load sum.
+frankwolfe_vectors frankwolfe_start(const graph& lists, long long n, long long m);
+// Direction, step 2 / (i + 2) and the loads of the new weights added to the sum.
+void frankwolfe_iteration(const graph& lists, frankwolfe_vectors& v, long long i);
 
 // Whole runs, writing exactly what the programs write after the reading
 // time line, except that every time line reads "Time=<ms>" with <ms>

@@ -1,0 +1,215 @@
+// The Frank-Wolfe set-up, iteration core and report block: the single-edge
+// example, the direction's tie rule, and every vector bit for bit against
+// the straightforward iteration; then whole runs against the straightforward
+// run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frankwolfe_steps.h"
+#include "straightforward.h"
+#include "unit_support.h"
+
+namespace {
+
+using unit::edge_list;
+
+std::string six_digits(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+std::vector<std::string> six_digits(const std::vector<double>& values) {
+    std::vector<std::string> texts;
+    for (const double v : values) texts.push_back(six_digits(v));
+    return texts;
+}
+
+using texts = std::vector<std::string>;
+
+TEST(FrankWolfeSteps, SingleEdgeIterates) {
+    // 0 - 1: arc 0 in vertex 0's list, arc 1 in vertex 1's.
+    const adjacency_list graph = unit::flat_graph(2, {{0, 1}});
+    frankwolfe_state state = frankwolfe_setup(graph, 2, 1);
+    EXPECT_EQ(state.x, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(state.load_sum, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(state.best_density, 0.5);
+    EXPECT_EQ(state.best_sorting_density, 0.0);
+
+    // iteration 1: the sums tie at 0.5, so vertex 0 (smaller id) gets the edge
+    frankwolfe_iteration_core(graph, state, 1);
+    EXPECT_EQ(state.direction, (std::vector<double>{1, 0}));
+    EXPECT_EQ(six_digits(state.x), (texts{"0.833333", "0.166667"}));
+    EXPECT_EQ(six_digits(state.load_sum), (texts{"1.33333", "0.666667"}));
+    // iteration 2: vertex 1 now has the smaller sum
+    frankwolfe_iteration_core(graph, state, 2);
+    EXPECT_EQ(state.direction, (std::vector<double>{0, 1}));
+    EXPECT_EQ(six_digits(state.x), (texts{"0.416667", "0.583333"}));
+    EXPECT_EQ(six_digits(state.load_sum), (texts{"1.75", "1.25"}));
+}
+
+std::string fast_blocks(const adjacency_list& graph, long long n, long long m, long long iterations,
+                        bool has_reference) {
+    return unit::capture_report([&] {
+        frankwolfe_state state = frankwolfe_setup(graph, n, m);
+        for (long long i = 1; i <= iterations; ++i) {
+            frankwolfe_iteration_core(graph, state, i);
+            frankwolfe_report(graph, state, n, m, iterations, has_reference, i, 1000, 2999999 + 1000);
+        }
+    });
+}
+
+TEST(FrankWolfeSteps, SingleEdgeReport) {
+    const adjacency_list graph = unit::flat_graph(2, {{0, 1}});
+    b_star = {0.5, 0.5};
+    EXPECT_EQ(fast_blocks(graph, 2, 1, 2, true),
+              "Iteration=1\n"
+              "Time=2\n"
+              "Best density=0.5\n"
+              "Sorting density=0.5\n"
+              "Error=0.849837\n"
+              "Sum of squares=1.49071\n"
+              "b vector=[1.33333,0.666667,]\n"
+              "Iteration=2\n"
+              "Time=2\n"
+              "Best density=0.5\n"
+              "Sorting density=0.5\n"
+              "Error=0.395285\n"
+              "Sum of squares=1.07529\n"
+              "b vector=[0.875,0.625,]\n");
+    straightforward::input in;
+    in.n = 2;
+    in.m = 1;
+    in.lists = unit::lists_of(2, {{0, 1}});
+    in.has_reference = true;
+    in.reference = b_star;
+    std::ostringstream plain;
+    straightforward::run_frankwolfe(in, 2, plain);
+    EXPECT_EQ(unit::mask_times(fast_blocks(graph, 2, 1, 2, true)), plain.str());
+    EXPECT_EQ(fast_blocks(graph, 2, 1, 2, false),
+              "Iteration=1\n"
+              "Time=2\n"
+              "Best density=0.5\n"
+              "Sorting density=0.5\n"
+              "Sum of squares=1.49071\n"
+              "b vector=[1.33333,0.666667,]\n"
+              "Iteration=2\n"
+              "Time=2\n"
+              "Best density=0.5\n"
+              "Sorting density=0.5\n"
+              "Sum of squares=1.07529\n"
+              "b vector=[0.875,0.625,]\n");
+}
+
+TEST(FrankWolfeSteps, EmptyGraphReport) {
+    // 0 / 0 computed at run time is the NaN that prints as "-nan" here; the
+    // sorting density stays 0 and the load vector is empty.
+    const adjacency_list graph{{0}, {}};
+    b_star.clear();
+    EXPECT_EQ(fast_blocks(graph, 0, 0, 1, true),
+              "Iteration=1\n"
+              "Time=2\n"
+              "Best density=-nan\n"
+              "Sorting density=0\n"
+              "Error=0\n"
+              "Sum of squares=0\n"
+              "b vector=[]\n");
+}
+
+TEST(FrankWolfeSteps, DirectionGoesToTheSmallerLoadSum) {
+    const struct {
+        const char* name;
+        long long n;
+        edge_list edges;
+    } cases[] = {
+        // 5-cycle with edges written in both orientations: every vertex has
+        // degree 2, so the first direction gives each edge to its smaller id
+        {"cycle", 5, {{1, 0}, {1, 2}, {3, 2}, {3, 4}, {0, 4}}},
+        // K4, 3-regular, edges from the larger id
+        {"complete graph", 4, {{1, 0}, {2, 0}, {3, 0}, {2, 1}, {3, 1}, {3, 2}}},
+        // parallel edges 2 = 0 and the 2-regular multigraph they form with 1 = 3
+        {"parallel pairs", 4, {{2, 0}, {0, 2}, {3, 1}, {1, 3}}},
+    };
+    for (const auto& c : cases) {
+        const long long m = static_cast<long long>(c.edges.size());
+        const adjacency_list graph = unit::flat_graph(c.n, c.edges);
+        frankwolfe_state state = frankwolfe_setup(graph, c.n, m);
+        frankwolfe_iteration_core(graph, state, 1);
+        for (long long e = 0; e < m; ++e) {
+            const bool first_is_smaller = c.edges[static_cast<size_t>(e)].first < c.edges[static_cast<size_t>(e)].second;
+            EXPECT_EQ(state.direction[static_cast<size_t>(2 * e)], first_is_smaller ? 1.0 : 0.0) << c.name << " edge " << e;
+            EXPECT_EQ(state.direction[static_cast<size_t>(2 * e + 1)], first_is_smaller ? 0.0 : 1.0)
+                << c.name << " edge " << e;
+        }
+    }
+}
+
+TEST(FrankWolfeSteps, SelfLoopDirection) {
+    // 0 - 1 and a loop at 1: the loop's first arc ends with 1, its second 0,
+    // in every iteration
+    const adjacency_list graph = unit::flat_graph(2, {{0, 1}, {1, 1}});
+    frankwolfe_state state = frankwolfe_setup(graph, 2, 2);
+    for (long long i = 1; i <= 4; ++i) {
+        frankwolfe_iteration_core(graph, state, i);
+        EXPECT_EQ(state.direction[2], 1.0) << "iteration " << i;
+        EXPECT_EQ(state.direction[3], 0.0) << "iteration " << i;
+    }
+}
+
+TEST(FrankWolfeSteps, CoreMatchesStraightforwardIteration) {
+    std::mt19937_64 rng(8080);
+    for (int round = 0; round < 120; ++round) {
+        const long long n = 1 + static_cast<long long>(rng() % (round < 100 ? 30 : 2500));
+        const long long m = static_cast<long long>(rng() % static_cast<uint64_t>(4 * n + 1));
+        const edge_list edges = unit::random_edges(rng, n, m);
+        const straightforward::graph lists = unit::lists_of(n, edges);
+        const adjacency_list graph = straightforward::to_adjacency_list(lists);
+        SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m));
+        frankwolfe_state state = frankwolfe_setup(graph, n, m);
+        straightforward::frankwolfe_vectors v = straightforward::frankwolfe_start(lists, n, m);
+        EXPECT_EQ(unit::first_difference(state.x, v.x), -1);
+        EXPECT_EQ(unit::first_difference(state.load_sum, v.load_sum), -1);
+        for (long long i = 1; i <= 20; ++i) {
+            SCOPED_TRACE("iteration " + std::to_string(i));
+            frankwolfe_iteration_core(graph, state, i);
+            straightforward::frankwolfe_iteration(lists, v, i);
+            EXPECT_EQ(unit::first_difference(state.direction, v.s), -1) << "direction";
+            EXPECT_EQ(unit::first_difference(state.x, v.x), -1) << "x";
+            EXPECT_EQ(unit::first_difference(state.load_sum, v.load_sum), -1) << "load sum";
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+TEST(FrankWolfeRun, MatchesStraightforwardRun) {
+    std::mt19937_64 rng(99);
+    const long long iteration_counts[] = {-3, 0, 1, 2, 5, 12};
+    for (int round = 0; round < 80; ++round) {
+        const long long n = static_cast<long long>(rng() % 120);
+        const long long m = n == 0 ? 0 : static_cast<long long>(rng() % static_cast<uint64_t>(3 * n + 1));
+        straightforward::input in;
+        in.n = n;
+        in.m = m;
+        in.lists = unit::lists_of(n, unit::random_edges(rng, n, m));
+        in.has_reference = rng() % 2 == 0;
+        in.reference.assign(static_cast<size_t>(n), 0.0);
+        if (in.has_reference)
+            for (auto& r : in.reference) r = static_cast<double>(rng() % 9) * 0.25;
+        const long long iterations = iteration_counts[rng() % 6];
+        SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m) + " iterations " +
+                     std::to_string(iterations));
+        b_star = in.reference;
+        const std::string fast =
+            unit::mask_times(fast_blocks(straightforward::to_adjacency_list(in.lists), n, m, iterations, in.has_reference));
+        std::ostringstream plain;
+        straightforward::run_frankwolfe(in, iterations, plain);
+        ASSERT_EQ(fast, plain.str());
+    }
+}
+
+}  // namespace
