@@ -95,8 +95,23 @@ std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t 
     return result;
 }
 
-double current_density(const adjacency_list& graph, const std::vector<double>& scaled_loads,
-                       const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale) {
+namespace {
+
+// Keeps the removal order and the moment of the best density when a caller
+// wants the vertex set, and nothing when it wants the density alone.
+struct best_tracker {
+    peeling_record* record;
+    void removed(int32_t v) {
+        if (record != nullptr) record->order.push_back(v);
+    }
+    void improved(int64_t removed_so_far) {
+        if (record != nullptr) record->best_removed = removed_so_far;
+    }
+};
+
+double peel_by_load(const adjacency_list& graph, const std::vector<double>& scaled_loads,
+                    const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale,
+                    best_tracker tracker) {
     std::vector<double> key(static_cast<size_t>(n));
     std::vector<uint64_t> start_keys(static_cast<size_t>(n));
     for (int64_t v = 0; v < n; ++v) {
@@ -143,17 +158,21 @@ double current_density(const adjacency_list& graph, const std::vector<double>& s
             if (g != b) queue_push_key(queue, g, double_order_key(pushed));
         }
         --vertices_left;
+        tracker.removed(b);
         if (vertices_left > 0) {
             const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
-            if (candidate > best) best = candidate;
+            if (candidate > best) {
+                best = candidate;
+                tracker.improved(n - vertices_left);
+            }
         }
         bit_mark(removed, b);
     }
     return best;
 }
 
-double current_density_sorting(const adjacency_list& graph, const std::vector<double>& loads, int64_t n,
-                               int64_t m) {
+double sweep_by_load(const adjacency_list& graph, const std::vector<double>& loads, int64_t n, int64_t m,
+                     best_tracker tracker) {
     std::vector<uint64_t> keys(static_cast<size_t>(n));
     for (size_t v = 0; v < keys.size(); ++v) keys[v] = double_order_key(loads[v]);
     const std::vector<int32_t> order = sort_ids_by_key(keys);
@@ -167,11 +186,44 @@ double current_density_sorting(const adjacency_list& graph, const std::vector<do
         for (const list_entry& entry : list_of(graph, v))
             if (!bit_test(removed, entry.first)) --edges_left;
         --vertices_left;
+        tracker.removed(v);
         if (vertices_left != 0) {
             const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
-            if (candidate > best) best = candidate;
+            if (candidate > best) {
+                best = candidate;
+                tracker.improved(n - vertices_left);
+            }
         }
         bit_mark(removed, v);
     }
     return best;
+}
+
+}  // namespace
+
+double current_density(const adjacency_list& graph, const std::vector<double>& scaled_loads,
+                       const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale) {
+    return peel_by_load(graph, scaled_loads, arc_weights, n, m, scale, {nullptr});
+}
+
+double current_density_sorting(const adjacency_list& graph, const std::vector<double>& loads, int64_t n,
+                               int64_t m) {
+    return sweep_by_load(graph, loads, n, m, {nullptr});
+}
+
+double current_density_recorded(const adjacency_list& graph, const std::vector<double>& scaled_loads,
+                                const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale,
+                                peeling_record& record) {
+    record.order.clear();
+    record.order.reserve(static_cast<size_t>(n));
+    record.best_removed = 0;
+    return peel_by_load(graph, scaled_loads, arc_weights, n, m, scale, {&record});
+}
+
+double current_density_sorting_recorded(const adjacency_list& graph, const std::vector<double>& loads, int64_t n,
+                                        int64_t m, peeling_record& record) {
+    record.order.clear();
+    record.order.reserve(static_cast<size_t>(n));
+    record.best_removed = 0;
+    return sweep_by_load(graph, loads, n, m, {&record});
 }

@@ -26,3 +26,19 @@ double current_density(const adjacency_list& graph, const std::vector<double>& s
 // and every non-empty remainder.
 double current_density_sorting(const adjacency_list& graph, const std::vector<double>& loads, int64_t n,
                                int64_t m);
+
+// Where an evaluation found its best density: every vertex in removal
+// order, and how many had been removed when the best remainder was reached
+// (0 when the whole graph was best). The best vertex set is
+// order[best_removed], ..., order[n - 1].
+struct peeling_record {
+    std::vector<int32_t> order;
+    int64_t best_removed = 0;
+};
+
+// The same evaluations, also recording where the best density was found.
+double current_density_recorded(const adjacency_list& graph, const std::vector<double>& scaled_loads,
+                                const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale,
+                                peeling_record& record);
+double current_density_sorting_recorded(const adjacency_list& graph, const std::vector<double>& loads, int64_t n,
+                                        int64_t m, peeling_record& record);
