@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a Release build with warnings
 # as errors, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then the parallel tests under ThreadSanitizer
+# (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -19,3 +20,13 @@ cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+
+if command -v clang++ >/dev/null; then
+    echo "== ThreadSanitizer build (clang, libomp) and the parallel tests"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDSG_WERROR=ON \
+        -DDSG_TSAN=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=OFF
+    cmake --build "$root/build-tsan" -j "$jobs" --target parallel_tests
+    TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 "$root/build-tsan/tests/parallel/parallel_tests"
+else
+    echo "== ThreadSanitizer stage skipped: clang++ is not installed"
+fi
