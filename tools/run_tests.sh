@@ -26,7 +26,8 @@ if command -v clang++ >/dev/null; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDSG_WERROR=ON \
         -DDSG_TSAN=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=OFF
     cmake --build "$root/build-tsan" -j "$jobs" --target parallel_tests
-    TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 "$root/build-tsan/tests/parallel/parallel_tests"
+    TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
+        ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L parallel
 else
     echo "== ThreadSanitizer stage skipped: clang++ is not installed"
 fi
