@@ -21,28 +21,30 @@ void serial_initial_loads(const adjacency_list& graph, fista_state& state) {
     }
 }
 
-fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads) {
-    // 1. The size of the longest list (0 for a graph without edges, and for
-    //    one without vertices, whose learning rate is then inf).
+double fista_learning_rate(const adjacency_list& graph, int64_t n) {
+    // The size of the longest list: 0 for a graph without edges, and for one
+    // without vertices, whose rate is then inf.
     int64_t longest = 0;
     for (int64_t u = 0; u < n; ++u)
         if (degree(graph, u) > longest) longest = degree(graph, u);
+    return 0.9 / static_cast<double>(longest);
+}
+
+fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, double learning_rate,
+                          initial_loads_function initial_loads) {
     fista_state state;
-    // 2-3. The printed rate is the undoubled one.
-    state.learning_rate = 0.9 / static_cast<double>(longest);
-    write_value_line("Learning rate = ", state.learning_rate);
-    // 4. Every vector is allocated before the first iteration.
+    state.learning_rate = learning_rate;
+    // Every vector is allocated before the first iteration.
     state.arcs.resize(static_cast<size_t>(2 * m));
     state.loads.assign(static_cast<size_t>(n), 0.0);
-    // 5-6. x, x_prev and y all start at the greedy peeling assignment.
+    // x, x_prev and y all start at the greedy peeling assignment.
     state.x_out = get_initial(graph, n, m);
     for (size_t a = 0; a < state.arcs.size(); ++a) {
         const double x = state.x_out[a];
         state.arcs[a] = {x, x, x, 0.0};
     }
-    // 7. Loads of y.
-    initial_loads(graph, state);
-    // 8. One evaluation of the start.
+    initial_loads(graph, state);  // loads of y
+    // One evaluation of the start.
     state.best_density = current_density(graph, state.loads, state.x_out, n, m, 1);
     state.step = state.learning_rate + state.learning_rate;
     state.best_sorting_density = 0.0;
@@ -50,14 +52,45 @@ fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initi
     return state;
 }
 
+fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads) {
+    // The rate is printed before anything is allocated; it is the undoubled one.
+    const double learning_rate = fista_learning_rate(graph, n);
+    write_value_line("Learning rate = ", learning_rate);
+    return fista_prepare(graph, n, m, learning_rate, initial_loads);
+}
+
+fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t i,
+                                int density_period, peeling_record* peel_record, peeling_record* sweep_record) {
+    const int32_t k = static_cast<int32_t>(i);
+    fista_evaluation result;
+    // Both evaluations take the loads of y scaled by k.
+    const double kd = static_cast<double>(k);
+    for (double& load : state.loads) load = load * kd;
+
+    if (k % density_period == 0) {
+        for (size_t a = 0; a < state.arcs.size(); ++a) state.x_out[a] = state.arcs[a].x;
+        result.peeled = true;
+        result.peel = peel_record != nullptr
+                          ? current_density_recorded(graph, state.loads, state.x_out, n, m, i, *peel_record)
+                          : current_density(graph, state.loads, state.x_out, n, m, i);
+        if (result.peel > state.best_density) state.best_density = result.peel;
+    }
+    result.sweep = sweep_record != nullptr
+                       ? current_density_sorting_recorded(graph, state.loads, n, m, *sweep_record)
+                       : current_density_sorting(graph, state.loads, n, m);
+    if (result.sweep > state.best_sorting_density) state.best_sorting_density = result.sweep;
+    return result;
+}
+
 void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t iterations,
                   int density_period, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns) {
     const int32_t k = static_cast<int32_t>(i);
-    std::vector<double>& loads = state.loads;
+    const std::vector<double>& loads = state.loads;
     write_value_line("Iteration=", k);
     write_time_line(elapsed_ms(start_ns, end_ns), " miliseconds");
 
     if (has_reference) {
+        // from the loads before they are scaled
         double sum = 0.0;
         for (size_t u = 0; u < loads.size(); ++u) {
             const double d = loads[u] - b_star[u];
@@ -66,21 +99,12 @@ void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, in
         write_value_line("Error=", n < 1 ? 0.0 : std::sqrt(sum));
     }
 
-    // From here on the loads are scaled by k, as both evaluations expect.
-    const double kd = static_cast<double>(k);
-    for (double& load : loads) load = load * kd;
-
-    if (k % density_period == 0) {
-        for (size_t a = 0; a < state.arcs.size(); ++a) state.x_out[a] = state.arcs[a].x;
-        const double d = current_density(graph, loads, state.x_out, n, m, i);
-        if (d > state.best_density) state.best_density = d;
-    }
+    fista_evaluate(graph, state, n, m, i, density_period, nullptr, nullptr);
     write_value_line("Best density=", state.best_density);
-
-    const double s = current_density_sorting(graph, loads, n, m);
-    if (s > state.best_sorting_density) state.best_sorting_density = s;
     write_value_line("Sorting density=", state.best_sorting_density);
 
+    // The loads are scaled by k now; the norm and the vector divide it out.
+    const double kd = static_cast<double>(k);
     double norm = 0.0;
     if (n >= 1) {
         const double g = 1.0 / (kd * kd);

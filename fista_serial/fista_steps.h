@@ -9,6 +9,7 @@
 
 #include "graph.h"
 #include "huge_page_allocator.h"
+#include "utilities.h"
 
 // The per-arc state, one record per arc id, so that the arc and its partner
 // (ids 2e and 2e + 1) share one 64-byte cache line.
@@ -51,9 +52,27 @@ using iteration_core_function = fista_momentum (*)(const adjacency_list& graph, 
 
 void serial_initial_loads(const adjacency_list& graph, fista_state& state);
 
-// Prints the learning rate, takes the greedy start, computes its loads and
-// evaluates it once; everything is allocated here, before any iteration.
+// 0.9 over the size of the longest list.
+double fista_learning_rate(const adjacency_list& graph, int64_t n);
+// Takes the greedy start, computes its loads and evaluates it once;
+// everything is allocated here, before any iteration. Prints nothing.
+fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, double learning_rate,
+                          initial_loads_function initial_loads);
+// Prints the learning-rate line, then fista_prepare.
 fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads);
+
+struct fista_evaluation {
+    bool peeled = false;  // whether the peeling ran this iteration
+    double peel = 0.0;    // its density
+    double sweep = 0.0;   // the sorted sweep's density
+};
+
+// The evaluations after iteration i: scales the loads of y by k in place,
+// runs the peeling when k is a multiple of density_period and the sweep
+// always, and raises the two best densities. A record, when given, learns
+// where its evaluation found its best density.
+fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t i,
+                                int density_period, peeling_record* peel_record, peeling_record* sweep_record);
 
 // The report block after iteration i (core measured from start_ns to end_ns).
 void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t iterations,

@@ -57,19 +57,29 @@ void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& st
     add_loads(graph, state.x, state.load_sum);
 }
 
+frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
+                                          int64_t i, peeling_record* peel_record, peeling_record* sweep_record) {
+    frankwolfe_evaluation result;
+    const std::vector<double>& sums = state.load_sum;
+    result.peel = peel_record != nullptr ? current_density_recorded(graph, sums, state.x, n, m, i, *peel_record)
+                                         : current_density(graph, sums, state.x, n, m, i);
+    if (result.peel > state.best_density) state.best_density = result.peel;
+    result.sweep = sweep_record != nullptr ? current_density_sorting_recorded(graph, sums, n, m, *sweep_record)
+                                           : current_density_sorting(graph, sums, n, m);
+    if (result.sweep > state.best_sorting_density) state.best_sorting_density = result.sweep;
+    return result;
+}
+
 void frankwolfe_report(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
                        int64_t iterations, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns) {
-    const std::vector<double>& sums = state.load_sum;
-    const double d = current_density(graph, sums, state.x, n, m, i);
-    if (d > state.best_density) state.best_density = d;
+    frankwolfe_evaluate(graph, state, n, m, i, nullptr, nullptr);
     write_value_line("Iteration=", static_cast<int32_t>(i));
     write_time_line(elapsed_ms(start_ns, end_ns), "");
     write_value_line("Best density=", state.best_density);
-
-    const double e = current_density_sorting(graph, sums, n, m);
-    if (e > state.best_sorting_density) state.best_sorting_density = e;
     write_value_line("Sorting density=", state.best_sorting_density);
 
+    // The estimate is the sum of i + 1 load vectors divided by i.
+    const std::vector<double>& sums = state.load_sum;
     const double id = static_cast<double>(i);
     const double f = 1.0 / id;
     if (has_reference) {

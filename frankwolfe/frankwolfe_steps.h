@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph.h"
+#include "utilities.h"
 
 struct frankwolfe_state {
     std::vector<double> x;          // 2m arc weights, 0.5 at the start
@@ -19,6 +20,17 @@ struct frankwolfe_state {
 frankwolfe_state frankwolfe_setup(const adjacency_list& graph, int64_t n, int64_t m);
 // Direction, step 2 / (i + 2), and the loads of the new x added to the sum.
 void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& state, int64_t i);
+struct frankwolfe_evaluation {
+    double peel = 0.0;   // the load-guided peeling's density
+    double sweep = 0.0;  // the sorted sweep's density
+};
+
+// Both evaluations of the load sum after iteration i; raises the two best
+// densities. A record, when given, learns where its evaluation found its
+// best density.
+frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
+                                          int64_t i, peeling_record* peel_record, peeling_record* sweep_record);
+
 // Both evaluations of iteration i and its block of report lines.
 void frankwolfe_report(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
                        int64_t iterations, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns);
