@@ -59,6 +59,10 @@ fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initi
     return fista_prepare(graph, n, m, learning_rate, initial_loads);
 }
 
+void fista_copy_x(fista_state& state) {
+    for (size_t a = 0; a < state.arcs.size(); ++a) state.x_out[a] = state.arcs[a].x;
+}
+
 fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t i,
                                 int density_period, peeling_record* peel_record, peeling_record* sweep_record) {
     const int32_t k = static_cast<int32_t>(i);
@@ -68,7 +72,7 @@ fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state,
     for (double& load : state.loads) load = load * kd;
 
     if (k % density_period == 0) {
-        for (size_t a = 0; a < state.arcs.size(); ++a) state.x_out[a] = state.arcs[a].x;
+        fista_copy_x(state);
         result.peeled = true;
         result.peel = peel_record != nullptr
                           ? current_density_recorded(graph, state.loads, state.x_out, n, m, i, *peel_record)

@@ -61,6 +61,9 @@ fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, dou
 // Prints the learning-rate line, then fista_prepare.
 fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads);
 
+// Copies the current iterate x into state.x_out (arc-id order).
+void fista_copy_x(fista_state& state);
+
 struct fista_evaluation {
     bool peeled = false;  // whether the peeling ran this iteration
     double peel = 0.0;    // its density
