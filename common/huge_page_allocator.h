@@ -6,8 +6,10 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 template <class T>
 struct huge_page_allocator {
@@ -40,4 +42,23 @@ bool operator==(const huge_page_allocator<T>&, const huge_page_allocator<U>&) {
 template <class T, class U>
 bool operator!=(const huge_page_allocator<T>&, const huge_page_allocator<U>&) {
     return false;
+}
+
+// Gives a plain vector of `count` value-initialised elements whose storage is
+// advised for huge pages before it is first touched, for vectors whose type
+// is fixed by an interface.
+template <class T>
+std::vector<T> make_huge_page_vector(size_t count) {
+    std::vector<T> v;
+    v.reserve(count);
+    const size_t huge_page = size_t{2} << 20;
+    const size_t bytes = count * sizeof(T);
+    if (bytes >= (size_t{8} << 20)) {
+        const auto first = reinterpret_cast<uintptr_t>(v.data());
+        const uintptr_t begin = (first + huge_page - 1) & ~(huge_page - 1);
+        const uintptr_t end = (first + bytes) & ~(huge_page - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    v.resize(count);
+    return v;
 }

@@ -26,7 +26,7 @@ std::vector<int32_t> sort_ids_by_key(const std::vector<uint64_t>& keys) {
         uint64_t key;
         int32_t id;
     };
-    std::vector<item> from(n), to(n);
+    std::vector<item, huge_page_allocator<item>> from(n), to(n);
     std::vector<std::array<size_t, radix>> counts(digits);
     for (auto& c : counts) c.fill(0);
     for (size_t v = 0; v < n; ++v) {
@@ -58,7 +58,7 @@ std::vector<int32_t> sort_ids_by_key(const std::vector<uint64_t>& keys) {
 }  // namespace
 
 std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t m) {
-    std::vector<double> result(static_cast<size_t>(2 * m), 0.0);
+    std::vector<double> result = make_huge_page_vector<double>(static_cast<size_t>(2 * m));
     // The queue key is the current degree. It only falls, and the entry a
     // lazy queue would pop first for a vertex is always its latest one, so
     // the queue's own node holds the degree table.
@@ -112,7 +112,7 @@ struct best_tracker {
 double peel_by_load(const adjacency_list& graph, const std::vector<double>& scaled_loads,
                     const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale,
                     best_tracker tracker) {
-    std::vector<double> key(static_cast<size_t>(n));
+    std::vector<double, huge_page_allocator<double>> key(static_cast<size_t>(n));
     std::vector<uint64_t> start_keys(static_cast<size_t>(n));
     for (int64_t v = 0; v < n; ++v) {
         const size_t i = static_cast<size_t>(v);

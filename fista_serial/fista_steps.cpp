@@ -36,7 +36,7 @@ fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, dou
     state.learning_rate = learning_rate;
     // Every vector is allocated before the first iteration.
     state.arcs.resize(static_cast<size_t>(2 * m));
-    state.loads.assign(static_cast<size_t>(n), 0.0);
+    state.loads = make_huge_page_vector<double>(static_cast<size_t>(n));
     // x, x_prev and y all start at the greedy peeling assignment.
     state.x_out = get_initial(graph, n, m);
     for (size_t a = 0; a < state.arcs.size(); ++a) {

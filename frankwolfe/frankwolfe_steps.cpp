@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "huge_page_allocator.h"
 #include "report.h"
 #include "utilities.h"
 
@@ -24,9 +25,11 @@ void add_loads(const adjacency_list& graph, const std::vector<double>& x, std::v
 
 frankwolfe_state frankwolfe_setup(const adjacency_list& graph, int64_t n, int64_t m) {
     frankwolfe_state state;
-    state.x.assign(static_cast<size_t>(2 * m), 0.5);
-    state.direction.assign(static_cast<size_t>(2 * m), 0.0);
-    state.load_sum.assign(static_cast<size_t>(n), 0.0);
+    // The arc vectors are walked at random through the lists: huge pages.
+    state.x = make_huge_page_vector<double>(static_cast<size_t>(2 * m));
+    for (double& w : state.x) w = 0.5;
+    state.direction = make_huge_page_vector<double>(static_cast<size_t>(2 * m));
+    state.load_sum = make_huge_page_vector<double>(static_cast<size_t>(n));
     add_loads(graph, state.x, state.load_sum);
     state.best_density = static_cast<double>(m) / static_cast<double>(n);
     state.best_sorting_density = 0.0;
