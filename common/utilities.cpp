@@ -182,7 +182,18 @@ double sweep_by_load(const adjacency_list& graph, const std::vector<double>& loa
     double best = static_cast<double>(m) / static_cast<double>(n);
     int64_t edges_left = m;
     int64_t vertices_left = n;
-    for (const int32_t v : order) {
+    // The lists are visited in load order, that is at random: the list
+    // bounds and the first entries of the vertices a little ahead are
+    // fetched early.
+    const int64_t* offsets = graph.offsets.data();
+    const list_entry* entries = graph.entries.data();
+    const size_t count = order.size();
+    constexpr size_t bounds_ahead = 32;
+    constexpr size_t list_ahead = 16;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + bounds_ahead < count) __builtin_prefetch(&offsets[order[i + bounds_ahead]]);
+        if (i + list_ahead < count) __builtin_prefetch(&entries[offsets[order[i + list_ahead]]]);
+        const int32_t v = order[i];
         for (const list_entry& entry : list_of(graph, v))
             if (!bit_test(removed, entry.first)) --edges_left;
         --vertices_left;
