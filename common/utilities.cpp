@@ -109,6 +109,18 @@ struct best_tracker {
     }
 };
 
+// After a removal: the density of what remains, when anything does,
+// replaces the best only when strictly greater (a NaN never does).
+inline void consider_remainder(double& best, int64_t edges_left, int64_t vertices_left, int64_t n,
+                               best_tracker& tracker) {
+    if (vertices_left == 0) return;
+    const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
+    if (candidate > best) {
+        best = candidate;
+        tracker.improved(n - vertices_left);
+    }
+}
+
 double peel_by_load(const adjacency_list& graph, const std::vector<double>& scaled_loads,
                     const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale,
                     best_tracker tracker) {
@@ -159,13 +171,7 @@ double peel_by_load(const adjacency_list& graph, const std::vector<double>& scal
         }
         --vertices_left;
         tracker.removed(b);
-        if (vertices_left > 0) {
-            const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
-            if (candidate > best) {
-                best = candidate;
-                tracker.improved(n - vertices_left);
-            }
-        }
+        consider_remainder(best, edges_left, vertices_left, n, tracker);
         bit_mark(removed, b);
     }
     return best;
@@ -198,13 +204,7 @@ double sweep_by_load(const adjacency_list& graph, const std::vector<double>& loa
             if (!bit_test(removed, entry.first)) --edges_left;
         --vertices_left;
         tracker.removed(v);
-        if (vertices_left != 0) {
-            const double candidate = static_cast<double>(edges_left) / static_cast<double>(vertices_left);
-            if (candidate > best) {
-                best = candidate;
-                tracker.improved(n - vertices_left);
-            }
-        }
+        consider_remainder(best, edges_left, vertices_left, n, tracker);
         bit_mark(removed, v);
     }
     return best;

@@ -27,16 +27,10 @@ inline index_block my_block(int64_t count) {
 
 void parallel_initial_loads(const adjacency_list& graph, fista_state& state) {
     const int64_t n = vertex_count(graph);
-    const arc_record* arcs = state.arcs.data();
-    double* loads = state.loads.data();
 #pragma omp parallel
     {
         const index_block block = my_block(n);
-        for (int64_t u = block.begin; u < block.end; ++u) {
-            double sum = 0.0;
-            for (const list_entry& entry : list_of(graph, u)) sum += arcs[entry.second].y;
-            loads[u] = sum;
-        }
+        initial_loads_vertices(graph, state, block.begin, block.end);
     }
 }
 
@@ -47,28 +41,13 @@ fista_momentum parallel_iteration_core(const adjacency_list& graph, fista_state&
     const int64_t* offsets = graph.offsets.data();
     const int64_t total = static_cast<int64_t>(graph.entries.size());
     arc_record* arcs = state.arcs.data();
-    double* loads = state.loads.data();
-    const double step = state.step;
 
     // 2. Loads of y and the gradient step; thread of u writes loads[u] and
     //    the z of u's arcs.
 #pragma omp parallel
     {
         const index_block block = my_block(n);
-        for (int64_t u = block.begin; u < block.end; ++u) {
-            const int64_t first = offsets[u];
-            const int64_t last = offsets[u + 1];
-            double sum = 0.0;
-            for (int64_t e = first; e < last; ++e) {
-                if (e + prefetch_distance < total) __builtin_prefetch(&arcs[entries[e + prefetch_distance].second], 1);
-                sum += arcs[entries[e].second].y;
-            }
-            loads[u] = sum;
-            for (int64_t e = first; e < last; ++e) {
-                arc_record& r = arcs[entries[e].second];
-                r.z = r.y - sum * step;
-            }
-        }
+        gradient_step_vertices(graph, state, block.begin, block.end);
     }
 
     // 3. Momentum, on the calling thread.

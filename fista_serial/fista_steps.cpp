@@ -11,14 +11,18 @@ fista_momentum next_momentum(double t) {
     return {t_next, (t - 1.0) / t_next, t / t_next};
 }
 
-void serial_initial_loads(const adjacency_list& graph, fista_state& state) {
-    const int64_t n = vertex_count(graph);
+void initial_loads_vertices(const adjacency_list& graph, fista_state& state, int64_t first_vertex,
+                            int64_t last_vertex) {
     const arc_record* arcs = state.arcs.data();
-    for (int64_t u = 0; u < n; ++u) {
+    for (int64_t u = first_vertex; u < last_vertex; ++u) {
         double sum = 0.0;
         for (const list_entry& entry : list_of(graph, u)) sum += arcs[entry.second].y;
         state.loads[static_cast<size_t>(u)] = sum;
     }
+}
+
+void serial_initial_loads(const adjacency_list& graph, fista_state& state) {
+    initial_loads_vertices(graph, state, 0, vertex_count(graph));
 }
 
 double fista_learning_rate(const adjacency_list& graph, int64_t n) {

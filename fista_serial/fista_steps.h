@@ -44,12 +44,45 @@ inline double clamp_unit(double w) { return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
 // t_next = (sqrt(4 t^2 + 1) + 1) / 2 and the two extrapolation coefficients.
 fista_momentum next_momentum(double t);
 
+// The gradient step for vertices [first_vertex, last_vertex): loads[u] is
+// the sum of y over u's list in list order, from 0, then z = y - loads[u] *
+// step for each of u's arcs. The arcs of one list are scattered, so their
+// records are fetched ahead. Writes only loads[u] and u's own arcs.
+inline void gradient_step_vertices(const adjacency_list& graph, fista_state& state, int64_t first_vertex,
+                                   int64_t last_vertex) {
+    constexpr int64_t prefetch_distance = 32;  // list entries ahead
+    const list_entry* entries = graph.entries.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int64_t total = static_cast<int64_t>(graph.entries.size());
+    arc_record* arcs = state.arcs.data();
+    double* loads = state.loads.data();
+    const double step = state.step;
+    for (int64_t u = first_vertex; u < last_vertex; ++u) {
+        const int64_t first = offsets[u];
+        const int64_t last = offsets[u + 1];
+        double sum = 0.0;
+        for (int64_t e = first; e < last; ++e) {
+            if (e + prefetch_distance < total) __builtin_prefetch(&arcs[entries[e + prefetch_distance].second], 1);
+            sum += arcs[entries[e].second].y;
+        }
+        loads[u] = sum;
+        for (int64_t e = first; e < last; ++e) {
+            arc_record& r = arcs[entries[e].second];
+            r.z = r.y - sum * step;
+        }
+    }
+}
+
 // loads[u] = sum of y over u's list, in list order, starting from 0.
 using initial_loads_function = void (*)(const adjacency_list& graph, fista_state& state);
 // Steps 2 to 5 of one iteration (gradient step, momentum, projection and
 // extrapolation, saving the iterate); returns the momentum it used.
 using iteration_core_function = fista_momentum (*)(const adjacency_list& graph, fista_state& state);
 
+// The starting loads of vertices [first_vertex, last_vertex); writes only
+// their loads.
+void initial_loads_vertices(const adjacency_list& graph, fista_state& state, int64_t first_vertex,
+                            int64_t last_vertex);
 void serial_initial_loads(const adjacency_list& graph, fista_state& state);
 
 // 0.9 over the size of the longest list.
