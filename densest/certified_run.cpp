@@ -1,0 +1,232 @@
+// FISTA and Frank-Wolfe runs with a certified interval around the optimum
+// and the vertex set behind the lower bound.
+#include "certified_run.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+#include "fista_steps.h"
+#include "frankwolfe_steps.h"
+#include "parallel_core.h"
+#include "serial_core.h"
+#include "utilities.h"
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct assignment_measure {
+    double max_load = 0.0;
+    double min_pair = infinity;
+    bool unusable = false;  // a weight is negative or NaN: no bound follows
+};
+
+// The loads of the arc weights x, summed over each list in list order from
+// 0 as the solvers sum them, and the smallest pair sum of an edge. The
+// bound holds for nonnegative weights only, so a negative one (as the
+// extrapolated FISTA point has) makes the point unusable. Maximum and
+// minimum do not depend on the order they are taken in, so the loops may be
+// split among threads.
+assignment_measure measure_assignment(const adjacency_list& graph, const std::vector<double>& x, bool parallel) {
+    const int64_t n = vertex_count(graph);
+    const int64_t edges = static_cast<int64_t>(x.size() / 2);
+    const double* w = x.data();
+    double max_load = 0.0;
+    double min_pair = infinity;
+    bool unusable = false;
+#pragma omp parallel for if (parallel) schedule(static) reduction(max : max_load) reduction(|| : unusable)
+    for (int64_t u = 0; u < n; ++u) {
+        double sum = 0.0;
+        for (const list_entry& entry : list_of(graph, u)) sum += w[entry.second];
+        if (std::isnan(sum)) unusable = true;
+        if (sum > max_load) max_load = sum;
+    }
+#pragma omp parallel for if (parallel) schedule(static) reduction(min : min_pair) reduction(|| : unusable)
+    for (int64_t e = 0; e < edges; ++e) {
+        if (!(w[2 * e] >= 0.0) || !(w[2 * e + 1] >= 0.0)) unusable = true;
+        const double pair = w[2 * e] + w[2 * e + 1];
+        if (pair < min_pair) min_pair = pair;
+    }
+    return {max_load, min_pair, unusable};
+}
+
+double bound_of(const assignment_measure& measure, double load_divisor, double min_pair, int64_t terms) {
+    if (measure.unusable) return infinity;
+    return certified_upper_bound(measure.max_load / load_divisor, min_pair, terms);
+}
+
+int64_t longest_list(const adjacency_list& graph, int64_t n) {
+    int64_t longest = 0;
+    for (int64_t u = 0; u < n; ++u) longest = std::max(longest, degree(graph, u));
+    return longest;
+}
+
+// The best density so far and the record of the evaluation that found it;
+// a record is swapped in, not copied, so keeping it costs nothing.
+struct best_set {
+    double density = -infinity;
+    peeling_record record;
+    const char* found_by = "";
+    int64_t found_at = 0;
+
+    void offer(double candidate, peeling_record& evaluation, const char* by, int64_t iteration) {
+        if (!(candidate > density)) return;
+        density = candidate;
+        std::swap(record, evaluation);
+        found_by = by;
+        found_at = iteration;
+    }
+
+    std::vector<int32_t> vertices() const {
+        std::vector<int32_t> set(record.order.begin() + static_cast<std::ptrdiff_t>(record.best_removed),
+                                 record.order.end());
+        std::sort(set.begin(), set.end());
+        return set;
+    }
+};
+
+// Hands out the points and decides when to stop.
+struct point_keeper {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double gap_target;
+    const point_observer& observe;
+    certified_point last;
+    int64_t upper_improved_at = 0;
+
+    point_keeper(double target, const point_observer& observer) : gap_target(target), observe(observer) {}
+
+    // True when the run should stop here.
+    bool record(int64_t iteration, double lower, double upper) {
+        if (iteration == 0 || upper < last.upper) upper_improved_at = iteration;
+        last.iteration = iteration;
+        last.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        last.lower = lower;
+        last.upper = upper;
+        last.gap = relative_gap(lower, upper);
+        if (observe) observe(last);
+        return last.gap <= gap_target;
+    }
+};
+
+certified_result finish(const point_keeper& keeper, bool gap_reached, const best_set& best) {
+    certified_result result;
+    result.last = keeper.last;
+    result.gap_reached = gap_reached;
+    result.best_set = best.vertices();
+    result.found_by = best.found_by;
+    result.found_at = best.found_at;
+    result.upper_improved_at = keeper.upper_improved_at;
+    return result;
+}
+
+certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bool parallel, int64_t iterations,
+                           double gap_target, const point_observer& observe) {
+    point_keeper keeper(gap_target, observe);
+    const int64_t longest = longest_list(graph, n);
+    const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
+    fista_state state = fista_prepare(graph, n, m, fista_learning_rate(graph, n),
+                                      parallel ? parallel_initial_loads : serial_initial_loads);
+    best_set best;
+    peeling_record peel;
+    peeling_record sweep;
+    // The set-up evaluation again, recorded this time: the loads of the
+    // start at scale 1 (y is x there).
+    best.offer(current_density_recorded(graph, state.loads, state.x_out, n, m, 1, peel), peel, "peeling", 0);
+    const assignment_measure start = measure_assignment(graph, state.x_out, parallel);
+    double upper = bound_of(start, 1.0, start.min_pair, longest);
+    if (keeper.record(0, best.density, upper)) return finish(keeper, true, best);
+
+    for (int64_t i = 1; i <= iterations; ++i) {
+        const fista_momentum momentum = core(graph, state);
+        // Every iteration peels (period 1), which copies x into x_out.
+        const fista_evaluation evaluation = fista_evaluate(graph, state, n, m, i, 1, &peel, &sweep);
+        best.offer(evaluation.peel, peel, "peeling", i);
+        best.offer(evaluation.sweep, sweep, "sweep", i);
+        const assignment_measure x = measure_assignment(graph, state.x_out, parallel);
+        upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
+        state.t = momentum.t_next;
+        if (keeper.record(i, best.density, upper)) return finish(keeper, true, best);
+    }
+    return finish(keeper, false, best);
+}
+
+certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t m, int64_t iterations,
+                                double gap_target, const point_observer& observe) {
+    point_keeper keeper(gap_target, observe);
+    const int64_t longest = longest_list(graph, n);
+    frankwolfe_state state = frankwolfe_setup(graph, n, m);
+    best_set best;
+    // The solver's starting best density is the whole graph's.
+    peeling_record whole;
+    whole.order.resize(static_cast<size_t>(n));
+    std::iota(whole.order.begin(), whole.order.end(), 0);
+    best.offer(static_cast<double>(m) / static_cast<double>(n), whole, "whole graph", 0);
+    peeling_record peel;
+    peeling_record sweep;
+
+    const assignment_measure start = measure_assignment(graph, state.x, false);
+    // Every pair sum of the average of x0..xi is at least the smallest pair
+    // sum of any of them.
+    double min_pair_so_far = start.unusable ? std::numeric_limits<double>::quiet_NaN() : start.min_pair;
+    double upper = bound_of(start, 1.0, start.min_pair, longest);
+    if (keeper.record(0, best.density, upper)) return finish(keeper, true, best);
+
+    for (int64_t i = 1; i <= iterations; ++i) {
+        frankwolfe_iteration_core(graph, state, i);
+        const frankwolfe_evaluation evaluation = frankwolfe_evaluate(graph, state, n, m, i, &peel, &sweep);
+        best.offer(evaluation.peel, peel, "peeling", i);
+        best.offer(evaluation.sweep, sweep, "sweep", i);
+
+        const assignment_measure x = measure_assignment(graph, state.x, false);
+        upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
+        min_pair_so_far = x.unusable ? std::numeric_limits<double>::quiet_NaN() : std::min(min_pair_so_far, x.min_pair);
+
+        // The average's loads are the load sum over i + 1, each the sum of
+        // (i + 1) times a list's worth of weights.
+        assignment_measure average;
+        for (const double sum : state.load_sum) {
+            if (std::isnan(sum)) average.unusable = true;
+            if (sum > average.max_load) average.max_load = sum;
+        }
+        const double count = static_cast<double>(i + 1);
+        upper = std::min(upper, bound_of(average, count, min_pair_so_far, (i + 1) * longest));
+        if (keeper.record(i, best.density, upper)) return finish(keeper, true, best);
+    }
+    return finish(keeper, false, best);
+}
+
+}  // namespace
+
+double certified_upper_bound(double max_load, double min_pair, int64_t terms) {
+    if (std::isnan(max_load) || !(min_pair > 0.0)) return infinity;
+    // A sum of t nonnegative terms is off by at most about t units in the
+    // last place, relative; the pair sum and the divisions add a few more.
+    // 1 + k * 2^-52 is exact for k < 2^52, and the slack of 2(t + 8) units
+    // of 2^-53 covers all of them.
+    const double margin = 1.0 + static_cast<double>(terms + 8) * 0x1p-52;
+    return (max_load / min_pair) * margin;
+}
+
+double relative_gap(double lower, double upper) {
+    if (upper == 0.0) return 0.0;
+    return (upper - lower) / upper;
+}
+
+certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
+                               int64_t iterations, double gap_target, const point_observer& observe) {
+    switch (solver) {
+        case solver_kind::fista:
+            return run_fista(graph, n, m, false, iterations, gap_target, observe);
+        case solver_kind::fista_parallel:
+            return run_fista(graph, n, m, true, iterations, gap_target, observe);
+        case solver_kind::frankwolfe:
+            break;
+    }
+    return run_frankwolfe(graph, n, m, iterations, gap_target, observe);
+}

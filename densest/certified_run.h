@@ -1,0 +1,56 @@
+// The solvers of `densest`: the FISTA and Frank-Wolfe steps of the three
+// programs, with a certified interval around the optimum density after
+// every iteration.
+//
+// Lower bound: the best density found by the roundings (load-guided peeling
+// and sorted sweep), which is the density of an actual vertex set.
+// Upper bound: for any assignment of each edge's two arc weights, both in
+// [0, 1] and summing to 1, every vertex set S has
+// sum over S of the loads >= |E(S)|, so the largest load is at least the
+// optimum density. The bound is taken from feasible points only: the
+// projected FISTA iterate x (never the extrapolated y), and for Frank-Wolfe
+// both the current x and the average of x0..xi.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "graph.h"
+
+enum class solver_kind { fista, fista_parallel, frankwolfe };
+
+struct certified_point {
+    int64_t iteration = 0;  // 0 after the set-up
+    double seconds = 0.0;   // since the solver started
+    double lower = 0.0;     // best density found
+    double upper = 0.0;     // smallest upper bound so far
+    double gap = 0.0;       // (upper - lower) / upper, 0 when upper is 0
+};
+
+struct certified_result {
+    certified_point last;
+    bool gap_reached = false;      // stopped because gap <= the target
+    std::vector<int32_t> best_set;  // the vertices of the lower bound's set, ascending
+    const char* found_by = "";      // "whole graph", "peeling" or "sweep"
+    int64_t found_at = 0;           // the iteration of that evaluation
+    int64_t upper_improved_at = 0;  // the last iteration that lowered the upper bound
+};
+
+using point_observer = std::function<void(const certified_point&)>;
+
+// Runs up to `iterations` iterations of the solver and stops after the
+// first point (the set-up's included) whose gap is at most `gap_target`.
+// Every point is handed to `observe`. The graph must be simple and n >= 1.
+certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
+                               int64_t iterations, double gap_target, const point_observer& observe);
+
+// The upper bound a set of nonnegative arc weights certifies: the largest
+// load divided by the smallest pair sum x[2e] + x[2e+1] (which is 1 up to
+// rounding for a feasible point), widened so that it stays above the
+// optimum despite the rounding of sums of up to `terms` weights each.
+// Infinite when the weights hold a NaN or a pair sums to 0.
+double certified_upper_bound(double max_load, double min_pair, int64_t terms);
+
+// (upper - lower) / upper, and 0 when upper is 0 (a graph without edges).
+double relative_gap(double lower, double upper);

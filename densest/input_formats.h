@@ -1,0 +1,62 @@
+// Reading a graph for `densest` in any of the formats it accepts, and
+// turning it into the simple graph the solvers work on.
+//
+// Formats: the solvers' own "n m" header format; plain or SNAP-style edge
+// lists (comments, arbitrary non-negative ids, extra columns); Matrix Market
+// coordinate files. Any of them may be gzip-compressed. Whatever the format,
+// self-loops and repeated pairs (in either orientation) are dropped and
+// counted, so that the density of a vertex set is its edge count over its
+// vertex count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph.h"
+
+enum class input_format { automatic, native, edge_list, matrix_market };
+
+// The names of --format: "auto", "native", "edgelist" (or "snap"), "mtx".
+bool parse_format_name(const std::string& text, input_format& format);
+// A name for summaries: "native", "edge list", "Matrix Market".
+const char* format_description(input_format format);
+
+struct conversion_counts {
+    int64_t records = 0;          // edge records read (entries of a Matrix Market file)
+    int64_t self_loops = 0;       // records u u, dropped
+    int64_t repeated_pairs = 0;   // records of a pair seen before in either orientation, dropped
+    int64_t comment_lines = 0;    // edge-list lines starting with # or %
+    bool count_header_skipped = false;  // an edge list's first line "N M" with M the number of records after it
+};
+
+struct loaded_graph {
+    adjacency_list graph;  // the simple graph
+    int64_t n = 0;
+    int64_t m = 0;
+    input_format format = input_format::native;  // the format that was read
+    bool gzip = false;
+    conversion_counts counts;
+    // The original id of each vertex when the input was relabelled (edge
+    // lists); empty otherwise, when vertex u's original id is id_base + u.
+    std::vector<uint64_t> labels;
+    uint64_t id_base = 0;
+};
+
+inline uint64_t original_id(const loaded_graph& input, int64_t u) {
+    return input.labels.empty() ? input.id_base + static_cast<uint64_t>(u) : input.labels[static_cast<size_t>(u)];
+}
+
+// Reads everything from `fd`, decompresses it when it starts with the gzip
+// magic bytes, reads it in the requested format (or the detected one) and
+// simplifies it. Input that cannot be used raises std::runtime_error (or,
+// from the native reader, std::invalid_argument / std::out_of_range) with a
+// message that names the line; std::bad_alloc when memory runs out.
+loaded_graph load_graph(int fd, input_format requested);
+
+// The format `text` (already decompressed) is read as under --format auto:
+// Matrix Market when it starts with the %%MatrixMarket banner; native when
+// its first line is "n m" followed by exactly m lines of two ids below n
+// (and nothing after them but one-number reference lines); otherwise an
+// edge list.
+input_format detect_format(const std::string& text);

@@ -1,0 +1,320 @@
+// densest's command line and outputs: usage errors, --help, the set file,
+// the trace, progress on standard error, the summary; and the certified
+// interval on small random multigraphs against their brute-force optimum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "densest_support.h"
+#include "graph_text.h"
+
+namespace {
+
+using densest_test::number_of;
+using densest_test::parse_summary;
+using densest_test::read_lines;
+using densest_test::read_trace;
+using densest_test::run_densest;
+using densest_test::scratch_folder;
+using densest_test::trace_line;
+
+//   0---1
+//   |\ /|      K4 and the path 3 - 4 - 5: the densest set is {0, 1, 2, 3},
+//   | X |      density 6/4.
+//   |/ \|
+//   2---3---4---5
+const std::string k4_with_path = "6 8\n0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n4 5\n";
+
+struct usage_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string first_line;  // of standard error
+};
+
+std::ostream& operator<<(std::ostream& out, const usage_case& c) { return out << c.name; }
+
+class UsageErrorTest : public testing::TestWithParam<usage_case> {};
+
+TEST_P(UsageErrorTest, ExitsWithStatusTwoBeforeReading) {
+    const usage_case& c = GetParam();
+    // The input would be fine: the arguments alone are at fault.
+    const auto result = run_densest(c.arguments, k4_with_path);
+    ASSERT_TRUE(result.exited) << test_support::describe(result);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "densest: " + c.first_line + "\nTry 'densest --help'.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageErrorTest,
+    testing::Values(
+        usage_case{"UnknownOption", {"--fast"}, "unknown option --fast"},
+        usage_case{"UnknownSolver", {"--solver", "newton"},
+                   "unknown solver 'newton' (fista, fista-parallel, frankwolfe)"},
+        usage_case{"UnknownFormat", {"--format=gml"}, "unknown format 'gml' (auto, native, edgelist, snap, mtx)"},
+        usage_case{"MissingValue", {"--iterations"}, "option --iterations needs a value"},
+        usage_case{"NegativeIterations", {"--iterations", "-1"},
+                   "--iterations needs a whole number from 0 to 2147483647, not '-1'"},
+        usage_case{"IterationsBeyond32Bits", {"--iterations", "2147483648"},
+                   "--iterations needs a whole number from 0 to 2147483647, not '2147483648'"},
+        usage_case{"IterationsWithLetters", {"--iterations=10x"},
+                   "--iterations needs a whole number from 0 to 2147483647, not '10x'"},
+        usage_case{"GapNotANumber", {"--gap", "small"}, "--gap needs a number of at least 0, not 'small'"},
+        usage_case{"NegativeGap", {"--gap", "-0.1"}, "--gap needs a number of at least 0, not '-0.1'"},
+        usage_case{"NanGap", {"--gap", "nan"}, "--gap needs a number of at least 0, not 'nan'"},
+        usage_case{"ZeroThreads", {"--threads", "0"}, "--threads needs a whole number from 1 to 65536, not '0'"},
+        usage_case{"ValueOnAFlag", {"--json=yes"}, "option --json takes no value"},
+        usage_case{"TwoInputFiles", {"a.txt", "b.txt"}, "more than one input file given"}),
+    [](const testing::TestParamInfo<usage_case>& param_info) { return param_info.param.name; });
+
+TEST(HelpTest, PrintsUsageAndExitsZero) {
+    // Every option is checked before --help is obeyed.
+    const auto result = run_densest({"--help", "--fast"});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 2);
+    const auto help = run_densest({"--help"});
+    ASSERT_TRUE(help.exited);
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: densest [OPTIONS] [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+// Every trace line holds the interval so far: the lower bound never falls,
+// the upper bound never rises, and the gap is (upper - lower) / upper.
+void expect_consistent(const std::vector<trace_line>& trace) {
+    for (size_t k = 0; k < trace.size(); ++k) {
+        SCOPED_TRACE("trace line of iteration " + std::to_string(trace[k].iteration));
+        EXPECT_EQ(trace[k].iteration, static_cast<int64_t>(k));
+        EXPECT_LE(trace[k].lower, trace[k].upper);
+        EXPECT_EQ(trace[k].gap, trace[k].upper == 0.0 ? 0.0 : (trace[k].upper - trace[k].lower) / trace[k].upper);
+        if (k == 0) continue;
+        EXPECT_GE(trace[k].lower, trace[k - 1].lower);
+        EXPECT_LE(trace[k].upper, trace[k - 1].upper);
+        EXPECT_GE(trace[k].seconds, trace[k - 1].seconds);
+    }
+}
+
+class SolverOutputTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(SolverOutputTest, WritesSetTraceAndSummary) {
+    scratch_folder folder;
+    const auto result = run_densest({"--solver", GetParam(), "--json", "--gap", "0", "--iterations", "40", "--output",
+                                     folder.path("set.txt"), "--trace", folder.path("trace.csv")},
+                                    k4_with_path);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    ASSERT_FALSE(summary.empty()) << result.out;
+    EXPECT_EQ(summary.at("solver"), GetParam());
+    EXPECT_EQ(number_of(summary, "iterations"), 40);
+    EXPECT_EQ(summary.at("stopped_by"), "iterations");
+    EXPECT_EQ(number_of(summary, "set_size"), 4);
+    EXPECT_EQ(number_of(summary, "set_edges"), 6);
+    EXPECT_EQ(number_of(summary, "density"), 1.5);
+    EXPECT_EQ(summary.at("output"), folder.path("set.txt"));
+    EXPECT_EQ(read_lines(folder.path("set.txt")), (std::vector<std::string>{"0", "1", "2", "3"}));
+
+    const std::vector<trace_line> trace = read_trace(folder.path("trace.csv"));
+    ASSERT_EQ(trace.size(), 41u);  // the set-up and 40 iterations
+    expect_consistent(trace);
+    EXPECT_EQ(trace.back().lower, number_of(summary, "density"));
+    EXPECT_EQ(trace.back().upper, number_of(summary, "upper_bound"));
+    EXPECT_GE(trace.back().upper, 1.5);
+
+    // Standard error is no terminal here: one plain line per trace line.
+    const std::vector<std::string> progress = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(result.err);
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }();
+    ASSERT_EQ(progress.size(), trace.size()) << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos);
+    EXPECT_EQ(progress.front().rfind("iteration 0/40 ", 0), 0u) << progress.front();
+    EXPECT_EQ(progress.back().rfind("iteration 40/40 ", 0), 0u) << progress.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, SolverOutputTest, testing::Values("fista", "fista-parallel", "frankwolfe"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             std::string name = param_info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(SummaryTest, QuietTextSummary) {
+    const auto result = run_densest({"--quiet", "--solver", "fista"}, k4_with_path);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\ngraph        6 vertices, 8 edges\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\ndensest set  4 vertices, 6 edges\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\ndensity      1.5  (found by the peeling in iteration "), std::string::npos)
+        << result.out;
+}
+
+// The run stops at the first point whose gap is at most the target, and
+// not before.
+TEST(GapStopTest, StopsAtTheFirstPointWithinTheTarget) {
+    for (const char* solver : {"fista", "frankwolfe"}) {
+        SCOPED_TRACE(solver);
+        scratch_folder folder;
+        const auto result = run_densest(
+            {"--quiet", "--json", "--solver", solver, "--gap", "0.05", "--trace", folder.path("trace.csv")},
+            k4_with_path);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+        const auto summary = parse_summary(result.out);
+        const std::vector<trace_line> trace = read_trace(folder.path("trace.csv"));
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(summary.at("stopped_by"), "gap");
+        EXPECT_LE(trace.back().gap, 0.05);
+        for (size_t k = 0; k + 1 < trace.size(); ++k) EXPECT_GT(trace[k].gap, 0.05) << "iteration " << k;
+        EXPECT_EQ(number_of(summary, "iterations"), static_cast<double>(trace.size() - 1));
+    }
+}
+
+// On this graph FISTA's step is too long (its largest degree is 4): the
+// iterates oscillate and its upper bound stops at about 1.53 after a few
+// iterations. The run says so, and points to Frank-Wolfe, whose bound keeps
+// falling.
+TEST(StallNoteTest, NamedWhenTheFistaBoundStandsStill) {
+    const std::string note_start = "densest: note: the upper bound has not moved since iteration ";
+    const auto fista = run_densest({"--json", "--solver", "fista", "--iterations", "300"}, k4_with_path);
+    ASSERT_TRUE(fista.exited && fista.exit_status == 0) << test_support::describe(fista);
+    const auto stalled = parse_summary(fista.out);
+    const double since = number_of(stalled, "upper_improved_at_iteration");
+    EXPECT_LT(since, 150.0);
+    const size_t note = fista.err.rfind(note_start);
+    ASSERT_NE(note, std::string::npos) << fista.err;
+    EXPECT_EQ(fista.err.substr(note + note_start.size()),
+              std::to_string(static_cast<long long>(since)) +
+                  "; FISTA may be oscillating on this graph, and --solver frankwolfe may close the gap\n");
+
+    const auto quiet = run_densest({"--quiet", "--solver", "fista", "--iterations", "300"}, k4_with_path);
+    EXPECT_EQ(quiet.err, "");
+    const auto frankwolfe = run_densest({"--json", "--solver", "frankwolfe", "--iterations", "300"}, k4_with_path);
+    ASSERT_TRUE(frankwolfe.exited && frankwolfe.exit_status == 0) << test_support::describe(frankwolfe);
+    EXPECT_EQ(frankwolfe.err.find("note:"), std::string::npos);
+    EXPECT_LT(number_of(parse_summary(frankwolfe.out), "upper_bound"), number_of(stalled, "upper_bound"));
+}
+
+// The smallest graphs: no edge at all, and a single edge.
+TEST(EdgeCaseTest, GraphWithoutEdgesAndSingleEdge) {
+    // Three isolated vertices: every set has density 0, and so has every
+    // load, so the gap is 0 at once.
+    const auto none = run_densest({"--quiet", "--json", "--format", "native"}, "3 0\n");
+    ASSERT_TRUE(none.exited && none.exit_status == 0) << test_support::describe(none);
+    const auto empty = parse_summary(none.out);
+    EXPECT_EQ(number_of(empty, "density"), 0.0);
+    EXPECT_EQ(number_of(empty, "upper_bound"), 0.0);
+    EXPECT_EQ(number_of(empty, "iterations"), 0.0);
+    EXPECT_EQ(empty.at("stopped_by"), "gap");
+
+    // One edge 0 - 1, density 1/2: the start gives the edge wholly to one
+    // end (bound 1), the optimum splits it in halves; no bound on the way
+    // may fall below 1/2.
+    for (const char* solver : {"fista", "fista-parallel", "frankwolfe"}) {
+        scratch_folder folder;
+        const auto one = run_densest({"--quiet", "--json", "--solver", solver, "--iterations", "30", "--trace",
+                                      folder.path("trace.csv")},
+                                     "0 1\n");
+        ASSERT_TRUE(one.exited && one.exit_status == 0) << test_support::describe(one);
+        const auto summary = parse_summary(one.out);
+        EXPECT_EQ(number_of(summary, "density"), 0.5) << solver;
+        for (const trace_line& line : read_trace(folder.path("trace.csv"))) EXPECT_GE(line.upper, 0.5) << solver;
+    }
+}
+
+// ---- random multigraphs against brute force ---------------------------
+
+struct brute_force_answer {
+    std::set<std::pair<int, int>> edges;  // the simple graph, smaller end first
+    int64_t self_loops = 0;
+    int64_t repeated_pairs = 0;
+    double optimum = 0.0;  // max |E(S)| / |S|, as the double of the fraction
+};
+
+// Reads the native text (header, then 2m tokens anywhere) and tries every
+// non-empty vertex set.
+brute_force_answer brute_force(const std::string& text) {
+    std::istringstream in(text);
+    int64_t n = 0;
+    int64_t m = 0;
+    in >> n >> m;
+    brute_force_answer answer;
+    for (int64_t e = 0; e < m; ++e) {
+        int u = 0;
+        int v = 0;
+        in >> u >> v;
+        if (u == v) {
+            ++answer.self_loops;
+        } else if (!answer.edges.insert({std::min(u, v), std::max(u, v)}).second) {
+            ++answer.repeated_pairs;
+        }
+    }
+    int64_t best_edges = 0;
+    int64_t best_size = 1;
+    for (uint32_t mask = 1; mask < (1u << n); ++mask) {
+        int64_t size = __builtin_popcount(mask);
+        int64_t inside = 0;
+        for (const auto& [u, v] : answer.edges) inside += ((mask >> u) & 1u) && ((mask >> v) & 1u);
+        if (inside * best_size > best_edges * size) {
+            best_edges = inside;
+            best_size = size;
+        }
+    }
+    answer.optimum = static_cast<double>(best_edges) / static_cast<double>(best_size);
+    return answer;
+}
+
+class RandomGraphTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RandomGraphTest, IntervalHoldsTheOptimumAndTheSetRecounts) {
+    for (uint64_t seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        test_support::random_graph_shape shape;
+        shape.max_vertices = 10;
+        shape.max_edges = 24;
+        const std::string text = test_support::random_graph_text(seed, shape);
+        const brute_force_answer answer = brute_force(text);
+
+        scratch_folder folder;
+        // The generator sometimes puts two edges on a line: the native
+        // format is named, not detected.
+        const auto result =
+            run_densest({"--quiet", "--json", "--format", "native", "--solver", GetParam(), "--gap", "0",
+                         "--iterations", "60", "--trace", folder.path("trace.csv"), "--output", folder.path("set")},
+                        text);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result) << text;
+        const auto summary = parse_summary(result.out);
+        EXPECT_EQ(number_of(summary, "self_loops_dropped"), answer.self_loops);
+        EXPECT_EQ(number_of(summary, "repeated_pairs_dropped"), answer.repeated_pairs);
+        EXPECT_EQ(number_of(summary, "m"), static_cast<double>(answer.edges.size()));
+
+        for (const trace_line& line : read_trace(folder.path("trace.csv"))) {
+            EXPECT_LE(line.lower, answer.optimum) << "iteration " << line.iteration << "\n" << text;
+            EXPECT_GE(line.upper, answer.optimum) << "iteration " << line.iteration << "\n" << text;
+        }
+        // The set, recounted here from the simple graph.
+        std::set<int> members;
+        for (const std::string& id : read_lines(folder.path("set"))) members.insert(std::stoi(id));
+        int64_t inside = 0;
+        for (const auto& [u, v] : answer.edges) inside += members.count(u) && members.count(v);
+        ASSERT_FALSE(members.empty());
+        EXPECT_EQ(static_cast<double>(inside) / static_cast<double>(members.size()), number_of(summary, "density"));
+        EXPECT_EQ(inside, number_of(summary, "set_edges"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, RandomGraphTest, testing::Values("fista", "fista-parallel", "frankwolfe"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             std::string name = param_info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Shared pieces of the densest tests.
+#include "densest_support.h"
+
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace densest_test {
+
+test_support::process_result run_densest(const std::vector<std::string>& arguments, const std::string& input) {
+    test_support::process_options options;
+    options.input = input;
+    return test_support::run_process(DSG_DENSEST_PATH, arguments, options);
+}
+
+std::map<std::string, std::string> parse_summary(const std::string& json) {
+    std::map<std::string, std::string> result;
+    size_t i = 0;
+    const auto skip_space = [&]() {
+        while (i < json.size() && (json[i] == ' ' || json[i] == '\n' || json[i] == '\t' || json[i] == '\r')) ++i;
+    };
+    const auto read_string = [&](std::string& out) {
+        if (i >= json.size() || json[i] != '"') return false;
+        ++i;
+        while (i < json.size() && json[i] != '"') {
+            if (json[i] == '\\' && i + 1 < json.size()) ++i;
+            out += json[i++];
+        }
+        if (i >= json.size()) return false;
+        ++i;
+        return true;
+    };
+    skip_space();
+    if (i >= json.size() || json[i++] != '{') return {};
+    for (;;) {
+        skip_space();
+        std::string key;
+        if (!read_string(key)) return {};
+        skip_space();
+        if (i >= json.size() || json[i++] != ':') return {};
+        skip_space();
+        std::string value;
+        if (i < json.size() && json[i] == '"') {
+            if (!read_string(value)) return {};
+        } else {
+            while (i < json.size() && json[i] != ',' && json[i] != '}' && json[i] != ' ') value += json[i++];
+        }
+        result[key] = value;
+        skip_space();
+        if (i < json.size() && json[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < json.size() && json[i] == '}') return result;
+        return {};
+    }
+}
+
+double number_of(const std::map<std::string, std::string>& summary, const std::string& key) {
+    const auto found = summary.find(key);
+    if (found == summary.end()) {
+        ADD_FAILURE() << "the summary has no " << key;
+        return 0.0;
+    }
+    return std::strtod(found->second.c_str(), nullptr);
+}
+
+std::vector<trace_line> read_trace(const std::string& path) {
+    std::vector<trace_line> lines;
+    std::ifstream in(path);
+    std::string text;
+    if (!std::getline(in, text)) {
+        ADD_FAILURE() << "no trace at " << path;
+        return lines;
+    }
+    EXPECT_EQ(text, "iteration,seconds,lower,upper,gap");
+    while (std::getline(in, text)) {
+        trace_line line;
+        char* p = nullptr;
+        line.iteration = std::strtoll(text.c_str(), &p, 10);
+        double* fields[] = {&line.seconds, &line.lower, &line.upper, &line.gap};
+        bool ok = true;
+        for (double* field : fields) {
+            if (*p != ',') {
+                ok = false;
+                break;
+            }
+            *field = std::strtod(p + 1, &p);
+        }
+        if (!ok || *p != '\0') {
+            ADD_FAILURE() << "malformed trace line '" << text << "'";
+            break;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+scratch_folder::scratch_folder() {
+    std::string pattern = testing::TempDir() + "densest-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    root_ = pattern;
+}
+
+scratch_folder::~scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string gzip_bytes(const std::string& bytes) {
+    z_stream stream{};
+    // 15 window bits + 16: a gzip header and trailer around the deflate data.
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+    out.resize(stream.total_out);
+    return out;
+}
+
+}  // namespace densest_test

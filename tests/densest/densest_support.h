@@ -1,0 +1,55 @@
+// What the densest tests share: running the program, reading its JSON
+// summary and its trace, scratch files, and gzip-compressing a fixture.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+
+namespace densest_test {
+
+// Runs the densest program of this build; standard input gets `input`.
+test_support::process_result run_densest(const std::vector<std::string>& arguments, const std::string& input = "");
+
+// The summary printed with --json: one flat object. Strings come without
+// their quotes, everything else as written (numbers, true, false, null).
+// An empty map when the text is not such an object.
+std::map<std::string, std::string> parse_summary(const std::string& json);
+double number_of(const std::map<std::string, std::string>& summary, const std::string& key);
+
+struct trace_line {
+    int64_t iteration = 0;
+    double seconds = 0.0;
+    double lower = 0.0;
+    double upper = 0.0;
+    double gap = 0.0;
+};
+// The lines of a --trace CSV after its header; fails the test on a
+// malformed line.
+std::vector<trace_line> read_trace(const std::string& path);
+
+// A folder of its own for one test, removed with everything in it.
+class scratch_folder {
+public:
+    scratch_folder();
+    ~scratch_folder();
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+private:
+    std::string root_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+// The lines of a file, without their line breaks.
+std::vector<std::string> read_lines(const std::string& path);
+
+// `bytes` as one gzip member (what gzip(1) writes).
+std::string gzip_bytes(const std::string& bytes);
+
+}  // namespace densest_test
