@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite twice: a Release build with warnings
 # as errors, then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the parallel tests under ThreadSanitizer
-# (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands).
+# (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands), with
+# a two-minute fuzzing run of the reader and the solvers between them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -20,6 +21,9 @@ cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+
+echo "== Fuzzing the reader and the solvers for 120 s (libFuzzer, ASan + UBSan)"
+bash "$root/tools/run_fuzz.sh" 120
 
 if command -v clang++ >/dev/null; then
     echo "== ThreadSanitizer build (clang, libomp) and the parallel tests"
