@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
+#include <cstdio>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define DSG_SANITIZED 1
 #elif defined(__has_feature)
@@ -22,6 +24,23 @@ uint64_t memory_budget_bytes() {
         static_cast<uint64_t>(limit.rlim_cur) < budget)
         budget = static_cast<uint64_t>(limit.rlim_cur);
     return budget;
+}
+
+uint64_t available_memory_bytes() {
+    const uint64_t budget = memory_budget_bytes();
+    std::FILE* info = std::fopen("/proc/meminfo", "r");
+    if (info == nullptr) return budget;
+    char line[256];
+    uint64_t available = budget;
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, info) != nullptr) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+            available = static_cast<uint64_t>(kib) * 1024;
+            break;
+        }
+    }
+    std::fclose(info);
+    return available < budget ? available : budget;
 }
 
 void limit_address_space() {

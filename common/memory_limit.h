@@ -9,6 +9,11 @@
 // that is lower.
 uint64_t memory_budget_bytes();
 
+// The memory the machine can give now (MemAvailable: free memory plus what
+// the kernel can reclaim), never above memory_budget_bytes(); the budget
+// when it cannot be read.
+uint64_t available_memory_bytes();
+
 // Lowers the process's address-space limit to memory_budget_bytes(), so an
 // allocation that could never be backed fails at once (std::bad_alloc)
 // instead of being granted and killed later. Not done in sanitizer builds,

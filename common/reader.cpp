@@ -227,17 +227,19 @@ graph_input read_graph_input(int fd, std::vector<double>& reference) {
     const int64_t n = input.n;
     const int64_t m = input.m;
     // The lists' offsets and the reference loads take 16 bytes a vertex
-    // whatever the edges; a count the machine cannot hold is refused before
-    // anything is allocated or touched.
+    // whatever the edges; a count the machine cannot give now is refused
+    // before anything is allocated or touched.
     const uint64_t vertex_bytes = 16 * (static_cast<uint64_t>(n) + 1);
-    if (vertex_bytes > memory_budget_bytes())
+    const uint64_t available = available_memory_bytes();
+    if (vertex_bytes > available)
         throw std::runtime_error("out of memory: " + std::to_string(n) + " vertices need " +
                                  std::to_string(vertex_bytes >> 20) + " MiB, more than the " +
-                                 std::to_string(memory_budget_bytes() >> 20) + " MiB this machine has");
+                                 std::to_string(available >> 20) + " MiB available");
 
     // 2. Edge list, kept flat; lists are built once all degrees are known.
     std::vector<int32_t> endpoints;
-    endpoints.reserve(static_cast<size_t>(std::min<int64_t>(2 * m, int64_t{1} << 27)));
+    // Reserved up to 64 MiB ahead; a header may promise more than follows.
+    endpoints.reserve(static_cast<size_t>(std::min<int64_t>(2 * m, int64_t{1} << 24)));
     const int64_t largest_id = n - 1;
     for (int64_t e = 0; e < m; ++e) {
         for (int side = 0; side < 2; ++side) {
