@@ -30,7 +30,6 @@
 #include "fista_steps.h"
 #include "frankwolfe_steps.h"
 #include "graph.h"
-#include "memory_limit.h"
 #include "parallel_core.h"
 #include "reader.h"
 #include "report.h"
@@ -41,9 +40,8 @@ namespace {
 // Larger graphs are read and checked but not solved.
 constexpr int64_t max_solved_count = 2000;
 // The reader allocates 16 bytes a vertex before it reads any edge, and
-// reserves room for the endpoints; header values above this (and within
-// what the reader would try to allocate) are skipped to stay within the
-// fuzzer's memory limit.
+// reserves room for the endpoints; header values above this are skipped to
+// stay within the fuzzer's memory limit.
 constexpr uint64_t max_header_value = 1000000;
 
 int null_fd = -1;
@@ -183,11 +181,6 @@ struct model_reader {
         long long n = 0;
         long long m = 0;
         if (!integer(n, max_vertex_count, result) || !integer(m, max_edge_count, result)) return result;
-        if (16 * (static_cast<uint64_t>(n) + 1) > memory_budget_bytes()) {
-            result.kind = outcome_kind::rejected;
-            result.line = 0;  // the out-of-memory message names no line
-            return result;
-        }
         result.lists.resize(static_cast<size_t>(n));
         for (long long e = 0; e < m; ++e) {
             int u = 0;
@@ -364,13 +357,13 @@ header_token scan_header_token(const uint8_t* data, size_t size, size_t p) {
 }
 
 // Inputs whose header would make the reader allocate more than the
-// fuzzer's memory limit allows: n or m above max_header_value, while n is
-// still below what the reader refuses up front. Header values the reader
-// rejects before allocating anything are kept.
+// fuzzer's memory limit allows: n or m above max_header_value. Header
+// values the reader rejects as out of range are kept. (A vertex count the
+// machine cannot give is refused against the memory available at that
+// moment, which is no fixed limit: the end-to-end tests cover it.)
 bool header_too_large(const uint8_t* data, size_t size) {
     const header_token n = scan_header_token(data, size, 0);
     if (!n.present || (n.negative && n.value != 0) || n.value > static_cast<uint64_t>(max_vertex_count)) return false;
-    if (16 * (n.value + 1) > memory_budget_bytes()) return false;
     if (n.value > max_header_value) return true;
     const header_token m = scan_header_token(data, size, n.end);
     if (!m.present || (m.negative && m.value != 0) || m.value > static_cast<uint64_t>(max_edge_count)) return false;
