@@ -107,8 +107,9 @@ bool file_exists(const std::string& path) {
 // Runs graph_gen rmat SCALE EDGE_FACTOR into a temporary file and renames
 // it into place, so an interrupted run never leaves a truncated cache file.
 void generate_graph(const std::string& path) {
-    const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-    if (!folder.empty()) ::mkdir(folder.c_str(), 0755);  // one level, as the default cache folder needs
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        ::mkdir(path.substr(0, slash).c_str(), 0755);  // one level, as the default cache folder needs
     const std::string temporary = path + ".partial";
     const std::string scale = std::to_string(settings.scale);
     const std::string edge_factor = std::to_string(settings.edge_factor);
@@ -582,15 +583,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const int t : {1, threads}) {
-        if (t == 1 && threads == 1) continue;
+    std::vector<int> baseline_counts = {1};
+    if (threads > 1) baseline_counts.push_back(threads);
+    for (const int t : baseline_counts) {
         benchmark::RegisterBenchmark(("fista_parallel_core/straightforward/threads:" + std::to_string(t)).c_str(),
                                      parallel_core_straightforward, t)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    }
-    if (threads == 1) {
-        benchmark::RegisterBenchmark("fista_parallel_core/straightforward/threads:1", parallel_core_straightforward, 1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
