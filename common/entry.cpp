@@ -59,6 +59,7 @@ int run_program(int argc, char** argv, const program_definition& program) {
     }
 
     limit_address_space();
+    keep_large_blocks_mapped();
     std::ios_base::sync_with_stdio(false);
     std::cin.tie(nullptr);
     try {

@@ -1,6 +1,7 @@
 // Memory budget of the process.
 #include "memory_limit.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
@@ -41,6 +42,11 @@ uint64_t available_memory_bytes() {
     }
     std::fclose(info);
     return available < budget ? available : budget;
+}
+
+void keep_large_blocks_mapped() {
+    // A fixed threshold also turns off glibc's raising of it after frees.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
 void limit_address_space() {

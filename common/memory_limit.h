@@ -14,6 +14,12 @@ uint64_t memory_budget_bytes();
 // when it cannot be read.
 uint64_t available_memory_bytes();
 
+// Keeps every large block in its own mapping, returned to the system when
+// freed: the evaluations allocate and free their working storage on every
+// call, and a heap that raised its mapping threshold would fragment and
+// grow with every iteration.
+void keep_large_blocks_mapped();
+
 // Lowers the process's address-space limit to memory_budget_bytes(), so an
 // allocation that could never be backed fails at once (std::bad_alloc)
 // instead of being granted and killed later. Not done in sanitizer builds,
