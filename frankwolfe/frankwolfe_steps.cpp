@@ -11,12 +11,22 @@
 
 namespace {
 
-// Adds the loads of the arc weights to `sums`, one entry at a time in list order.
+constexpr int64_t prefetch_distance = 32;  // list entries ahead
+
+// Adds the loads of the arc weights to `sums`, one entry at a time in list
+// order. The arcs of a list are scattered: their weights are fetched ahead.
 void add_loads(const adjacency_list& graph, const std::vector<double>& x, std::vector<double>& sums) {
     const int64_t n = vertex_count(graph);
+    const list_entry* entries = graph.entries.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int64_t total = static_cast<int64_t>(graph.entries.size());
+    const double* w = x.data();
     for (int64_t u = 0; u < n; ++u) {
         double sum = sums[static_cast<size_t>(u)];
-        for (const list_entry& entry : list_of(graph, u)) sum += x[static_cast<size_t>(entry.second)];
+        for (int64_t e = offsets[u]; e < offsets[u + 1]; ++e) {
+            if (e + prefetch_distance < total) __builtin_prefetch(&w[entries[e + prefetch_distance].second]);
+            sum += w[entries[e].second];
+        }
         sums[static_cast<size_t>(u)] = sum;
     }
 }
@@ -46,9 +56,18 @@ void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& st
     // Each edge goes wholly to its endpoint of strictly smaller load sum; a
     // later visit overwrites an earlier one, so on a tie (or a NaN) the
     // visit from the larger id decides, giving the edge to the smaller id.
+    const list_entry* entries = graph.entries.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int64_t total = static_cast<int64_t>(graph.entries.size());
     for (int64_t u = 0; u < n; ++u) {
         const double own = sums[u];
-        for (const list_entry& entry : list_of(graph, u)) {
+        for (int64_t e = offsets[u]; e < offsets[u + 1]; ++e) {
+            if (e + prefetch_distance < total) {
+                const list_entry& ahead = entries[e + prefetch_distance];
+                __builtin_prefetch(&sums[ahead.first]);
+                __builtin_prefetch(&s[ahead.second], 1);
+            }
+            const list_entry& entry = entries[e];
             const bool mine = sums[entry.first] > own;
             s[entry.second] = mine ? 1.0 : 0.0;
             s[partner_arc(entry.second)] = mine ? 0.0 : 1.0;
