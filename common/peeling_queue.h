@@ -105,16 +105,16 @@ inline void sift_down(peeling_queue<Node>& q, size_t i, Node item) {
 
 }  // namespace peeling_queue_detail
 
-// Fills the queue with one entry per vertex: (keys[v], v) for vertex v.
-template <class Node, class Keys>
-inline void queue_build(peeling_queue<Node>& q, const Keys& keys) {
-    const size_t n = keys.size();
+// Fills the queue with one entry per vertex: (key_of(v), v) for vertex v
+// in [0, n).
+template <class Node, class KeyOf>
+inline void queue_build(peeling_queue<Node>& q, size_t n, KeyOf key_of) {
     q.storage.resize(n + peeling_queue<Node>::lead + 1);
     q.heap = q.storage.data() + peeling_queue<Node>::lead;
     q.slot.resize(n);
     q.size = n;
     for (size_t v = 0; v < n; ++v) {
-        q.heap[v] = make_node(keys[v], static_cast<int32_t>(v), q.heap);
+        q.heap[v] = make_node(key_of(v), static_cast<int32_t>(v), q.heap);
         q.slot[v] = static_cast<int32_t>(v);
     }
     constexpr size_t arity = peeling_queue<Node>::arity;

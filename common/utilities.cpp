@@ -62,11 +62,9 @@ std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t 
     // The queue key is the current degree. It only falls, and the entry a
     // lazy queue would pop first for a vertex is always its latest one, so
     // the queue's own node holds the degree table.
-    std::vector<uint64_t> degrees(static_cast<size_t>(n));
-    for (int64_t v = 0; v < n; ++v) degrees[static_cast<size_t>(v)] = static_cast<uint64_t>(degree(graph, v));
     peeling_queue<packed_node> queue;
-    queue_build(queue, degrees);
-    std::vector<uint64_t>().swap(degrees);
+    queue_build(queue, static_cast<size_t>(n),
+                [&](size_t v) { return static_cast<uint64_t>(degree(graph, static_cast<int64_t>(v))); });
     double* weights = result.data();
 
     while (!queue_empty(queue)) {
@@ -125,16 +123,12 @@ double peel_by_load(const adjacency_list& graph, const std::vector<double>& scal
                     const std::vector<double>& arc_weights, int64_t n, int64_t m, int64_t scale,
                     best_tracker tracker) {
     std::vector<double, huge_page_allocator<double>> key(static_cast<size_t>(n));
-    std::vector<uint64_t> start_keys(static_cast<size_t>(n));
     for (int64_t v = 0; v < n; ++v) {
         const size_t i = static_cast<size_t>(v);
         key[i] = static_cast<double>(degree(graph, v)) + scaled_loads[i];
-        start_keys[i] = double_order_key(key[i]);
     }
     peeling_queue<keyed_node> queue;
-    queue_build(queue, start_keys);
-    std::vector<uint64_t>().swap(start_keys);
-    bit_set removed = make_bit_set(n);
+    queue_build(queue, static_cast<size_t>(n), [&](size_t v) { return double_order_key(key[v]); });
 
     const double scale_d = static_cast<double>(scale);
     double best = static_cast<double>(m) / static_cast<double>(n);
@@ -159,20 +153,22 @@ double peel_by_load(const adjacency_list& graph, const std::vector<double>& scal
             }
             const list_entry& entry = *e;
             const int32_t g = entry.first;
-            if (bit_test(removed, g)) continue;
+            // A vertex is removed once it has left the queue, except b
+            // itself, whose bit is set only after its scan: a self-loop is
+            // met twice as an entry whose neighbour is not removed.
+            const bool self_loop = g == b;
+            if (!self_loop && queue_popped(queue, g)) continue;
             const size_t gi = static_cast<size_t>(g);
             const double t = scale_d * arc_weights[static_cast<size_t>(partner_arc(entry.second))];
             const double pushed = (key[gi] - t) - 1.0;
             --edges_left;
             key[gi] = key[gi] - (t + 1.0);
-            // b itself (a self-loop) has left the queue already; its push
-            // would only be a stale entry.
-            if (g != b) queue_push_key(queue, g, double_order_key(pushed));
+            // b has left the queue already; its push would only be a stale entry.
+            if (!self_loop) queue_push_key(queue, g, double_order_key(pushed));
         }
         --vertices_left;
         tracker.removed(b);
         consider_remainder(best, edges_left, vertices_left, n, tracker);
-        bit_mark(removed, b);
     }
     return best;
 }
