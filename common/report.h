@@ -1,6 +1,7 @@
 // The report lines every program prints on standard output, and the number
-// formats they use. Each line is handed to the descriptor in one write, so
-// every completed line reaches the reader at once (a flush per line).
+// formats they use. Each line is handed to the descriptor as soon as it is
+// complete (a flush per line): in one write, except a load-vector line,
+// which streams through a fixed buffer in a few large writes.
 #pragma once
 
 #include <cstddef>
