@@ -300,7 +300,8 @@ void print_text(const summary& s) {
     std::printf("graph        %lld vertices, %lld edges\n", static_cast<long long>(g.n),
                 static_cast<long long>(g.m));
     if (s.settings->solver == solver_kind::fista_parallel)
-        std::printf("solver       %s, %d threads\n", solver_name(s.settings->solver), s.threads);
+        std::printf("solver       %s, %d thread%s\n", solver_name(s.settings->solver), s.threads,
+                    s.threads == 1 ? "" : "s");
     else
         std::printf("solver       %s\n", solver_name(s.settings->solver));
     if (r.gap_reached)
