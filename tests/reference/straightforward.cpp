@@ -3,7 +3,9 @@
 // does not matter here.
 #include "straightforward.h"
 
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -253,7 +255,27 @@ void fista_iteration(const graph& lists, fista_vectors& v, bool parallel_groupin
     v.t = t_next;
 }
 
-void run_fista(const input& in, long long iterations, int density_period, bool parallel_grouping, std::ostream& out) {
+namespace {
+
+long long now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// "Time=" and the milliseconds between two readings, or "T".
+void write_time(std::ostream& out, const run_options& options, long long start, long long end, const char* unit) {
+    out << "Time=";
+    if (options.real_times)
+        out << (end - start) / 1000000;
+    else
+        out << 'T';
+    out << unit << std::endl;
+}
+
+}  // namespace
+
+void run_fista(const input& in, long long iterations, int density_period, bool parallel_grouping, std::ostream& out,
+               const run_options& options) {
     const long long n = in.n;
     const long long m = in.m;
     long long longest = 0;
@@ -265,9 +287,14 @@ void run_fista(const input& in, long long iterations, int density_period, bool p
     double best_sorting_density = 0.0;
     for (long long i = 1; i <= iterations; ++i) {
         const int k = static_cast<int>(i);
-        fista_iteration(in.lists, v, parallel_grouping);
+        const long long start = now_ns();
+        if (options.fista_core != nullptr)
+            options.fista_core(in.lists, v);
+        else
+            fista_iteration(in.lists, v, parallel_grouping);
+        const long long end = now_ns();
         out << "Iteration=" << k << std::endl;
-        out << "Time=T miliseconds" << std::endl;
+        write_time(out, options, start, end, " miliseconds");
         if (in.has_reference) {
             out << "Error=" << plain_norm_of_differences(v.loads, 1.0, in.reference, n) << std::endl;
         }
@@ -328,18 +355,20 @@ void frankwolfe_iteration(const graph& lists, frankwolfe_vectors& v, long long i
     }
 }
 
-void run_frankwolfe(const input& in, long long iterations, std::ostream& out) {
+void run_frankwolfe(const input& in, long long iterations, std::ostream& out, const run_options& options) {
     const long long n = in.n;
     const long long m = in.m;
     frankwolfe_vectors v = frankwolfe_start(in.lists, n, m);
     double best_density = static_cast<double>(m) / static_cast<double>(n);
     double best_sorting_density = 0.0;
     for (long long i = 1; i <= iterations; ++i) {
+        const long long start = now_ns();
         frankwolfe_iteration(in.lists, v, i);
+        const long long end = now_ns();
         const double d = current_density(in.lists, v.load_sum, v.x, n, m, i);
         if (d > best_density) best_density = d;
         out << "Iteration=" << static_cast<int>(i) << std::endl;
-        out << "Time=T" << std::endl;
+        write_time(out, options, start, end, "");
         out << "Best density=" << best_density << std::endl;
         const double e = current_density_sorting(in.lists, v.load_sum, n, m);
         if (e > best_sorting_density) best_sorting_density = e;
