@@ -3,7 +3,6 @@
 // does not matter here.
 #include "straightforward.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
