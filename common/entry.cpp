@@ -13,10 +13,12 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "memory_limit.h"
 #include "reader.h"
 #include "report.h"
+#include "thread_limit.h"
 
 bool parse_int_argument(const char* text, int& value) {
     errno = 0;
@@ -60,6 +62,12 @@ int run_program(int argc, char** argv, const program_definition& program) {
 
     limit_address_space();
     keep_large_blocks_mapped();
+    // A count the runtime cannot start would end in its own message or a
+    // crash in the middle of the output.
+    if (program.thread_count != nullptr) {
+        const std::string problem = thread_count_problem(program.thread_count(), "OMP_NUM_THREADS");
+        if (!problem.empty()) return run_error(program, problem.c_str());
+    }
     std::ios_base::sync_with_stdio(false);
     std::cin.tie(nullptr);
     try {

@@ -11,6 +11,10 @@ struct program_definition {
     const char* name;           // used in messages
     bool reads_density_period;  // the FISTA programs take a second argument
     solver_function solve;
+    // The threads the solver will run on (the parallel program's OpenMP
+    // count), checked against what can be started before anything is read;
+    // null for the serial programs.
+    int (*thread_count)() = nullptr;
 };
 
 // Provided by each program; common/main.cpp hands it to run_program.

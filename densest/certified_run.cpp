@@ -96,12 +96,15 @@ struct point_keeper {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double gap_target;
     const point_observer& observe;
+    const stop_check& should_stop;
     certified_point last;
     int64_t upper_improved_at = 0;
+    stop_reason stopped_by = stop_reason::iterations;
 
-    point_keeper(double target, const point_observer& observer) : gap_target(target), observe(observer) {}
+    point_keeper(double target, const point_observer& observer, const stop_check& check)
+        : gap_target(target), observe(observer), should_stop(check) {}
 
-    // True when the run should stop here.
+    // True when the run should stop here; stopped_by then says why.
     bool record(int64_t iteration, double lower, double upper) {
         if (iteration == 0 || upper < last.upper) upper_improved_at = iteration;
         last.iteration = iteration;
@@ -110,14 +113,25 @@ struct point_keeper {
         last.upper = upper;
         last.gap = relative_gap(lower, upper);
         if (observe) observe(last);
-        return last.gap <= gap_target;
+        if (last.gap <= gap_target) {
+            stopped_by = stop_reason::gap;
+            return true;
+        }
+        if (should_stop) {
+            const stop_reason asked = should_stop();
+            if (asked == stop_reason::interrupt || asked == stop_reason::time_limit) {
+                stopped_by = asked;
+                return true;
+            }
+        }
+        return false;
     }
 };
 
-certified_result finish(const point_keeper& keeper, bool gap_reached, const best_set& best) {
+certified_result finish(const point_keeper& keeper, const best_set& best) {
     certified_result result;
     result.last = keeper.last;
-    result.gap_reached = gap_reached;
+    result.stopped_by = keeper.stopped_by;
     result.best_set = best.vertices();
     result.found_by = best.found_by;
     result.found_at = best.found_at;
@@ -126,8 +140,8 @@ certified_result finish(const point_keeper& keeper, bool gap_reached, const best
 }
 
 certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bool parallel, int64_t iterations,
-                           double gap_target, const point_observer& observe) {
-    point_keeper keeper(gap_target, observe);
+                           double gap_target, const point_observer& observe, const stop_check& should_stop) {
+    point_keeper keeper(gap_target, observe, should_stop);
     const int64_t longest = longest_list(graph, n);
     const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
     fista_state state = fista_prepare(graph, n, m, fista_learning_rate(graph, n),
@@ -140,7 +154,7 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
     best.offer(current_density_recorded(graph, state.loads, state.x_out, n, m, 1, peel), peel, "peeling", 0);
     const assignment_measure start = measure_assignment(graph, state.x_out, parallel);
     double upper = bound_of(start, 1.0, start.min_pair, longest);
-    if (keeper.record(0, best.density, upper)) return finish(keeper, true, best);
+    if (keeper.record(0, best.density, upper)) return finish(keeper, best);
 
     for (int64_t i = 1; i <= iterations; ++i) {
         const fista_momentum momentum = core(graph, state);
@@ -151,14 +165,14 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
         const assignment_measure x = measure_assignment(graph, state.x_out, parallel);
         upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
         state.t = momentum.t_next;
-        if (keeper.record(i, best.density, upper)) return finish(keeper, true, best);
+        if (keeper.record(i, best.density, upper)) return finish(keeper, best);
     }
-    return finish(keeper, false, best);
+    return finish(keeper, best);
 }
 
 certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t m, int64_t iterations,
-                                double gap_target, const point_observer& observe) {
-    point_keeper keeper(gap_target, observe);
+                                double gap_target, const point_observer& observe, const stop_check& should_stop) {
+    point_keeper keeper(gap_target, observe, should_stop);
     const int64_t longest = longest_list(graph, n);
     frankwolfe_state state = frankwolfe_setup(graph, n, m);
     best_set best;
@@ -175,7 +189,7 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
     // sum of any of them.
     double min_pair_so_far = start.unusable ? std::numeric_limits<double>::quiet_NaN() : start.min_pair;
     double upper = bound_of(start, 1.0, start.min_pair, longest);
-    if (keeper.record(0, best.density, upper)) return finish(keeper, true, best);
+    if (keeper.record(0, best.density, upper)) return finish(keeper, best);
 
     for (int64_t i = 1; i <= iterations; ++i) {
         frankwolfe_iteration_core(graph, state, i);
@@ -196,9 +210,9 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
         }
         const double count = static_cast<double>(i + 1);
         upper = std::min(upper, bound_of(average, count, min_pair_so_far, (i + 1) * longest));
-        if (keeper.record(i, best.density, upper)) return finish(keeper, true, best);
+        if (keeper.record(i, best.density, upper)) return finish(keeper, best);
     }
-    return finish(keeper, false, best);
+    return finish(keeper, best);
 }
 
 }  // namespace
@@ -219,14 +233,15 @@ double relative_gap(double lower, double upper) {
 }
 
 certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
-                               int64_t iterations, double gap_target, const point_observer& observe) {
+                               int64_t iterations, double gap_target, const point_observer& observe,
+                               const stop_check& should_stop) {
     switch (solver) {
         case solver_kind::fista:
-            return run_fista(graph, n, m, false, iterations, gap_target, observe);
+            return run_fista(graph, n, m, false, iterations, gap_target, observe, should_stop);
         case solver_kind::fista_parallel:
-            return run_fista(graph, n, m, true, iterations, gap_target, observe);
+            return run_fista(graph, n, m, true, iterations, gap_target, observe, should_stop);
         case solver_kind::frankwolfe:
             break;
     }
-    return run_frankwolfe(graph, n, m, iterations, gap_target, observe);
+    return run_frankwolfe(graph, n, m, iterations, gap_target, observe, should_stop);
 }

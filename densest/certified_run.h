@@ -20,6 +20,10 @@
 
 enum class solver_kind { fista, fista_parallel, frankwolfe };
 
+// Why a run ended: the gap target was met, the iteration limit was reached,
+// or the caller asked it to stop (a signal, a time limit).
+enum class stop_reason { gap, iterations, interrupt, time_limit };
+
 struct certified_point {
     int64_t iteration = 0;  // 0 after the set-up
     double seconds = 0.0;   // since the solver started
@@ -30,7 +34,7 @@ struct certified_point {
 
 struct certified_result {
     certified_point last;
-    bool gap_reached = false;      // stopped because gap <= the target
+    stop_reason stopped_by = stop_reason::iterations;
     std::vector<int32_t> best_set;  // the vertices of the lower bound's set, ascending
     const char* found_by = "";      // "whole graph", "peeling" or "sweep"
     int64_t found_at = 0;           // the iteration of that evaluation
@@ -38,12 +42,17 @@ struct certified_result {
 };
 
 using point_observer = std::function<void(const certified_point&)>;
+// Asked after every point: stop_reason::gap and ::iterations mean "go on";
+// anything else ends the run there, with that reason.
+using stop_check = std::function<stop_reason()>;
 
 // Runs up to `iterations` iterations of the solver and stops after the
-// first point (the set-up's included) whose gap is at most `gap_target`.
-// Every point is handed to `observe`. The graph must be simple and n >= 1.
+// first point (the set-up's included) whose gap is at most `gap_target`,
+// or whose stop check says so. Every point is handed to `observe`. The
+// graph must be simple and n >= 1.
 certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
-                               int64_t iterations, double gap_target, const point_observer& observe);
+                               int64_t iterations, double gap_target, const point_observer& observe,
+                               const stop_check& should_stop = {});
 
 // The upper bound a set of nonnegative arc weights certifies: the largest
 // load divided by the smallest pair sum x[2e] + x[2e+1] (which is 1 up to

@@ -1,5 +1,7 @@
 // fista_parallel_solver: the FISTA solver with its loops divided among
 // OpenMP threads; set-up, evaluation and report are the serial program's.
+#include <omp.h>
+
 #include "entry.h"
 #include "fista_steps.h"
 #include "parallel_core.h"
@@ -10,4 +12,6 @@ void fista(const adjacency_list& graph, long long iterations, long long n, long 
               parallel_iteration_core);
 }
 
-program_definition this_program() { return {"fista_parallel_solver", true, fista}; }
+int openmp_threads() { return omp_get_max_threads(); }
+
+program_definition this_program() { return {"fista_parallel_solver", true, fista, openmp_threads}; }

@@ -68,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"GapNotANumber", {"--gap", "small"}, "--gap needs a number of at least 0, not 'small'"},
         usage_case{"NegativeGap", {"--gap", "-0.1"}, "--gap needs a number of at least 0, not '-0.1'"},
         usage_case{"NanGap", {"--gap", "nan"}, "--gap needs a number of at least 0, not 'nan'"},
-        usage_case{"ZeroThreads", {"--threads", "0"}, "--threads needs a whole number from 1 to 65536, not '0'"},
+        usage_case{"ZeroThreads", {"--threads", "0"}, "--threads needs a whole number from 1 to 1024, not '0'"},
+        usage_case{"ThreadsBeyondTheMaximum", {"--threads", "65536"},
+                   "--threads needs a whole number from 1 to 1024, not '65536'"},
+        usage_case{"ZeroTimeLimit", {"--time-limit", "0"}, "--time-limit needs a number of seconds above 0, not '0'"},
+        usage_case{"TimeLimitNotANumber", {"--time-limit=soon"},
+                   "--time-limit needs a number of seconds above 0, not 'soon'"},
         usage_case{"ValueOnAFlag", {"--json=yes"}, "option --json takes no value"},
         usage_case{"TwoInputFiles", {"a.txt", "b.txt"}, "more than one input file given"}),
     [](const testing::TestParamInfo<usage_case>& param_info) { return param_info.param.name; });
@@ -147,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, SolverOutputTest, testing::Values("fista",
                              return name;
                          });
 
-TEST(SummaryTest, QuietTextSummary) {
-    const auto result = run_densest({"--quiet", "--solver", "fista"}, k4_with_path);
+TEST(SummaryTest, SilentTextSummary) {
+    const auto result = run_densest({"--silent", "--solver", "fista"}, k4_with_path);
     ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find("\ngraph        6 vertices, 8 edges\n"), std::string::npos) << result.out;
@@ -194,8 +199,12 @@ TEST(StallNoteTest, NamedWhenTheFistaBoundStandsStill) {
               std::to_string(static_cast<long long>(since)) +
                   "; FISTA may be oscillating on this graph, and --solver frankwolfe may close the gap\n");
 
+    // --quiet hides the progress but keeps the note, which changes what the
+    // user should do; --silent hides both.
     const auto quiet = run_densest({"--quiet", "--solver", "fista", "--iterations", "300"}, k4_with_path);
-    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.err.rfind(note_start, 0), 0u) << quiet.err;
+    const auto silent = run_densest({"--silent", "--solver", "fista", "--iterations", "300"}, k4_with_path);
+    EXPECT_EQ(silent.err, "");
     const auto frankwolfe = run_densest({"--json", "--solver", "frankwolfe", "--iterations", "300"}, k4_with_path);
     ASSERT_TRUE(frankwolfe.exited && frankwolfe.exit_status == 0) << test_support::describe(frankwolfe);
     EXPECT_EQ(frankwolfe.err.find("note:"), std::string::npos);

@@ -70,4 +70,19 @@ TEST_P(ThreadCount, SameOutputForEveryThreadCount) {
 INSTANTIATE_TEST_SUITE_P(Inputs, ThreadCount, testing::ValuesIn(thread_cases()),
                          [](const testing::TestParamInfo<thread_case>& param_info) { return param_info.param.name; });
 
+// A thread count the runtime cannot start (each thread reserves its stack
+// in the capped address space, and tens of thousands overflow the starting
+// thread's stack) ends with one line and exit status 1 before anything is
+// printed, instead of a crash or the runtime's own message.
+TEST(ThreadCountLimit, UnstartableCountIsOneLineAndExitOne) {
+    const process_result result =
+        test_support::run(fista_parallel_solver, {"3"}, "2 1\n0 1\n", {"OMP_NUM_THREADS=65536"});
+    ASSERT_TRUE(result.exited) << describe(result);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("fista_parallel_solver: OMP_NUM_THREADS asks for 65536 threads, but at most ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
 }  // namespace

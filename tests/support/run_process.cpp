@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -90,7 +91,11 @@ process_result run_process(const std::string& program, const std::vector<std::st
         posix_spawn_file_actions_addopen(&actions, 0, options.input_path.c_str(), O_RDONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
+    if (!options.output_path.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
     posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
 
     posix_spawnattr_t attributes;
@@ -125,6 +130,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
         system_failure(("posix_spawn " + program).c_str());
     }
 
+    if (!options.output_path.empty()) close_fd(out.read_end);
     if (in.write_end >= 0) {
         ::fcntl(in.write_end, F_SETFL, ::fcntl(in.write_end, F_GETFL) | O_NONBLOCK);
         if (options.input.empty()) close_fd(in.write_end);
@@ -132,6 +138,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
 
     process_result result;
     size_t written = 0;
+    size_t signals_sent = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.hang_guard_seconds);
     char buffer[65536];
     while (in.write_end >= 0 || out.read_end >= 0 || err.read_end >= 0) {
@@ -178,6 +185,16 @@ process_result run_process(const std::string& program, const std::vector<std::st
                     close_fd(out.read_end);
             } else {
                 result.err.append(buffer, static_cast<size_t>(got));
+                const size_t lines = count_lines(result.err);
+                while (signals_sent < options.signals.size() &&
+                       lines >= static_cast<size_t>(options.signals[signals_sent].stderr_lines)) {
+                    const auto& next = options.signals[signals_sent++];
+                    if (next.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(next.pause_ms));
+                    ::kill(pid, next.signal);
+                }
+                if (options.close_stderr_after_lines >= 0 &&
+                    lines >= static_cast<size_t>(options.close_stderr_after_lines))
+                    close_fd(err.read_end);
             }
         }
     }

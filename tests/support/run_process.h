@@ -19,6 +19,20 @@ struct process_options {
     // When not negative, the read end of standard output is closed once
     // this many complete lines have arrived, as `| head -N` would.
     int close_stdout_after_lines = -1;
+    // When set, standard output goes to this file (created or truncated)
+    // instead of being captured.
+    std::string output_path;
+    // When not negative, the read end of standard error is closed once this
+    // many complete lines have arrived, as `2>&1 | head -N` would.
+    int close_stderr_after_lines = -1;
+    // Signals sent to the program once its standard error holds a number of
+    // complete lines, each after a pause, in order.
+    struct signal_at_line {
+        int stderr_lines;
+        int signal;
+        int pause_ms = 0;
+    };
+    std::vector<signal_at_line> signals;
     // A program still running after this long is killed and reported as
     // hung. This only keeps a broken program from stalling the suite.
     int hang_guard_seconds = 600;

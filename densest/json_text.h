@@ -1,0 +1,20 @@
+// Text for JSON: strings that are always valid JSON whatever bytes they
+// come from, and numbers in the shortest form that reads back as the same
+// double.
+#pragma once
+
+#include <string>
+
+// `text` as a JSON string literal, quotes included. '"', '\' and control
+// characters are escaped (\n, \t, ... or \u00XX); bytes that are not part
+// of valid UTF-8 become U+FFFD, the replacement character, so a file name
+// in another encoding still gives a string a JSON parser takes.
+std::string json_string(const std::string& text);
+
+// The shortest decimal text that reads back as `value`; null for infinities
+// and NaN, which JSON cannot express.
+std::string json_number(double value);
+
+// The shortest decimal text that reads back as `value` (also "inf", "nan"),
+// for the human summary.
+std::string shortest_number(double value);

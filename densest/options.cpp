@@ -1,0 +1,174 @@
+// Parsing densest's options. Every option is checked before anything is
+// read, so a usage error costs nothing.
+#include "options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+const char* const help_text =
+    "usage: densest [OPTIONS] [FILE]\n"
+    "\n"
+    "Finds a densest vertex set (most edges per vertex) of the graph in FILE,\n"
+    "or standard input when FILE is '-' or absent (and standard input is not a\n"
+    "terminal), and proves how close its density is to the optimum: every\n"
+    "iteration gives a lower bound (the density of a set found) and an upper\n"
+    "bound that no set can exceed.\n"
+    "\n"
+    "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
+    "  --format auto|native|edgelist|mtx\n"
+    "                     native: 'n m' then m lines 'u v' with ids 0..n-1;\n"
+    "                     edgelist (or snap): one edge 'u v' per line, any\n"
+    "                     non-negative ids, '#' and '%' comment lines, extra\n"
+    "                     columns ignored, blanks or commas between fields;\n"
+    "                     mtx: Matrix Market coordinate file (1-based).\n"
+    "                     auto (default) tells them apart.\n"
+    "Solver:\n"
+    "  --solver fista|fista-parallel|frankwolfe   (default fista-parallel)\n"
+    "  --iterations N     at most N iterations (default 1000)\n"
+    "  --gap EPS          stop once (upper - lower) / upper <= EPS (default 1e-4)\n"
+    "  --time-limit S     stop after S seconds with the best set so far\n"
+    "  --threads N        threads of fista-parallel, 1 to 1024 (default: one per\n"
+    "                     100000 edges, at most one per core; OMP_NUM_THREADS\n"
+    "                     works too)\n"
+    "Output:\n"
+    "  --output FILE      write the set, one original vertex id per line; '-' is\n"
+    "                     standard output (the summary then goes to standard\n"
+    "                     error). FILE is replaced only once it is complete.\n"
+    "  --trace FILE       write a CSV: iteration,seconds,lower,upper,gap\n"
+    "  --json             print the summary as one JSON object\n"
+    "  --quiet            no progress on standard error\n"
+    "  --silent           no progress and no notes; errors are still shown\n"
+    "  --help             this text\n"
+    "\n"
+    "The first Ctrl-C (SIGINT) or SIGTERM stops the run after the current step\n"
+    "and writes the best set so far; a second one ends the program at once.\n"
+    "\n"
+    "Exit status: 0 done, 1 unusable input or file, 2 usage error, 3 a result\n"
+    "that failed its own check (a fault of the program), 130 or 143 stopped by\n"
+    "SIGINT or SIGTERM.\n";
+
+const char* solver_name(solver_kind solver) {
+    switch (solver) {
+        case solver_kind::fista:
+            return "fista";
+        case solver_kind::fista_parallel:
+            return "fista-parallel";
+        case solver_kind::frankwolfe:
+            break;
+    }
+    return "frankwolfe";
+}
+
+namespace {
+
+bool parse_whole_int(const std::string& text, long long low, long long high, long long& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+// A finite number of at least 0, or nothing.
+bool parse_nonnegative(const std::string& text, double& value) {
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !(parsed >= 0.0) || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+void set_solver(const std::string& name, options& result) {
+    if (name == "fista") result.solver = solver_kind::fista;
+    else if (name == "fista-parallel") result.solver = solver_kind::fista_parallel;
+    else if (name == "frankwolfe") result.solver = solver_kind::frankwolfe;
+    else throw usage_problem{"unknown solver '" + name + "' (fista, fista-parallel, frankwolfe)"};
+}
+
+void set_value_option(const std::string& option, const std::string& value, options& result) {
+    long long parsed = 0;
+    if (option == "--format") {
+        if (!parse_format_name(value, result.format))
+            throw usage_problem{"unknown format '" + value + "' (auto, native, edgelist, snap, mtx)"};
+    } else if (option == "--solver") {
+        set_solver(value, result);
+    } else if (option == "--iterations") {
+        if (!parse_whole_int(value, 0, INT_MAX, parsed))
+            throw usage_problem{"--iterations needs a whole number from 0 to " + std::to_string(INT_MAX) +
+                                ", not '" + value + "'"};
+        result.iterations = parsed;
+    } else if (option == "--threads") {
+        if (!parse_whole_int(value, 1, max_thread_option, parsed))
+            throw usage_problem{"--threads needs a whole number from 1 to " + std::to_string(max_thread_option) +
+                                ", not '" + value + "'"};
+        result.threads = static_cast<int>(parsed);
+    } else if (option == "--gap") {
+        if (!parse_nonnegative(value, result.gap))
+            throw usage_problem{"--gap needs a number of at least 0, not '" + value + "'"};
+    } else if (option == "--time-limit") {
+        if (!parse_nonnegative(value, result.time_limit) || result.time_limit == 0.0)
+            throw usage_problem{"--time-limit needs a number of seconds above 0, not '" + value + "'"};
+    } else if (option == "--output" || option == "--trace") {
+        if (value.empty()) throw usage_problem{option + " needs a file name"};
+        (option == "--output" ? result.output : result.trace) = value;
+    } else {
+        throw usage_problem{"unknown option " + option};
+    }
+}
+
+bool takes_value(const std::string& option) {
+    for (const char* name :
+         {"--format", "--solver", "--iterations", "--threads", "--gap", "--time-limit", "--output", "--trace"})
+        if (option == name) return true;
+    return false;
+}
+
+// Returns false when `option` is not a flag.
+bool set_flag(const std::string& option, options& result) {
+    if (option == "--help" || option == "-h") result.help = true;
+    else if (option == "--json") result.json = true;
+    else if (option == "--quiet" || option == "-q") result.quiet = true;
+    else if (option == "--silent") result.quiet = result.silent = true;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+options parse_options(int argc, char** argv) {
+    options result;
+    bool files_only = false;
+    for (int k = 1; k < argc; ++k) {
+        std::string argument = argv[k];
+        if (files_only || argument == "-" || argument.empty() || argument[0] != '-') {
+            if (!result.file.empty()) throw usage_problem{"more than one input file given"};
+            result.file = argument;
+            continue;
+        }
+        if (argument == "--") {
+            files_only = true;
+            continue;
+        }
+        // --name=value as well as --name value.
+        const size_t equals = argument.find('=');
+        const bool inline_value = argument.rfind("--", 0) == 0 && equals != std::string::npos;
+        std::string value = inline_value ? argument.substr(equals + 1) : std::string();
+        if (inline_value) argument.resize(equals);
+        if (set_flag(argument, result)) {
+            if (inline_value) throw usage_problem{"option " + argument + " takes no value"};
+            continue;
+        }
+        if (!inline_value) {
+            if (!takes_value(argument)) throw usage_problem{"unknown option " + argument};
+            if (k + 1 >= argc) throw usage_problem{"option " + argument + " needs a value"};
+            value = argv[++k];
+        }
+        set_value_option(argument, value, result);
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+// densest's command line: the options, their checks and the help text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "certified_run.h"
+#include "input_formats.h"
+
+// The largest --threads: more threads than this never help the solvers,
+// and each one reserves its stack in the address space.
+constexpr int max_thread_option = 1024;
+
+struct options {
+    std::string file;  // empty: standard input
+    input_format format = input_format::automatic;
+    solver_kind solver = solver_kind::fista_parallel;
+    int64_t iterations = 1000;
+    double gap = 1e-4;
+    double time_limit = 0.0;  // seconds; 0: none
+    int threads = 0;          // 0: chosen from the graph, or OMP_NUM_THREADS
+    std::string output;       // "-": standard output
+    std::string trace;
+    bool json = false;
+    bool quiet = false;   // no progress
+    bool silent = false;  // no progress and no notes
+    bool help = false;
+};
+
+// What is wrong with the command line, for a one-line message (exit 2).
+struct usage_problem {
+    std::string message;
+};
+
+// Throws usage_problem.
+options parse_options(int argc, char** argv);
+
+extern const char* const help_text;
+
+const char* solver_name(solver_kind solver);

@@ -1,0 +1,112 @@
+// Temporary file, sync and rename; file identity by device and inode.
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void cannot_write(const std::string& target, int error) {
+    throw std::runtime_error("cannot write " + target + ": " + std::strerror(error));
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where the text really goes: an existing target reached through symbolic
+// links is replaced where it lies, so the link keeps pointing at it.
+std::string resolved_target(const std::string& target) {
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved) != nullptr) return resolved;
+    return target;
+}
+
+mode_t creation_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+output_file::~output_file() {
+    if (stream != nullptr) std::fclose(stream);
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+}
+
+void open_output(output_file& file, const std::string& target) {
+    file.target = target;
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) cannot_write(target, EISDIR);
+        file.stream = std::fopen(target.c_str(), "w");
+        if (file.stream == nullptr) cannot_write(target, errno);
+        return;
+    }
+    const std::string real = resolved_target(target);
+    std::string pattern = folder_of(real) + "/" + name_of(real) + ".partial-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) cannot_write(target, errno);
+    file.temporary = pattern;
+    // The finished file gets the mode the replaced one had, or what a new
+    // file would get under the umask.
+    ::fchmod(fd, exists ? (info.st_mode & 07777) : creation_mode());
+    file.stream = ::fdopen(fd, "w");
+    if (file.stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        cannot_write(target, error);
+    }
+}
+
+void finish_output(output_file& file) {
+    std::FILE* stream = file.stream;
+    file.stream = nullptr;
+    int error = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream) != 0) error = errno != 0 ? errno : EIO;
+    if (error == 0 && !file.temporary.empty() && ::fsync(::fileno(stream)) != 0) error = errno;
+    if (std::fclose(stream) != 0 && error == 0) error = errno;
+    if (error != 0) cannot_write(file.target, error);
+}
+
+void replace_target(output_file& file) {
+    if (file.temporary.empty()) return;
+    if (::rename(file.temporary.c_str(), resolved_target(file.target).c_str()) != 0)
+        cannot_write(file.target, errno);
+    file.temporary.clear();
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    const bool a_exists = ::stat(a.c_str(), &first) == 0;
+    const bool b_exists = ::stat(b.c_str(), &second) == 0;
+    if (a_exists && b_exists) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (a_exists || b_exists) return false;
+    // Neither exists yet: the same name in the same folder.
+    if (name_of(a) != name_of(b)) return false;
+    return same_file(folder_of(a), folder_of(b)) && ::stat(folder_of(a).c_str(), &first) == 0;
+}
+
+bool names_open_file(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat open_file {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open_file) == 0 && S_ISREG(open_file.st_mode) &&
+           named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+}

@@ -1,0 +1,44 @@
+// Writing a result file so that the file it replaces is never lost: the
+// text goes to a temporary file beside the target (NAME.partial-XXXXXX),
+// which is flushed, synced and renamed over the target only once it is
+// complete. Until then the old file stays as it was; on any failure the
+// temporary file is removed. A target that exists and is not a regular
+// file (a device such as /dev/null or /dev/full, a pipe) is written
+// directly, since it cannot be replaced.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct output_file {
+    std::string target;     // the path the user gave
+    std::string temporary;  // empty when writing to the target directly
+    std::FILE* stream = nullptr;
+
+    output_file() = default;
+    output_file(const output_file&) = delete;
+    output_file& operator=(const output_file&) = delete;
+    // Removes the temporary file unless it was committed.
+    ~output_file();
+};
+
+// Creates the temporary file (or opens a non-regular target). Throws
+// std::runtime_error("cannot write TARGET: reason") when that fails.
+void open_output(output_file& file, const std::string& target);
+
+// Flushes, syncs and closes the file. Throws std::runtime_error("cannot
+// write TARGET: reason") when any step fails; the temporary file is then
+// removed (by the destructor) and the target left as it was.
+void finish_output(output_file& file);
+
+// Renames a finished temporary file over its target; throws as above.
+void replace_target(output_file& file);
+
+// Whether two paths name the same file: the same device and inode for files
+// that exist (so a symbolic link, "./name" or a hard link is recognised);
+// for a path that does not exist yet, the same folder and the same name.
+bool same_file(const std::string& a, const std::string& b);
+
+// Whether `path` names the file open as `fd` (for an input on standard
+// input that is a redirected file).
+bool names_open_file(const std::string& path, int fd);

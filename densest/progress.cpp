@@ -1,0 +1,65 @@
+// Drawing the progress line.
+#include "progress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// The terminal's width in columns; 80 when it cannot be told.
+int terminal_width() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+// A progress output that is gone (a closed pipe: `2>&1 | head`) ends the
+// run: the outputs are then left as they were.
+void check_written() {
+    errno = 0;
+    if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0)
+        throw std::runtime_error(std::string("cannot write the progress to standard error: ") +
+                                 std::strerror(errno != 0 ? errno : EIO));
+}
+
+}  // namespace
+
+std::string progress_line(const certified_point& point, int64_t limit, int width) {
+    char line[256];
+    std::snprintf(line, sizeof line, "iteration %lld/%lld  %.3f s  lower %.10g  upper %.10g  gap %.3e",
+                  static_cast<long long>(point.iteration), static_cast<long long>(limit), point.seconds, point.lower,
+                  point.upper, point.gap);
+    std::string text = line;
+    if (width > 0 && text.size() > static_cast<size_t>(width)) text.resize(static_cast<size_t>(width));
+    return text;
+}
+
+void progress_printer::show(const certified_point& point) {
+    if (!enabled) return;
+    if (terminal && drew && point.seconds - last_drawn < 0.05 && point.iteration != limit) return;
+    if (terminal)
+        // One column short of the width: a line that fills the last column
+        // wraps on some terminals.
+        std::fprintf(stderr, "\r%s\033[K", progress_line(point, limit, terminal_width() - 1).c_str());
+    else
+        std::fprintf(stderr, "%s\n", progress_line(point, limit, 0).c_str());
+    check_written();
+    last_drawn = point.seconds;
+    drew = true;
+}
+
+void progress_printer::finish(const certified_point& point) {
+    if (!enabled || !terminal) return;
+    if (point.seconds != last_drawn || !drew) {
+        last_drawn = -1.0;
+        drew = false;
+        show(point);
+    }
+    std::fputc('\n', stderr);
+    check_written();
+}

@@ -1,0 +1,25 @@
+// Progress of a densest run on standard error: on a terminal one line,
+// redrawn at most 20 times a second and cut to the terminal's width so it
+// never wraps; otherwise one plain line per point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "certified_run.h"
+
+struct progress_printer {
+    bool enabled = false;
+    bool terminal = false;
+    int64_t limit = 0;
+    double last_drawn = -1.0;
+    bool drew = false;
+
+    void show(const certified_point& point);
+    // The final state, so the last line on a terminal is the last point.
+    void finish(const certified_point& point);
+};
+
+// The text of a progress line for `point`, at most `width` characters
+// (no limit when width is 0).
+std::string progress_line(const certified_point& point, int64_t limit, int width);

@@ -1,0 +1,29 @@
+// The summary densest prints at the end of a run: a few aligned lines for
+// people, or one JSON object for scripts.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "certified_run.h"
+#include "input_formats.h"
+#include "options.h"
+
+struct run_summary {
+    std::string input_name;
+    const loaded_graph* input = nullptr;
+    const options* settings = nullptr;
+    int threads = 1;
+    double read_seconds = 0.0;
+    const certified_result* run = nullptr;
+    int64_t set_edges = 0;
+    int stop_signal = 0;  // the signal that stopped the run, or 0
+};
+
+// "gap", "iterations", "interrupt" or "time".
+const char* stop_reason_name(stop_reason reason);
+
+// Write the summary to `out`; the caller checks the stream for errors.
+void print_text_summary(std::FILE* out, const run_summary& s);
+void print_json_summary(std::FILE* out, const run_summary& s);
