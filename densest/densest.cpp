@@ -176,12 +176,17 @@ int64_t recount_set(const loaded_graph& input, const certified_result& result) {
     return edges;
 }
 
-// Step 7: the set as original ids, ascending, one per line.
-void write_set(std::FILE* out, const loaded_graph& input, const std::vector<int32_t>& set) {
+// The set as original ids, ascending.
+std::vector<uint64_t> original_ids(const loaded_graph& input, const std::vector<int32_t>& set) {
     std::vector<uint64_t> ids;
     ids.reserve(set.size());
     for (const int32_t u : set) ids.push_back(original_id(input, u));
     std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Step 7: one id per line.
+void write_set(std::FILE* out, const std::vector<uint64_t>& ids) {
     for (const uint64_t id : ids) std::fprintf(out, "%llu\n", static_cast<unsigned long long>(id));
 }
 
@@ -220,12 +225,13 @@ int run(const options& settings, clock_type::time_point program_start) {
 
     const certified_result result = solve(settings, input.graph, trace_file.stream, program_start);
     const int64_t set_edges = recount_set(input.graph, result);
+    const std::vector<uint64_t> set_ids = original_ids(input.graph, result.best_set);
 
     if (set_to_stdout) {
-        write_set(stdout, input.graph, result.best_set);
+        write_set(stdout, set_ids);
         check_stream(stdout, "the set to standard output");
     } else if (set_file.stream != nullptr) {
-        write_set(set_file.stream, input.graph, result.best_set);
+        write_set(set_file.stream, set_ids);
         finish_output(set_file);
     }
     // Both files are complete before either replaces its target.
@@ -241,6 +247,7 @@ int run(const options& settings, clock_type::time_point program_start) {
     summary.read_seconds = input.seconds;
     summary.run = &result;
     summary.set_edges = set_edges;
+    summary.set_ids = &set_ids;
     summary.stop_signal = stop_signal();
     std::FILE* out = set_to_stdout ? stderr : stdout;
     if (settings.json)
@@ -264,13 +271,16 @@ int main(int argc, char** argv) {
     options settings;
     try {
         settings = parse_options(argc, argv);
-        if (!settings.help) check_file_names(settings);
+        if (!settings.help && !settings.version) check_file_names(settings);
     } catch (const usage_problem& problem) {
         return usage_error(problem.message);
     }
-    if (settings.help) {
-        std::fputs(help_text, stdout);
-        return 0;
+    if (settings.help || settings.version) {
+        if (settings.help)
+            std::fputs(help_text, stdout);
+        else
+            std::printf("densest %s\n", densest_version);
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
     }
     // Waiting in silence for a graph typed at the terminal helps nobody.
     if (settings.file.empty() && ::isatty(STDIN_FILENO) == 1)

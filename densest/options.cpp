@@ -41,6 +41,7 @@ const char* const help_text =
     "  --quiet            no progress on standard error\n"
     "  --silent           no progress and no notes; errors are still shown\n"
     "  --help             this text\n"
+    "  --version          the version\n"
     "\n"
     "The first Ctrl-C (SIGINT) or SIGTERM stops the run after the current step\n"
     "and writes the best set so far; a second one ends the program at once.\n"
@@ -131,6 +132,7 @@ bool takes_value(const std::string& option) {
 // Returns false when `option` is not a flag.
 bool set_flag(const std::string& option, options& result) {
     if (option == "--help" || option == "-h") result.help = true;
+    else if (option == "--version") result.version = true;
     else if (option == "--json") result.json = true;
     else if (option == "--quiet" || option == "-q") result.quiet = true;
     else if (option == "--silent") result.quiet = result.silent = true;

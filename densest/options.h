@@ -25,6 +25,7 @@ struct options {
     bool quiet = false;   // no progress
     bool silent = false;  // no progress and no notes
     bool help = false;
+    bool version = false;
 };
 
 // What is wrong with the command line, for a one-line message (exit 2).

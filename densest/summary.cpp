@@ -21,6 +21,8 @@ long long as_ll(int64_t value) { return static_cast<long long>(value); }
 
 }  // namespace
 
+const char* const densest_version = DSG_VERSION;
+
 const char* stop_reason_name(stop_reason reason) {
     switch (reason) {
         case stop_reason::gap:
@@ -40,15 +42,15 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
     const certified_result& r = *s.run;
     const options& o = *s.settings;
     std::fprintf(out,
-                 "{\"input\": %s, \"format\": %s, \"gzip\": %s, \"records\": %lld, \"self_loops_dropped\": %lld, "
+                 "{\"version\": %s, \"input\": %s, \"format\": %s, \"gzip\": %s, \"records\": %lld, \"self_loops_dropped\": %lld, "
                  "\"repeated_pairs_dropped\": %lld, \"comment_lines\": %lld, \"count_header_skipped\": %s, "
                  "\"n\": %lld, \"m\": %lld, \"solver\": %s, \"threads\": %d, \"iteration_limit\": %lld, "
                  "\"gap_target\": %s, \"time_limit\": %s, \"iterations\": %lld, \"stopped_by\": %s, "
                  "\"read_seconds\": %s, \"solve_seconds\": %s, \"set_size\": %lld, \"set_edges\": %lld, "
                  "\"density\": %s, \"upper_bound\": %s, \"gap\": %s, \"found_by\": %s, "
                  "\"found_at_iteration\": %lld, \"upper_improved_at_iteration\": %lld, \"output\": %s, "
-                 "\"trace\": %s}\n",
-                 json_string(s.input_name).c_str(), json_string(format_description(g.format)).c_str(),
+                 "\"trace\": %s, \"vertices\": [",
+                 json_string(densest_version).c_str(), json_string(s.input_name).c_str(), json_string(format_description(g.format)).c_str(),
                  g.gzip ? "true" : "false", as_ll(g.counts.records), as_ll(g.counts.self_loops),
                  as_ll(g.counts.repeated_pairs), as_ll(g.counts.comment_lines),
                  g.counts.count_header_skipped ? "true" : "false", as_ll(g.n), as_ll(g.m),
@@ -60,6 +62,13 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  json_number(r.last.upper).c_str(), json_number(r.last.gap).c_str(), json_string(r.found_by).c_str(),
                  as_ll(r.found_at), as_ll(r.upper_improved_at), json_path(o.output).c_str(),
                  json_path(o.trace).c_str());
+    // The answer itself, so one command gives a script everything.
+    bool first = true;
+    for (const uint64_t id : *s.set_ids) {
+        std::fprintf(out, first ? "%llu" : ", %llu", static_cast<unsigned long long>(id));
+        first = false;
+    }
+    std::fputs("]}\n", out);
 }
 
 void print_text_summary(std::FILE* out, const run_summary& s) {

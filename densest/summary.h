@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "certified_run.h"
 #include "input_formats.h"
@@ -18,11 +19,15 @@ struct run_summary {
     double read_seconds = 0.0;
     const certified_result* run = nullptr;
     int64_t set_edges = 0;
+    const std::vector<uint64_t>* set_ids = nullptr;  // the set's original ids, ascending
     int stop_signal = 0;  // the signal that stopped the run, or 0
 };
 
 // "gap", "iterations", "interrupt" or "time".
 const char* stop_reason_name(stop_reason reason);
+
+// The version of the program, from the build.
+extern const char* const densest_version;
 
 // Write the summary to `out`; the caller checks the stream for errors.
 void print_text_summary(std::FILE* out, const run_summary& s);

@@ -88,6 +88,18 @@ TEST(HelpTest, PrintsUsageAndExitsZero) {
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_EQ(help.out.rfind("usage: densest [OPTIONS] [FILE]\n", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+    // It fits an 80-column terminal.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(HelpTest, VersionIsOneLine) {
+    const auto version = run_densest({"--version"});
+    ASSERT_TRUE(version.exited && version.exit_status == 0) << test_support::describe(version);
+    EXPECT_EQ(version.out.rfind("densest ", 0), 0u) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+    const auto summary = parse_summary(run_densest({"--quiet", "--json"}, k4_with_path).out);
+    EXPECT_EQ("densest " + summary.at("version") + "\n", version.out);
 }
 
 // Every trace line holds the interval so far: the lower bound never falls,
@@ -123,6 +135,8 @@ TEST_P(SolverOutputTest, WritesSetTraceAndSummary) {
     EXPECT_EQ(number_of(summary, "density"), 1.5);
     EXPECT_EQ(summary.at("output"), folder.path("set.txt"));
     EXPECT_EQ(read_lines(folder.path("set.txt")), (std::vector<std::string>{"0", "1", "2", "3"}));
+    // The JSON holds the same set.
+    EXPECT_EQ(summary.at("vertices"), "[0,1,2,3]");
 
     const std::vector<trace_line> trace = read_trace(folder.path("trace.csv"));
     ASSERT_EQ(trace.size(), 41u);  // the set-up and 40 iterations

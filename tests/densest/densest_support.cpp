@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,45 +23,11 @@ test_support::process_result run_densest(const std::vector<std::string>& argumen
 
 std::map<std::string, std::string> parse_summary(const std::string& json) {
     std::map<std::string, std::string> result;
-    size_t i = 0;
-    const auto skip_space = [&]() {
-        while (i < json.size() && (json[i] == ' ' || json[i] == '\n' || json[i] == '\t' || json[i] == '\r')) ++i;
-    };
-    const auto read_string = [&](std::string& out) {
-        if (i >= json.size() || json[i] != '"') return false;
-        ++i;
-        while (i < json.size() && json[i] != '"') {
-            if (json[i] == '\\' && i + 1 < json.size()) ++i;
-            out += json[i++];
-        }
-        if (i >= json.size()) return false;
-        ++i;
-        return true;
-    };
-    skip_space();
-    if (i >= json.size() || json[i++] != '{') return {};
-    for (;;) {
-        skip_space();
-        std::string key;
-        if (!read_string(key)) return {};
-        skip_space();
-        if (i >= json.size() || json[i++] != ':') return {};
-        skip_space();
-        std::string value;
-        if (i < json.size() && json[i] == '"') {
-            if (!read_string(value)) return {};
-        } else {
-            while (i < json.size() && json[i] != ',' && json[i] != '}' && json[i] != ' ') value += json[i++];
-        }
-        result[key] = value;
-        skip_space();
-        if (i < json.size() && json[i] == ',') {
-            ++i;
-            continue;
-        }
-        if (i < json.size() && json[i] == '}') return result;
-        return {};
-    }
+    const nlohmann::json object = nlohmann::json::parse(json, nullptr, false);
+    if (!object.is_object()) return result;
+    for (const auto& item : object.items())
+        result[item.key()] = item.value().is_string() ? item.value().get<std::string>() : item.value().dump();
+    return result;
 }
 
 double number_of(const std::map<std::string, std::string>& summary, const std::string& key) {

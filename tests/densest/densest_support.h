@@ -14,9 +14,9 @@ namespace densest_test {
 // Runs the densest program of this build; standard input gets `input`.
 test_support::process_result run_densest(const std::vector<std::string>& arguments, const std::string& input = "");
 
-// The summary printed with --json: one flat object. Strings come without
-// their quotes, everything else as written (numbers, true, false, null).
-// An empty map when the text is not such an object.
+// The summary printed with --json, parsed as JSON: strings come without
+// their quotes, everything else as JSON text (numbers, true, false, null,
+// the vertex array). An empty map when the text is not one JSON object.
 std::map<std::string, std::string> parse_summary(const std::string& json);
 double number_of(const std::map<std::string, std::string>& summary, const std::string& key);
 

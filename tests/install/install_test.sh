@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, runs the installed densest on
+# a small graph, and renders the installed manual pages without a warning.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces; do
+    [ -x "$prefix/bin/$program" ] || { echo "not installed: bin/$program" >&2; exit 1; }
+done
+
+# K4 with a tail: the densest set is {0, 1, 2, 3}.
+printf '0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n' > "$prefix/graph.txt"
+"$prefix/bin/densest" --quiet --output "$prefix/set.txt" "$prefix/graph.txt" > "$prefix/summary.txt"
+[ "$(cat "$prefix/set.txt")" = "$(printf '0\n1\n2\n3')" ] || { echo "wrong set: $(cat "$prefix/set.txt")" >&2; exit 1; }
+"$prefix/bin/densest" --version | grep -Eq '^densest [0-9]+\.[0-9]+\.[0-9]+$'
+
+if ! command -v man >/dev/null; then
+    echo "man is not installed: the manual pages are installed but not rendered" >&2
+    exit 0
+fi
+for page in densest fista_solver fista_parallel_solver frankwolfe_solver; do
+    file="$prefix/share/man/man1/$page.1"
+    [ -f "$file" ] || { echo "not installed: share/man/man1/$page.1" >&2; exit 1; }
+    # .so links resolve against the prefix's manual folder.
+    warnings=$(cd "$prefix/share/man" && MANWIDTH=80 man --warnings -l "man1/$page.1" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "man $page: $warnings" >&2; exit 1; }
+    text=$(cd "$prefix/share/man" && MANWIDTH=80 man -l "man1/$page.1" 2>/dev/null)
+    echo "$text" | grep -q "NAME" || { echo "man $page rendered nothing" >&2; exit 1; }
+done
+echo "installed and ran densest; the manual pages render"
