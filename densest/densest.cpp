@@ -109,21 +109,26 @@ read_input read_graph_file(const options& settings) {
     return result;
 }
 
-// Step 3. Threads only pay for themselves on large graphs (the evaluations
-// run on one thread anyway): without --threads or OMP_NUM_THREADS, about
-// one thread per 100000 edges. The results do not depend on the count.
+// Step 3. Threads only pay for themselves on large graphs: the solver's
+// parallel loops are short on a small one, and idle threads spinning
+// between them cost more than they save (on a busy machine, seconds on a
+// graph of 78 edges). So a run uses about one thread per 100000 edges, at
+// most one per core, and never more than --threads or OMP_NUM_THREADS ask
+// for. The results do not depend on the count.
+constexpr int64_t edges_per_thread = 100000;
+
 int choose_threads(const options& settings, int64_t m) {
     std::string problem;
+    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
     if (settings.threads > 0) {
         problem = thread_count_problem(settings.threads, "--threads");
-        omp_set_num_threads(settings.threads);
+        most = settings.threads;
     } else if (std::getenv("OMP_NUM_THREADS") != nullptr) {
         problem = thread_count_problem(omp_get_max_threads(), "OMP_NUM_THREADS");
-    } else {
-        const int64_t most = std::min<int64_t>(omp_get_max_threads(), startable_threads());
-        omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / 100000, 1, most)));
+        most = omp_get_max_threads();
     }
     if (!problem.empty()) throw std::runtime_error(problem);
+    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, std::max<int64_t>(most, 1))));
     return settings.solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
 }
 
