@@ -7,6 +7,9 @@
 //   rmat SCALE EDGE_FACTOR [SEED [A B C]] R-MAT graph on 2^SCALE vertices
 //   planted N M K P [SEED]               sparse background plus a dense
 //                                        community on K vertices
+// With --binary before the generator name, the same edges are written as
+// little-endian pairs of unsigned 32-bit ids, 8 bytes an edge and no header
+// (the bin32 format densest reads).
 // All randomness comes from xoshiro256** seeded through splitmix64 and is
 // turned into integers with exact integer arithmetic only, so one seed gives
 // byte-identical output on every platform.
@@ -35,8 +38,11 @@ constexpr int kUsageExit = 2;
 constexpr int kFailureExit = 1;
 
 const char* const kUsage =
-    "usage: graph_gen uniform N M [SEED] | rmat SCALE EDGE_FACTOR [SEED [A B C]]"
+    "usage: graph_gen [--binary] uniform N M [SEED] | rmat SCALE EDGE_FACTOR [SEED [A B C]]"
     " | planted N M K P [SEED]\n";
+
+// Set by --binary.
+bool binary_output = false;
 
 // Reports a command-line problem together with the usage line and exits.
 [[noreturn]] void usage_error(const std::string& message) {
@@ -169,6 +175,7 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   void header(std::uint64_t n, std::uint64_t m) {
+    if (binary_output) return;
     reserve();
     pos_ = put(pos_, n, ' ');
     pos_ = put(pos_, m, '\n');
@@ -176,6 +183,11 @@ class Writer {
 
   void edge(std::uint32_t u, std::uint32_t v) {
     reserve();
+    if (binary_output) {
+      put_le32(u);
+      put_le32(v);
+      return;
+    }
     pos_ = put(pos_, u, ' ');
     pos_ = put(pos_, v, '\n');
   }
@@ -198,6 +210,10 @@ class Writer {
     const std::to_chars_result r = std::to_chars(first, first + 20, value);
     *r.ptr = separator;
     return static_cast<std::size_t>(r.ptr + 1 - buffer_.data());
+  }
+
+  void put_le32(std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) buffer_[pos_++] = static_cast<char>((value >> (8 * k)) & 0xff);
   }
 
   void flush() {
@@ -429,6 +445,11 @@ void generate_planted(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--binary") == 0) {
+    binary_output = true;
+    --argc;
+    ++argv;
+  }
   if (argc < 2) usage_error("missing generator name (uniform, rmat or planted)");
   const std::string mode(argv[1]);
   if (mode == "-h" || mode == "--help") {
