@@ -296,6 +296,54 @@ void read_native(const std::string& text, loaded_graph& result) {
     finish(result, input.n, raw);
 }
 
+// Dense ids 0, 1, ... for ids[first..], in the order of first appearance;
+// labels (empty on entry) gets the original id of each dense id.
+std::vector<int32_t> dense_ids(const std::vector<uint64_t>& ids, size_t first, std::vector<uint64_t>& labels) {
+    std::vector<int32_t> raw(ids.size() - first);
+    uint64_t largest = 0;
+    for (size_t k = first; k < ids.size(); ++k) largest = std::max(largest, ids[k]);
+    const auto add_label = [&labels](uint64_t id) {
+        if (labels.size() >= static_cast<size_t>(max_vertex_count))
+            throw std::runtime_error("more than " + std::to_string(max_vertex_count) + " distinct vertex ids");
+        labels.push_back(id);
+        return static_cast<int32_t>(labels.size() - 1);
+    };
+    if (largest < 2 * static_cast<uint64_t>(raw.size()) + 1024) {
+        // Ids are small: a table indexed by id.
+        std::vector<int32_t> dense(static_cast<size_t>(largest) + 1, -1);
+        for (size_t k = first; k < ids.size(); ++k) {
+            int32_t& d = dense[static_cast<size_t>(ids[k])];
+            if (d < 0) d = add_label(ids[k]);
+            raw[k - first] = d;
+        }
+    } else {
+        std::unordered_map<uint64_t, int32_t> dense;
+        dense.reserve(std::min(raw.size(), static_cast<size_t>(max_vertex_count)));
+        for (size_t k = first; k < ids.size(); ++k) {
+            const auto found = dense.find(ids[k]);
+            if (found != dense.end()) {
+                raw[k - first] = found->second;
+            } else {
+                const int32_t d = add_label(ids[k]);
+                dense.emplace(ids[k], d);
+                raw[k - first] = d;
+            }
+        }
+    }
+    return raw;
+}
+
+// Whether "N M" before the records ids[2..] counts them: N vertices must
+// hold every id, so N is at least the number of distinct ids, and at least
+// the largest id + 1 when the ids start at 0 (0-based ids name 0..N-1).
+// M was compared with the records already.
+bool header_fits(const std::vector<uint64_t>& ids, size_t distinct) {
+    const uint64_t n = ids[0];
+    if (n < distinct) return false;
+    if (ids.size() == 2 || *std::min_element(ids.begin() + 2, ids.end()) != 0) return true;
+    return *std::max_element(ids.begin() + 2, ids.end()) < n;
+}
+
 void read_edge_list(const std::string& text, bool allow_count_header, loaded_graph& result) {
     std::vector<uint64_t> ids;  // two per record, as written
     line_cursor cursor(text);
@@ -314,51 +362,21 @@ void read_edge_list(const std::string& text, bool allow_count_header, loaded_gra
         ids.push_back(parse_id(fields[0], cursor.line, "vertex id"));
         ids.push_back(parse_id(fields[1], cursor.line, "vertex id"));
     }
+    // A first line "N M" may be a count header (a SNAP file whose comment
+    // block was replaced by counts) when M records follow it; it is one
+    // only when N fits the ids too, and is an edge otherwise.
     size_t first = 0;
-    // A first line "N M" whose M is the number of records after it is a
-    // count header (a SNAP file whose comment block was replaced by counts).
-    if (allow_count_header && first_has_two_fields && ids.size() >= 2 && ids[1] == ids.size() / 2 - 1) {
-        result.counts.count_header_skipped = true;
-        first = 2;
+    if (allow_count_header && first_has_two_fields && ids.size() >= 2 && ids[1] == ids.size() / 2 - 1) first = 2;
+    std::vector<int32_t> raw = dense_ids(ids, first, result.labels);
+    if (first == 2 && !header_fits(ids, result.labels.size())) {
+        first = 0;
+        result.labels.clear();
+        raw = dense_ids(ids, first, result.labels);
     }
-    const size_t records = (ids.size() - first) / 2;
-    result.counts.records = static_cast<int64_t>(records);
-
-    // Dense ids in the order of first appearance.
-    std::vector<int32_t> raw(2 * records);
-    std::vector<uint64_t>& labels = result.labels;
-    uint64_t largest = 0;
-    for (size_t k = first; k < ids.size(); ++k) largest = std::max(largest, ids[k]);
-    const auto add_label = [&labels](uint64_t id) {
-        if (labels.size() >= static_cast<size_t>(max_vertex_count))
-            throw std::runtime_error("more than " + std::to_string(max_vertex_count) + " distinct vertex ids");
-        labels.push_back(id);
-        return static_cast<int32_t>(labels.size() - 1);
-    };
-    if (largest < 4 * static_cast<uint64_t>(records) + 1024) {
-        // Ids are small: a table indexed by id.
-        std::vector<int32_t> dense(static_cast<size_t>(largest) + 1, -1);
-        for (size_t k = first; k < ids.size(); ++k) {
-            int32_t& d = dense[static_cast<size_t>(ids[k])];
-            if (d < 0) d = add_label(ids[k]);
-            raw[k - first] = d;
-        }
-    } else {
-        std::unordered_map<uint64_t, int32_t> dense;
-        dense.reserve(std::min(ids.size(), static_cast<size_t>(max_vertex_count)));
-        for (size_t k = first; k < ids.size(); ++k) {
-            const auto found = dense.find(ids[k]);
-            if (found != dense.end()) {
-                raw[k - first] = found->second;
-            } else {
-                const int32_t d = add_label(ids[k]);
-                dense.emplace(ids[k], d);
-                raw[k - first] = d;
-            }
-        }
-    }
+    result.counts.count_header_skipped = first == 2;
+    result.counts.records = static_cast<int64_t>(raw.size() / 2);
     std::vector<uint64_t>().swap(ids);
-    finish(result, static_cast<int64_t>(labels.size()), raw);
+    finish(result, static_cast<int64_t>(result.labels.size()), raw);
 }
 
 std::string lower_case(std::string_view text) {

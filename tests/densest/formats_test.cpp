@@ -162,6 +162,56 @@ TEST_P(FormatTest, ConvertsAndFindsTheK4) {
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(format_cases()),
                          [](const testing::TestParamInfo<format_case>& param_info) { return param_info.param.name; });
 
+// When a first line "N M" is a count header: M records follow it and N is
+// at least the number of distinct ids (at least the largest id + 1 when the
+// ids start at 0). Otherwise it is an edge like any other.
+struct header_case {
+    const char* name;
+    std::string text;
+    bool skipped;
+    long long records, n, m;
+};
+
+std::ostream& operator<<(std::ostream& out, const header_case& c) { return out << c.name; }
+
+std::vector<header_case> header_cases() {
+    return {
+        // 1 - 2 - 3 - 1: N = 1 is below the three ids.
+        {"TriangleFirstEdgeKept", "1 2\n2 3\n3 1\n", false, 3, 3, 3},
+        // N = 0 counts no vertex at all.
+        {"HugeIdFirstEdgeKept", "0 1\n1 4000000000\n", false, 2, 3, 2},
+        // 0-based ids up to 9 need N >= 10, although only 3 distinct occur.
+        {"ZeroBasedIdsBeyondN", "# sparse\n3 2\n0 5\n5 9\n", false, 3, 5, 3},
+        // M = 3, but 2 records follow.
+        {"RecordCountDiffers", "5 3\n1 2\n2 3\n", false, 3, 4, 3},
+        // SNAP's comment block, then counts; 0-based ids 0..3.
+        {"SnapCountsAfterComments",
+         "# Undirected graph: example.txt\n# Nodes: 4 Edges: 5\n4 5\n0 1\n0 2\n1 2\n2 3\n3 0\n", true, 5, 4, 5},
+        // 1-based ids: N = 4 distinct ids, the largest being 4.
+        {"OneBasedIdsUpToN", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", true, 5, 4, 5},
+        // N may be larger than what is used (the comment makes it no native file).
+        {"NAboveTheIdsUsed", "# c\n100 2\n7 8\n8 9\n", true, 2, 3, 2},
+    };
+}
+
+class CountHeaderTest : public testing::TestWithParam<header_case> {};
+
+TEST_P(CountHeaderTest, SkippedOnlyWhenConsistentWithTheFile) {
+    const header_case& c = GetParam();
+    const auto result = run_densest({"--json", "--quiet", "--iterations", "0"}, c.text);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    ASSERT_FALSE(summary.empty()) << result.out;
+    EXPECT_EQ(summary.at("format"), "edge list");
+    EXPECT_EQ(summary.at("count_header_skipped"), c.skipped ? "true" : "false");
+    EXPECT_EQ(number_of(summary, "records"), c.records);
+    EXPECT_EQ(number_of(summary, "n"), c.n);
+    EXPECT_EQ(number_of(summary, "m"), c.m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CountHeaderTest, testing::ValuesIn(header_cases()),
+                         [](const testing::TestParamInfo<header_case>& param_info) { return param_info.param.name; });
+
 // Input that cannot be used: exit status 1, nothing on standard output and
 // one line on standard error naming the input and the place.
 struct refused_case {
