@@ -2,9 +2,7 @@
 #include "input_formats.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,88 +13,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "input_bytes.h"
 #include "reader.h"
 
 namespace {
 
 [[noreturn]] void fail_at(int64_t line, const std::string& what) {
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-// ---- raw bytes -------------------------------------------------------
-
-std::string read_everything(int fd) {
-    std::string data;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        data.reserve(static_cast<size_t>(info.st_size));
-    constexpr size_t chunk = size_t{1} << 20;
-    size_t used = 0;
-    for (;;) {
-        if (data.size() < used + chunk) data.resize(used + chunk);
-        const ssize_t got = ::read(fd, &data[used], chunk);
-        if (got > 0) {
-            used += static_cast<size_t>(got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno));
-        }
-    }
-    data.resize(used);
-    return data;
-}
-
-bool has_gzip_magic(const std::string& data) {
-    return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
-           static_cast<unsigned char>(data[1]) == 0x8b;
-}
-
-// Inflates every gzip member in turn (as gzip -d does with concatenated
-// files); zero bytes after the last member are padding and ignored.
-std::string gunzip(const std::string& packed) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) throw std::bad_alloc();
-    std::string out;
-    out.resize(std::max<size_t>(packed.size() * 4, size_t{1} << 16));
-    size_t produced = 0;
-    size_t consumed = 0;
-    constexpr size_t max_step = size_t{1} << 30;  // zlib counts in 32 bits
-    for (;;) {
-        if (produced == out.size()) out.resize(out.size() * 2);
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + consumed));
-        stream.avail_in = static_cast<uInt>(std::min(packed.size() - consumed, max_step));
-        stream.next_out = reinterpret_cast<Bytef*>(&out[produced]);
-        stream.avail_out = static_cast<uInt>(std::min(out.size() - produced, max_step));
-        const uInt in_before = stream.avail_in;
-        const uInt out_before = stream.avail_out;
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        consumed += in_before - stream.avail_in;
-        produced += out_before - stream.avail_out;
-        if (status == Z_STREAM_END) {
-            const std::string rest = packed.substr(consumed, 2);
-            if (consumed < packed.size() && has_gzip_magic(rest)) {
-                inflateReset(&stream);
-                continue;
-            }
-            const bool only_padding = std::all_of(packed.begin() + static_cast<std::ptrdiff_t>(consumed),
-                                                  packed.end(), [](char c) { return c == 0; });
-            inflateEnd(&stream);
-            if (!only_padding) throw std::runtime_error("unexpected bytes after the end of the gzip data");
-            out.resize(produced);
-            return out;
-        }
-        if (status == Z_OK) continue;
-        if (status == Z_BUF_ERROR && stream.avail_out != 0 && consumed == packed.size()) {
-            inflateEnd(&stream);
-            throw std::runtime_error("the gzip data ends early (truncated file?)");
-        }
-        if (status == Z_BUF_ERROR) continue;  // no room for output: the buffer grows
-        const std::string reason = stream.msg != nullptr ? stream.msg : "unknown error";
-        inflateEnd(&stream);
-        if (status == Z_MEM_ERROR) throw std::bad_alloc();
-        throw std::runtime_error("the gzip data is corrupt (" + reason + ")");
-    }
 }
 
 // ---- lines and fields ------------------------------------------------
@@ -522,9 +445,9 @@ input_format detect_format(const std::string& text) {
     return input_format::edge_list;
 }
 
-loaded_graph load_graph(int fd, input_format requested) {
+loaded_graph load_graph(int fd, input_format requested, const std::function<void()>& after_read) {
     loaded_graph result;
-    std::string text = read_everything(fd);
+    std::string text = read_everything(fd, after_read);
     if (has_gzip_magic(text)) {
         result.gzip = true;
         std::string packed;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ inline uint64_t original_id(const loaded_graph& input, int64_t u) {
 // magic bytes, reads it in the requested format (or the detected one) and
 // simplifies it. Input that cannot be used raises std::runtime_error (or,
 // from the native reader, std::invalid_argument / std::out_of_range) with a
-// message that names the line; std::bad_alloc when memory runs out.
-loaded_graph load_graph(int fd, input_format requested);
+// message that names the line; std::bad_alloc when memory runs out. A
+// regular file that changed while it was read is refused (see
+// read_everything, which runs `after_read`).
+loaded_graph load_graph(int fd, input_format requested, const std::function<void()>& after_read = {});
 
 // The format `text` (already decompressed) is read as under --format auto:
 // Matrix Market when it starts with the %%MatrixMarket banner; native when

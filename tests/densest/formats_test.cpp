@@ -11,9 +11,14 @@
 //
 // so the reported set, in original ids, shows that relabelling, dropping
 // and re-orienting edges kept the graph intact.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "densest_support.h"
@@ -297,6 +302,39 @@ TEST(InputFileTest, ErrorsNameTheFile) {
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "densest: " + path + ": line 2: vertex id 'two' is not a non-negative integer\n");
+}
+
+// Another process appends to the file all the while densest reads it: the
+// bytes read are no version the file ever had, so the run is refused. The
+// writer never pauses, but it may be descheduled for the whole read on a
+// busy machine, so a run that saw the file hold still is tried again.
+TEST(InputFileTest, FileGrowingWhileReadIsRefused) {
+    scratch_folder folder;
+    const std::string path = folder.path("growing.txt");
+    std::string edges;
+    for (int k = 0; k < 400000; ++k) edges += std::to_string(k) + " " + std::to_string(k + 1) + "\n";
+    write_file(path, edges);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) return;
+        while (!stop.load() && ::write(fd, "1 2\n", 4) == 4) {
+        }
+        ::close(fd);
+    });
+    int refused = 0;
+    for (int attempt = 0; attempt < 5 && refused == 0; ++attempt) {
+        const auto result = run_densest({"--quiet", "--iterations", "0", path});
+        ASSERT_TRUE(result.exited) << test_support::describe(result);
+        if (result.exit_status == 0) continue;
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "densest: " + path + ": the file changed while it was read\n");
+        ++refused;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(refused, 1);
 }
 
 }  // namespace
