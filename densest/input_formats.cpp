@@ -219,9 +219,13 @@ void read_native(const std::string& text, loaded_graph& result) {
     finish(result, input.n, raw);
 }
 
-// Dense ids 0, 1, ... for ids[first..], in the order of first appearance;
-// labels (empty on entry) gets the original id of each dense id.
-std::vector<int32_t> dense_ids(const std::vector<uint64_t>& ids, size_t first, std::vector<uint64_t>& labels) {
+enum class id_order { first_appearance, ascending };
+
+// Dense ids 0, 1, ... for ids[first..], in the order of first appearance
+// or of the ids; labels (empty on entry) gets the original id of each
+// dense id. Memory follows the ids present, never their size.
+std::vector<int32_t> dense_ids(const std::vector<uint64_t>& ids, size_t first, id_order order,
+                               std::vector<uint64_t>& labels) {
     std::vector<int32_t> raw(ids.size() - first);
     uint64_t largest = 0;
     for (size_t k = first; k < ids.size(); ++k) largest = std::max(largest, ids[k]);
@@ -232,13 +236,28 @@ std::vector<int32_t> dense_ids(const std::vector<uint64_t>& ids, size_t first, s
         return static_cast<int32_t>(labels.size() - 1);
     };
     if (largest < 2 * static_cast<uint64_t>(raw.size()) + 1024) {
-        // Ids are small: a table indexed by id.
+        // Ids are small: a table indexed by id, -1 for an id not met yet.
         std::vector<int32_t> dense(static_cast<size_t>(largest) + 1, -1);
+        if (order == id_order::ascending) {
+            constexpr int32_t present = -2;
+            for (size_t k = first; k < ids.size(); ++k) dense[static_cast<size_t>(ids[k])] = present;
+            for (uint64_t id = 0; id <= largest; ++id)
+                if (dense[static_cast<size_t>(id)] == present) dense[static_cast<size_t>(id)] = add_label(id);
+        }
         for (size_t k = first; k < ids.size(); ++k) {
             int32_t& d = dense[static_cast<size_t>(ids[k])];
             if (d < 0) d = add_label(ids[k]);
             raw[k - first] = d;
         }
+    } else if (order == id_order::ascending) {
+        labels.assign(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
+        std::sort(labels.begin(), labels.end());
+        labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+        if (labels.size() > static_cast<size_t>(max_vertex_count))
+            throw std::runtime_error("more than " + std::to_string(max_vertex_count) + " distinct vertex ids");
+        for (size_t k = first; k < ids.size(); ++k)
+            raw[k - first] =
+                static_cast<int32_t>(std::lower_bound(labels.begin(), labels.end(), ids[k]) - labels.begin());
     } else {
         std::unordered_map<uint64_t, int32_t> dense;
         dense.reserve(std::min(raw.size(), static_cast<size_t>(max_vertex_count)));
@@ -290,11 +309,11 @@ void read_edge_list(const std::string& text, bool allow_count_header, loaded_gra
     // only when N fits the ids too, and is an edge otherwise.
     size_t first = 0;
     if (allow_count_header && first_has_two_fields && ids.size() >= 2 && ids[1] == ids.size() / 2 - 1) first = 2;
-    std::vector<int32_t> raw = dense_ids(ids, first, result.labels);
+    std::vector<int32_t> raw = dense_ids(ids, first, id_order::first_appearance, result.labels);
     if (first == 2 && !header_fits(ids, result.labels.size())) {
         first = 0;
         result.labels.clear();
-        raw = dense_ids(ids, first, result.labels);
+        raw = dense_ids(ids, first, id_order::first_appearance, result.labels);
     }
     result.counts.count_header_skipped = first == 2;
     result.counts.records = static_cast<int64_t>(raw.size() / 2);
@@ -343,14 +362,14 @@ void read_matrix_market(const std::string& text, loaded_graph& result) {
     if (rows != columns)
         fail_at(cursor.line, "the matrix is " + std::to_string(rows) + " x " + std::to_string(columns) +
                                  "; a graph needs a square one");
-    if (rows > static_cast<uint64_t>(max_vertex_count))
-        fail_at(cursor.line, "more than " + std::to_string(max_vertex_count) + " rows");
 
-    // Entry (i, j) is the edge between vertices i - 1 and j - 1; symmetric
-    // files list one triangle, general ones may list both (i, j) and (j, i),
-    // which then counts as a repeated pair.
-    std::vector<int32_t> raw;
-    raw.reserve(2 * static_cast<size_t>(std::min<uint64_t>(entries, text.size() / 4 + 1)));
+    // Entry (i, j) is the edge between rows i and j; symmetric files list
+    // one triangle, general ones may list both (i, j) and (j, i), which then
+    // counts as a repeated pair. The vertices are the rows that occur in
+    // entries, in row order: the declared size only bounds the indices, so
+    // a short file declaring billions of rows costs nothing.
+    std::vector<uint64_t> ids;  // two per entry, 1-based
+    ids.reserve(2 * static_cast<size_t>(std::min<uint64_t>(entries, text.size() / 4 + 1)));
     uint64_t seen = 0;
     while (cursor.next(line)) {
         if (is_comment(line)) continue;
@@ -364,16 +383,24 @@ void read_matrix_market(const std::string& text, loaded_graph& result) {
             if (index < 1 || index > rows)
                 fail_at(cursor.line, std::string(k == 0 ? "row index " : "column index ") + std::to_string(index) +
                                          " is outside 1.." + std::to_string(rows));
-            raw.push_back(static_cast<int32_t>(index - 1));
+            ids.push_back(index);
         }
         ++seen;
     }
     if (seen != entries)
         fail_at(cursor.line, "the size line gives " + std::to_string(entries) + " entries, the file holds " +
                                  std::to_string(seen));
+    if (seen == 0) fail_at(cursor.line, "the matrix has no entries, so the graph has no vertex");
     result.counts.records = static_cast<int64_t>(seen);
-    result.id_base = 1;
-    finish(result, static_cast<int64_t>(rows), raw);
+    const std::vector<int32_t> raw = dense_ids(ids, 0, id_order::ascending, result.labels);
+    std::vector<uint64_t>().swap(ids);
+    const int64_t n = static_cast<int64_t>(result.labels.size());
+    // Every row in an entry: vertex u is row u + 1, no table needed.
+    if (static_cast<uint64_t>(n) == rows) {
+        result.labels = {};
+        result.id_base = 1;
+    }
+    finish(result, n, raw);
 }
 
 bool starts_with_banner(const std::string& text) {

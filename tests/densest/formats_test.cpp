@@ -23,6 +23,14 @@
 
 #include "densest_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DSG_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DSG_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using densest_test::number_of;
@@ -108,11 +116,18 @@ std::vector<format_case> format_cases() {
          "1 2 0.5\n2 1 0.5\n1 3 1e3\n3 1 1e3\n1 4 -1\n4 1 -1\n2 3 2\n3 2 2\n2 4 2\n4 2 2\n3 4 7\n4 3 7\n"
          "4 5 1\n5 6 1\n",
          {}, packing::none, false, "Matrix Market", 14, 0, 6, 0, false, 6, 8, k4_mtx},
-        // Vertex 7 has no entry: the matrix size decides n.
-        {"MatrixMarketIntegerIsolatedVertex",
+        // Row 7 has no entry: no vertex of the graph (n counts the rows
+        // that occur in entries).
+        {"MatrixMarketIntegerRowWithoutEntry",
          "%%MatrixMarket matrix coordinate integer general\n%\n7 7 8\n"
          "1 2 3\n1 3 3\n1 4 3\n2 3 3\n2 4 3\n3 4 3\n4 5 3\n5 6 3\n",
-         {}, packing::none, false, "Matrix Market", 8, 0, 0, 0, false, 7, 8, k4_mtx},
+         {}, packing::none, false, "Matrix Market", 8, 0, 0, 0, false, 6, 8, k4_mtx},
+        // The K4 on rows 3, 5, 8, 13 and the path 13 - 20 - 21 of a 30 x 30
+        // matrix: 6 vertices, written back with their row numbers.
+        {"MatrixMarketSparseRowsCompacted",
+         "%%MatrixMarket matrix coordinate pattern symmetric\n30 30 8\n"
+         "5 3\n8 3\n13 3\n8 5\n13 5\n13 8\n20 13\n21 20\n",
+         {}, packing::none, false, "Matrix Market", 8, 0, 0, 0, false, 6, 8, {"3", "5", "8", "13"}},
         {"GzipNativeFromFile", native_k4_path, {}, packing::gzip, true, "native", 8, 0, 0, 0, false, 6, 8, k4_native},
         {"GzipSnapFromStandardInput", snap_directed, {}, packing::gzip, false, "edge list", 16, 2, 6, 3, false, 7, 8,
          k4_snap},
@@ -335,6 +350,40 @@ TEST(InputFileTest, FileGrowingWhileReadIsRefused) {
     stop = true;
     writer.join();
     EXPECT_EQ(refused, 1);
+}
+
+// A Matrix Market file of 80 bytes may declare 2^24, 2^31 - 1 or 2^40 rows:
+// only the rows in entries become vertices, so its one entry makes a graph
+// of 2 vertices, read and solved at once within 256 MiB (a vertex per row
+// would take gigabytes and hours of solving). --output writes the rows.
+TEST(DeclaredSizeTest, HugeMatrixWithOneEntry) {
+    for (const char* rows : {"16777216", "2147483647", "1099511627776"}) {
+        SCOPED_TRACE(rows);
+        scratch_folder folder;
+        const std::string text = std::string("%%MatrixMarket matrix coordinate pattern general\n") + rows + " " + rows +
+                                 " 1\n" + rows + " 3\n";
+        test_support::process_options options;
+        options.input = text;
+        options.hang_guard_seconds = 120;
+#ifdef DSG_TEST_SANITIZED
+        // AddressSanitizer reserves terabytes of address space.
+        const std::string limit = "";
+#else
+        const std::string limit = "ulimit -v 262144 && ";
+#endif
+        const auto result = test_support::run_process(
+            "/bin/sh",
+            {"-c", limit + "exec \"$0\" \"$@\"", DSG_DENSEST_PATH, "--json", "--quiet", "--output",
+             folder.path("set.txt")},
+            options);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+        const auto summary = parse_summary(result.out);
+        ASSERT_FALSE(summary.empty()) << result.out;
+        EXPECT_EQ(number_of(summary, "n"), 2);
+        EXPECT_EQ(number_of(summary, "m"), 1);
+        EXPECT_EQ(number_of(summary, "density"), 0.5);
+        EXPECT_EQ(read_lines(folder.path("set.txt")), (std::vector<std::string>{"3", rows}));
+    }
 }
 
 }  // namespace
