@@ -88,14 +88,26 @@ number_status parse_unsigned(std::string_view field, uint64_t& value) {
     return number_status::ok;
 }
 
-// The field as it may be shown in a message: at most 32 characters, and
-// anything unprintable as '?'.
+// The field as it may be shown in a message: its first 32 bytes, quoted,
+// with every byte outside printable ASCII written \xHH (and a backslash as
+// \\, so that an escape cannot be mistaken for the bytes it names).
 std::string shown(std::string_view field) {
-    std::string text(field.substr(0, 32));
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    static const char hex[] = "0123456789abcdef";
+    std::string text = "'";
+    for (const char c : field.substr(0, 32)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (u >= 0x20 && u < 0x7f) {
+            text += c;
+        } else {
+            text += "\\x";
+            text += hex[u >> 4];
+            text += hex[u & 15];
+        }
+    }
     if (field.size() > 32) text += "...";
-    return "'" + text + "'";
+    return text + "'";
 }
 
 uint64_t parse_id(std::string_view field, int64_t line, const char* what) {
@@ -441,6 +453,39 @@ bool looks_native(const std::string& text) {
     return records == m;
 }
 
+// The formats that are recognised only to be refused with a way out:
+// GML (its first line, comments aside, opens with the key graph, Creator
+// or Version; no edge list starts with a word) and XML, GraphML above all.
+// The message, or nullptr for text that is none of them.
+const char* unread_format(const std::string& text) {
+    static const char bom[] = "\xef\xbb\xbf";
+    line_cursor cursor(text);
+    if (text.compare(0, 3, bom) == 0) cursor.pos += 3;
+    std::string_view line;
+    while (cursor.next(line)) {
+        size_t i = 0;
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i == line.size() || line[i] == '#') continue;
+        const std::string_view rest = line.substr(i);
+        if (rest.substr(0, 5) == "<?xml" || rest.substr(0, 8) == "<graphml") {
+            if (rest.substr(0, 8) == "<graphml" || std::string_view(text).substr(0, 65536).find("<graphml") != std::string_view::npos)
+                return "this is a GraphML file, which densest does not read; convert it to an edge list, for "
+                       "instance with NetworkX: nx.write_edgelist(nx.convert_node_labels_to_integers("
+                       "nx.read_graphml('IN.graphml')), 'OUT.txt', data=False)";
+            return "this is an XML file, which densest does not read; convert it to an edge list (one 'u v' per "
+                   "line)";
+        }
+        size_t end = 0;
+        while (end < rest.size() && !is_blank(rest[end]) && rest[end] != '[') ++end;
+        const std::string_view key = rest.substr(0, end);
+        if (key == "graph" || key == "Creator" || key == "Version")
+            return "this is a GML file, which densest does not read; convert it to an edge list, for instance "
+                   "with NetworkX: nx.write_edgelist(nx.read_gml('IN.gml', label=None), 'OUT.txt', data=False)";
+        return nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool parse_format_name(const std::string& text, input_format& format) {
@@ -481,6 +526,9 @@ loaded_graph load_graph(int fd, input_format requested, const std::function<void
         packed.swap(text);
         text = gunzip(packed);
     }
+    // Read as an edge list, these would fail on their first word.
+    if (requested == input_format::automatic || requested == input_format::edge_list)
+        if (const char* refusal = unread_format(text)) throw std::runtime_error(refusal);
     result.format = requested == input_format::automatic ? detect_format(text) : requested;
     switch (result.format) {
         case input_format::native:

@@ -247,6 +247,13 @@ std::vector<refused_case> refused_cases() {
     const std::string mtx = "%%MatrixMarket matrix coordinate pattern general\n";
     const std::string packed = densest_test::gzip_bytes(native_k4_path);
     const std::string prefix = "densest: standard input: ";
+    const std::string gml_refusal =
+        "this is a GML file, which densest does not read; convert it to an edge list, for instance with NetworkX: "
+        "nx.write_edgelist(nx.read_gml('IN.gml', label=None), 'OUT.txt', data=False)";
+    const std::string graphml_refusal =
+        "this is a GraphML file, which densest does not read; convert it to an edge list, for instance with "
+        "NetworkX: nx.write_edgelist(nx.convert_node_labels_to_integers(nx.read_graphml('IN.graphml')), 'OUT.txt', "
+        "data=False)";
     return {
         {"LetterAsId", "1 2\n2 x\n", {}, prefix + "line 2: vertex id 'x' is not a non-negative integer"},
         {"NegativeId", "1 2\n-3 4\n", {}, prefix + "line 2: vertex id '-3' is not a non-negative integer"},
@@ -275,6 +282,28 @@ std::vector<refused_case> refused_cases() {
          prefix + "input line 2: an edge endpoint 5 is outside the vertex range [0, 3)"},
         {"NativeTooFewEdges", "3 2\n0 1\n", {"--format", "native"},
          prefix + "input line 3: input ended after 1 of 2 edges"},
+        // Bytes that cannot be shown as they are come escaped: controls,
+        // bytes above 0x7e, and the backslash that starts an escape.
+        {"UnprintableBytesEscaped", std::string("1 2\n\x01\x00\x7f\xff\\z 3\n", 14), {},
+         prefix + "line 2: vertex id '\\x01\\x00\\x7f\\xff\\\\z' is not a non-negative integer"},
+        // A long field is cut after its 32nd byte, before the escaping.
+        {"LongFieldCutAfter32Bytes", "1 2\n" + std::string(31, 'x') + "\x01\x02 1\n", {},
+         prefix + "line 2: vertex id '" + std::string(31, 'x') + "\\x01...' is not a non-negative integer"},
+        // Formats densest does not read, told by their first lines.
+        {"GmlAsNewmanWritesIt",
+         "Creator \"Mark Newman on Fri Jul 21 12:39:27 2006\"\ngraph\n[\n  node\n  [\n    id 0\n  ]\n]\n", {},
+         prefix + gml_refusal},
+        {"GmlAfterCommentsAndBlankLines", "# made by hand\n\n  graph [\n    directed 0\n  ]\n", {},
+         prefix + gml_refusal},
+        {"GmlForcedAsEdgeList", "graph[ node [ id 1 ] ]\n", {"--format", "edgelist"}, prefix + gml_refusal},
+        {"GmlCompressed", densest_test::gzip_bytes("graph [\n]\n"), {}, prefix + gml_refusal},
+        {"GraphMl",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
+         "<graph edgedefault=\"undirected\"><node id=\"n0\"/></graph></graphml>\n",
+         {}, prefix + graphml_refusal},
+        {"GraphMlWithoutDeclaration", "\n<graphml>\n</graphml>\n", {}, prefix + graphml_refusal},
+        {"OtherXml", "<?xml version=\"1.0\"?>\n<gexf version=\"1.2\"></gexf>\n", {},
+         prefix + "this is an XML file, which densest does not read; convert it to an edge list (one 'u v' per line)"},
         // Compression method 7 instead of deflate's 8.
         {"GzipCorrupt", std::string("\x1f\x8b\x07\x00\x00\x00\x00\x00\x00\x03rest", 14), {},
          prefix + "the gzip data is corrupt (unknown compression method)"},
