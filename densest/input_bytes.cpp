@@ -40,13 +40,15 @@ bool same_state(const file_state& a, const file_state& b) {
 
 std::string read_everything(int fd, const std::function<void()>& after_read) {
     const file_state before = state_of(fd);
-    std::string data;
-    if (before.regular && before.size > 0) data.reserve(static_cast<size_t>(before.size));
+    // A regular file fits in its size and one byte more (the byte that
+    // tells it grew); anything else grows by doubling.
     constexpr size_t chunk = size_t{1} << 20;
+    constexpr size_t max_read = size_t{1} << 30;
+    std::string data(before.regular ? static_cast<size_t>(before.size) + 1 : chunk, '\0');
     size_t used = 0;
     for (;;) {
-        if (data.size() < used + chunk) data.resize(used + chunk);
-        const ssize_t got = ::read(fd, &data[used], chunk);
+        if (used == data.size()) data.resize(std::max(2 * data.size(), used + chunk));
+        const ssize_t got = ::read(fd, &data[used], std::min(data.size() - used, max_read));
         if (got > 0) {
             used += static_cast<size_t>(got);
         } else if (got == 0) {
