@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target fuzz_input (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build-fuzz and fuzzes the input reader and
-# the solvers for SECONDS (default 120), starting from a copy of the seed
-# corpus in tests/fuzz/corpus. Exits non-zero on any crash, leak, timeout
-# or sanitizer report.
+# Builds the libFuzzer targets (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz and fuzzes each for SECONDS
+# (default 60), one after the other, starting from a copy of its seed
+# corpus:
+#   fuzz_input           the solvers' input reader and the solvers
+#                        (seeds in tests/fuzz/corpus)
+#   fuzz_densest_input   densest's format reader, every format, plain and
+#                        gzip (seeds in tests/fuzz/densest_corpus)
+# Exits non-zero on any crash, leak, timeout or sanitizer report.
 #
 #   tools/run_fuzz.sh [SECONDS [LIBFUZZER_FLAGS...]]
 #   tools/run_fuzz.sh 1800 -fork=4          # a longer campaign on 4 cores
+#   FUZZ_TARGETS=fuzz_densest_input tools/run_fuzz.sh 600   # one target
 #
 # The corpus grows only in a temporary folder; the committed seeds are never
 # written. After a crash that folder is kept and its path printed: the
 # reproducer is the crash-* file in it, replayed with
-#   build-fuzz/tests/fuzz/fuzz_input CRASH_FILE
+#   build-fuzz/tests/fuzz/TARGET CRASH_FILE
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-120}
+seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build="$root/build-fuzz"
 
@@ -40,21 +45,28 @@ if ! command -v clang++ >/dev/null ||
 fi
 rm -rf "$probe"
 
+read -ra targets <<<"${FUZZ_TARGETS:-fuzz_input fuzz_densest_input}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDSG_BUILD_FUZZ=ON -DDSG_SANITIZE=ON -DDSG_BUILD_TESTS=OFF -DDSG_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_input -j "$(nproc)"
+cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/fuzz_input.XXXXXX")
-cp -R "$root/tests/fuzz/corpus" "$work/corpus"
-status=0
-(cd "$work" && "$build/tests/fuzz/fuzz_input" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    -dict="$root/tests/fuzz/input.dict" -artifact_prefix="$work/" "$@" "$work/corpus") || status=$?
-
-if [ "$status" -ne 0 ]; then
-    echo "fuzz_input failed (status $status); the reproducer and logs are kept in $work" >&2
-    ls "$work" >&2
-    exit "$status"
-fi
-rm -rf "$work"
-echo "fuzz_input: no crash in $seconds s"
+for target in "${targets[@]}"; do
+    case "$target" in
+        fuzz_input) seeds=corpus dict=input.dict ;;
+        fuzz_densest_input) seeds=densest_corpus dict=densest_input.dict ;;
+        *) echo "unknown fuzz target $target" >&2; exit 2 ;;
+    esac
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$target.XXXXXX")
+    cp -R "$root/tests/fuzz/$seeds" "$work/corpus"
+    status=0
+    (cd "$work" && "$build/tests/fuzz/$target" \
+        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -dict="$root/tests/fuzz/$dict" -artifact_prefix="$work/" "$@" "$work/corpus") || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "$target failed (status $status); the reproducer and logs are kept in $work" >&2
+        ls "$work" >&2
+        exit "$status"
+    fi
+    rm -rf "$work"
+    echo "$target: no crash in $seconds s"
+done

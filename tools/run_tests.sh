@@ -3,7 +3,8 @@
 # as errors, then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the parallel tests under ThreadSanitizer
 # (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands), with
-# a two-minute fuzzing run of the reader and the solvers between them.
+# two one-minute fuzzing runs between them (the solvers' reader and the
+# solvers, then densest's format reader).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -22,8 +23,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
 
-echo "== Fuzzing the reader and the solvers for 120 s (libFuzzer, ASan + UBSan)"
-bash "$root/tools/run_fuzz.sh" 120
+echo "== Fuzzing for 60 s each: the solvers' reader and the solvers, densest's formats (libFuzzer, ASan + UBSan)"
+bash "$root/tools/run_fuzz.sh" 60
 
 if command -v clang++ >/dev/null; then
     echo "== ThreadSanitizer build (clang, libomp) and the parallel tests"

@@ -1,5 +1,6 @@
 // What the densest tests share: running the program, reading its JSON
-// summary and its trace, scratch files, and gzip-compressing a fixture.
+// summary and its trace, scratch files (and, from the shared support,
+// gzip-compressing a fixture).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gzip_bytes.h"
 #include "run_process.h"
 
 namespace densest_test {
@@ -49,7 +51,6 @@ std::string read_file(const std::string& path);
 // The lines of a file, without their line breaks.
 std::vector<std::string> read_lines(const std::string& path);
 
-// `bytes` as one gzip member (what gzip(1) writes).
-std::string gzip_bytes(const std::string& bytes);
+using test_support::gzip_bytes;
 
 }  // namespace densest_test
