@@ -467,8 +467,11 @@ const char* unread_format(const std::string& text) {
         while (i < line.size() && is_blank(line[i])) ++i;
         if (i == line.size() || line[i] == '#') continue;
         const std::string_view rest = line.substr(i);
-        if (rest.substr(0, 5) == "<?xml" || rest.substr(0, 8) == "<graphml") {
-            if (rest.substr(0, 8) == "<graphml" || std::string_view(text).substr(0, 65536).find("<graphml") != std::string_view::npos)
+        const bool graphml = rest.substr(0, 8) == "<graphml";
+        if (graphml || rest.substr(0, 5) == "<?xml") {
+            // The root element follows the declaration, within the first
+            // few lines of any GraphML file.
+            if (graphml || std::string_view(text).substr(0, 65536).find("<graphml") != std::string_view::npos)
                 return "this is a GraphML file, which densest does not read; convert it to an edge list, for "
                        "instance with NetworkX: nx.write_edgelist(nx.convert_node_labels_to_integers("
                        "nx.read_graphml('IN.graphml')), 'OUT.txt', data=False)";

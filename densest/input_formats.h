@@ -3,10 +3,11 @@
 //
 // Formats: the solvers' own "n m" header format; plain or SNAP-style edge
 // lists (comments, arbitrary non-negative ids, extra columns); Matrix Market
-// coordinate files. Any of them may be gzip-compressed. Whatever the format,
-// self-loops and repeated pairs (in either orientation) are dropped and
-// counted, so that the density of a vertex set is its edge count over its
-// vertex count.
+// coordinate files, whose vertices are the rows that occur in entries. Any
+// of them may be gzip-compressed. GML and GraphML are recognised and
+// refused with a way to convert them. Whatever the format, self-loops and
+// repeated pairs (in either orientation) are dropped and counted, so that
+// the density of a vertex set is its edge count over its vertex count.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@ struct conversion_counts {
     int64_t self_loops = 0;       // records u u, dropped
     int64_t repeated_pairs = 0;   // records of a pair seen before in either orientation, dropped
     int64_t comment_lines = 0;    // edge-list lines starting with # or %
-    bool count_header_skipped = false;  // an edge list's first line "N M" with M the number of records after it
+    // An edge list's first line "N M" with M the number of records after
+    // it and N enough vertices for their ids.
+    bool count_header_skipped = false;
 };
 
 struct loaded_graph {
@@ -39,7 +42,8 @@ struct loaded_graph {
     bool gzip = false;
     conversion_counts counts;
     // The original id of each vertex when the input was relabelled (edge
-    // lists); empty otherwise, when vertex u's original id is id_base + u.
+    // lists; Matrix Market files with rows in no entry, in row order);
+    // empty otherwise, when vertex u's original id is id_base + u.
     std::vector<uint64_t> labels;
     uint64_t id_base = 0;
 };
@@ -54,7 +58,8 @@ inline uint64_t original_id(const loaded_graph& input, int64_t u) {
 // from the native reader, std::invalid_argument / std::out_of_range) with a
 // message that names the line; std::bad_alloc when memory runs out. A
 // regular file that changed while it was read is refused (see
-// read_everything, which runs `after_read`).
+// read_everything, which runs `after_read`), and so are GML and XML text
+// under auto and edgelist, with a message that names a conversion.
 loaded_graph load_graph(int fd, input_format requested, const std::function<void()>& after_read = {});
 
 // The format `text` (already decompressed) is read as under --format auto:
