@@ -51,12 +51,14 @@ std::set<std::string> files_in(const std::string& folder) {
 }
 
 // A graph large enough that a run at --gap 0 goes on until it is stopped:
-// a random graph of 3000 vertices and 30000 edges, as an edge list.
-std::string long_running_graph() {
+// a random graph of `edges` edges on a tenth as many vertices, as an edge
+// list.
+std::string long_running_graph(int edges = 30000) {
     test_support::random_stream random{12345};
     std::string text;
-    for (int e = 0; e < 30000; ++e)
-        text += std::to_string(random.below(3000)) + " " + std::to_string(random.below(3000)) + "\n";
+    const uint64_t n = static_cast<uint64_t>(edges / 10);
+    for (int e = 0; e < edges; ++e)
+        text += std::to_string(random.below(n)) + " " + std::to_string(random.below(n)) + "\n";
     return text;
 }
 
@@ -279,6 +281,24 @@ INSTANTIATE_TEST_SUITE_P(DataSafety, EarlyStopTest,
                                          stop_case{"Terminate", SIGTERM, 143, "interrupt"},
                                          stop_case{"TimeLimit", 0, 0, "time"}),
                          [](const testing::TestParamInfo<stop_case>& param_info) { return param_info.param.name; });
+
+// The first signal only asks for a stop; a second one, sent while the
+// current step (tens of milliseconds on this graph) is still running, ends
+// the program at once, and the old result stays as it was.
+TEST(EarlyStopTest, SecondSignalEndsAtOnce) {
+    scratch_folder folder;
+    const std::string set = folder.path("set.txt");
+    write_file(set, old_result);
+    process_options options;
+    options.input = long_running_graph(400000);
+    options.signals = {{2, SIGINT}, {2, SIGINT, 2}};
+    std::vector<std::string> arguments = endless;
+    arguments.insert(arguments.end(), {"--output", set});
+    const process_result result = run_with(arguments, options);
+    ASSERT_FALSE(result.exited) << test_support::describe(result);
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_EQ(read_file(set), old_result);
+}
 
 TEST(EarlyStopTest, TextSummaryNamesTheSignal) {
     process_options options;
