@@ -3,17 +3,25 @@
 # as errors, then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the parallel tests under ThreadSanitizer
 # (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands), with
-# two one-minute fuzzing runs between them (the solvers' reader and the
-# solvers, then densest's format reader).
+# a short fuzzing run of each libFuzzer target between them (the solvers'
+# reader and the solvers, then densest's format reader; coverage stops
+# growing well within it, and tools/run_fuzz.sh runs longer campaigns).
+#
+# Idle OpenMP threads sleep instead of spinning: many tests start the
+# parallel program at once, and spinning threads took most of their CPU.
+# Every ctest call refuses to run no test, so a label or a test binary that
+# disappears fails instead of passing silently.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+export OMP_WAIT_POLICY=passive
+fuzz_seconds=45
 bash "$root/tools/ensure_deps.sh"
 
 echo "== Release build and tests"
 cmake -S "$root" -B "$root/build" -DDSG_WERROR=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=ON
 cmake --build "$root/build" -j "$jobs"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build" --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDSG_WERROR=ON -DDSG_SANITIZE=ON \
@@ -21,10 +29,10 @@ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DD
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+    ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$jobs"
 
-echo "== Fuzzing for 60 s each: the solvers' reader and the solvers, densest's formats (libFuzzer, ASan + UBSan)"
-bash "$root/tools/run_fuzz.sh" 60
+echo "== Fuzzing for $fuzz_seconds s each: the solvers' reader and the solvers, densest's formats (libFuzzer, ASan + UBSan)"
+bash "$root/tools/run_fuzz.sh" "$fuzz_seconds"
 
 if command -v clang++ >/dev/null; then
     echo "== ThreadSanitizer build (clang, libomp) and the parallel tests"
@@ -32,7 +40,7 @@ if command -v clang++ >/dev/null; then
         -DDSG_TSAN=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=OFF
     cmake --build "$root/build-tsan" -j "$jobs" --target parallel_tests
     TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
-        ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L parallel
+        ctest --test-dir "$root/build-tsan" --no-tests=error --output-on-failure -j "$jobs" -L parallel
 else
     echo "== ThreadSanitizer stage skipped: clang++ is not installed"
 fi
