@@ -190,7 +190,7 @@ const fista_starts& the_fista_starts() {
     static const std::unique_ptr<fista_starts> data = [] {
         const bench_graph& g = the_graph();
         auto s = std::make_unique<fista_starts>();
-        s->fast = fista_setup(g.graph, g.n, g.m, serial_initial_loads);
+        s->fast = fista_setup(g.graph, serial_initial_loads);
         s->plain = straightforward::fista_start(g.lists, g.n, g.m);
         return s;
     }();
@@ -415,7 +415,7 @@ void parallel_core_straightforward(benchmark::State& state, int threads) {
 
 bool frankwolfe_core_agrees() {
     const bench_graph& g = the_graph();
-    frankwolfe_state fast = frankwolfe_setup(g.graph, g.n, g.m);
+    frankwolfe_state fast = frankwolfe_setup(g.graph);
     straightforward::frankwolfe_vectors plain = straightforward::frankwolfe_start(g.lists, g.n, g.m);
     for (int64_t i = 1; i <= checked_iterations; ++i) {
         frankwolfe_iteration_core(g.graph, fast, i);
@@ -427,7 +427,7 @@ bool frankwolfe_core_agrees() {
 void frankwolfe_core_fast(benchmark::State& state) {
     const bench_graph& g = the_graph();
     if (!agreement(state, "frankwolfe_core", frankwolfe_core_agrees)) return;
-    frankwolfe_state s = frankwolfe_setup(g.graph, g.n, g.m);
+    frankwolfe_state s = frankwolfe_setup(g.graph);
     int64_t i = 1;
     for (auto _ : state) frankwolfe_iteration_core(g.graph, s, i++);
 }

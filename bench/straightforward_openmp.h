@@ -9,8 +9,8 @@
 
 namespace straightforward_openmp {
 
-// Steps 2 to 5 of one iteration with the parallel program's groupings;
-// updates t.
+// Steps 2 to 5 of one FISTA iteration (fista_steps.h lists them) with the
+// parallel program's groupings; updates t.
 void fista_iteration(const straightforward::graph& lists, straightforward::fista_vectors& v);
 
 }  // namespace straightforward_openmp

@@ -77,7 +77,7 @@ int run_program(int argc, char** argv, const program_definition& program) {
         const int64_t end = wall_clock_ns();
         write_reading_time_line(elapsed_ms(start, end));
 
-        program.solve(input.graph, iterations, input.n, input.m, density_period, input.has_reference);
+        program.solve(input, {iterations, density_period});
     } catch (const std::bad_alloc&) {
         return run_error(program, "out of memory");
     } catch (const std::exception& error) {

@@ -1,11 +1,9 @@
 // The program entry shared by the three solvers: argument checks, reading
-// the graph, the start-up lines and the one solver call.
+// the graph, the start-up lines and the one solver call. Each program's own
+// `main` hands run_program the program's definition.
 #pragma once
 
-#include "graph.h"
-
-using solver_function = void (*)(const adjacency_list& graph, long long iterations, long long n, long long m,
-                                 int density_period, bool has_reference);
+#include "run_options.h"
 
 struct program_definition {
     const char* name;           // used in messages
@@ -16,9 +14,6 @@ struct program_definition {
     // null for the serial programs.
     int (*thread_count)() = nullptr;
 };
-
-// Provided by each program; common/main.cpp hands it to run_program.
-program_definition this_program();
 
 // Exit status: 0 after a run, 1 for input that cannot be used or memory
 // that cannot be had, 2 for a usage error.

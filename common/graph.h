@@ -35,6 +35,9 @@ inline int64_t vertex_count(const adjacency_list& graph) {
     return graph.offsets.empty() ? 0 : static_cast<int64_t>(graph.offsets.size()) - 1;
 }
 
+// The lists hold two entries per edge.
+inline int64_t edge_count(const adjacency_list& graph) { return static_cast<int64_t>(graph.entries.size()) / 2; }
+
 inline list_view list_of(const adjacency_list& graph, int64_t u) {
     const list_entry* base = graph.entries.data();
     return {base + graph.offsets[static_cast<size_t>(u)], base + graph.offsets[static_cast<size_t>(u) + 1]};

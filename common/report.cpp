@@ -121,3 +121,27 @@ void write_load_vector_line(const std::vector<double>& values, double factor) {
 }
 
 void write_separator() { write_all("\n", 1); }
+
+void write_fista_block_start(const report_block& block) {
+    write_value_line("Iteration=", block.iteration);
+    write_time_line(block.milliseconds, " miliseconds");
+    if (block.has_error) write_value_line("Error=", block.error);
+}
+
+void write_fista_block_end(const report_block& block) {
+    write_value_line("Best density=", block.best_density);
+    write_value_line("Sorting density=", block.best_sorting_density);
+    write_value_line("Sum of squares=", block.norm);
+    if (block.vector != nullptr) write_load_vector_line(*block.vector, block.vector_factor);
+    write_separator();
+}
+
+void write_frankwolfe_block(const report_block& block) {
+    write_value_line("Iteration=", block.iteration);
+    write_time_line(block.milliseconds, "");
+    write_value_line("Best density=", block.best_density);
+    write_value_line("Sorting density=", block.best_sorting_density);
+    if (block.has_error) write_value_line("Error=", block.error);
+    write_value_line("Sum of squares=", block.norm);
+    if (block.vector != nullptr) write_load_vector_line(*block.vector, block.vector_factor);
+}

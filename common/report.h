@@ -1,7 +1,8 @@
-// The report lines every program prints on standard output, and the number
-// formats they use. Each line is handed to the descriptor as soon as it is
-// complete (a flush per line): in one write, except a load-vector line,
-// which streams through a fixed buffer in a few large writes.
+// The report lines every program prints on standard output, the blocks of
+// them that follow each iteration, and the number formats they use. Each
+// line is handed to the descriptor as soon as it is complete (a flush per
+// line): in one write, except a load-vector line, which streams through a
+// fixed buffer in a few large writes.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,29 @@ void write_reading_time_line(int64_t milliseconds);
 void write_load_vector_line(const std::vector<double>& values, double factor);
 // An empty line.
 void write_separator();
+
+// The figures of one iteration's block, all computed before it is written.
+struct report_block {
+    int32_t iteration = 0;
+    int64_t milliseconds = 0;   // the iteration core's time
+    bool has_error = false;     // reference loads were given: "Error=" is printed
+    double error = 0.0;
+    double best_density = 0.0;
+    double best_sorting_density = 0.0;
+    double norm = 0.0;
+    const std::vector<double>* vector = nullptr;  // when set, "b vector=" prints vector_factor * it
+    double vector_factor = 1.0;
+};
+
+// The FISTA programs' block in two parts: "Iteration=", "Time=...
+// miliseconds" and "Error=", which go out as soon as the iteration core has
+// ended, before the evaluations; then the two densities, "Sum of squares=",
+// the load vector and an empty line.
+void write_fista_block_start(const report_block& block);
+void write_fista_block_end(const report_block& block);
+// frankwolfe_solver's block: the densities come before "Error=", the time
+// has no unit and no empty line follows.
+void write_frankwolfe_block(const report_block& block);
 
 // Where report lines go; standard output unless a test redirects it.
 void set_report_descriptor(int fd);

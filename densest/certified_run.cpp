@@ -144,8 +144,8 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
     point_keeper keeper(gap_target, observe, should_stop);
     const int64_t longest = longest_list(graph, n);
     const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
-    fista_state state = fista_prepare(graph, n, m, fista_learning_rate(graph, n),
-                                      parallel ? parallel_initial_loads : serial_initial_loads);
+    fista_state state =
+        fista_prepare(graph, fista_learning_rate(graph, n), parallel ? parallel_initial_loads : serial_initial_loads);
     best_set best;
     peeling_record peel;
     peeling_record sweep;
@@ -159,7 +159,7 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
     for (int64_t i = 1; i <= iterations; ++i) {
         const fista_momentum momentum = core(graph, state);
         // Every iteration peels (period 1), which copies x into x_out.
-        const fista_evaluation evaluation = fista_evaluate(graph, state, n, m, i, 1, &peel, &sweep);
+        const fista_evaluation evaluation = fista_evaluate(graph, state, i, 1, &peel, &sweep);
         best.offer(evaluation.peel, peel, "peeling", i);
         best.offer(evaluation.sweep, sweep, "sweep", i);
         const assignment_measure x = measure_assignment(graph, state.x_out, parallel);
@@ -174,7 +174,7 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
                                 double gap_target, const point_observer& observe, const stop_check& should_stop) {
     point_keeper keeper(gap_target, observe, should_stop);
     const int64_t longest = longest_list(graph, n);
-    frankwolfe_state state = frankwolfe_setup(graph, n, m);
+    frankwolfe_state state = frankwolfe_setup(graph);
     best_set best;
     // The solver's starting best density is the whole graph's.
     peeling_record whole;
@@ -193,7 +193,7 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
 
     for (int64_t i = 1; i <= iterations; ++i) {
         frankwolfe_iteration_core(graph, state, i);
-        const frankwolfe_evaluation evaluation = frankwolfe_evaluate(graph, state, n, m, i, &peel, &sweep);
+        const frankwolfe_evaluation evaluation = frankwolfe_evaluate(graph, state, i, &peel, &sweep);
         best.offer(evaluation.peel, peel, "peeling", i);
         best.offer(evaluation.sweep, sweep, "sweep", i);
 

@@ -6,12 +6,16 @@
 #include "fista_steps.h"
 #include "parallel_core.h"
 
-void fista(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
-           bool has_reference) {
-    fista_run(graph, iterations, n, m, density_period, has_reference, parallel_initial_loads,
-              parallel_iteration_core);
+namespace {
+
+void fista(const graph_input& input, const run_options& options) {
+    fista_run(input, options, {parallel_initial_loads, parallel_iteration_core});
 }
 
 int openmp_threads() { return omp_get_max_threads(); }
 
-program_definition this_program() { return {"fista_parallel_solver", true, fista, openmp_threads}; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, {"fista_parallel_solver", true, fista, openmp_threads});
+}

@@ -3,9 +3,12 @@
 #include "fista_steps.h"
 #include "serial_core.h"
 
-void fista(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
-           bool has_reference) {
-    fista_run(graph, iterations, n, m, density_period, has_reference, serial_initial_loads, serial_iteration_core);
+namespace {
+
+void fista(const graph_input& input, const run_options& options) {
+    fista_run(input, options, {serial_initial_loads, serial_iteration_core});
 }
 
-program_definition this_program() { return {"fista_solver", true, fista}; }
+}  // namespace
+
+int main(int argc, char** argv) { return run_program(argc, argv, {"fista_solver", true, fista}); }

@@ -1,8 +1,9 @@
-// Set-up, momentum, report block and driver loop of the FISTA solvers.
+// Set-up, momentum, evaluations and run loop of the FISTA solvers.
 #include "fista_steps.h"
 
 #include <cmath>
 
+#include "load_figures.h"
 #include "report.h"
 #include "utilities.h"
 
@@ -34,8 +35,9 @@ double fista_learning_rate(const adjacency_list& graph, int64_t n) {
     return 0.9 / static_cast<double>(longest);
 }
 
-fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, double learning_rate,
-                          initial_loads_function initial_loads) {
+fista_state fista_prepare(const adjacency_list& graph, double learning_rate, initial_loads_function initial_loads) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
     fista_state state;
     state.learning_rate = learning_rate;
     // Every vector is allocated before the first iteration.
@@ -56,19 +58,21 @@ fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, dou
     return state;
 }
 
-fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads) {
+fista_state fista_setup(const adjacency_list& graph, initial_loads_function initial_loads) {
     // The rate is printed before anything is allocated; it is the undoubled one.
-    const double learning_rate = fista_learning_rate(graph, n);
+    const double learning_rate = fista_learning_rate(graph, vertex_count(graph));
     write_value_line("Learning rate = ", learning_rate);
-    return fista_prepare(graph, n, m, learning_rate, initial_loads);
+    return fista_prepare(graph, learning_rate, initial_loads);
 }
 
 void fista_copy_x(fista_state& state) {
     for (size_t a = 0; a < state.arcs.size(); ++a) state.x_out[a] = state.arcs[a].x;
 }
 
-fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t i,
-                                int density_period, peeling_record* peel_record, peeling_record* sweep_record) {
+fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t i, int density_period,
+                                peeling_record* peel_record, peeling_record* sweep_record) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
     const int32_t k = static_cast<int32_t>(i);
     fista_evaluation result;
     // Both evaluations take the loads of y scaled by k.
@@ -90,50 +94,36 @@ fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state,
     return result;
 }
 
-void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t iterations,
-                  int density_period, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns) {
-    const int32_t k = static_cast<int32_t>(i);
-    const std::vector<double>& loads = state.loads;
-    write_value_line("Iteration=", k);
-    write_time_line(elapsed_ms(start_ns, end_ns), " miliseconds");
+void fista_run(const graph_input& input, const run_options& options, const fista_core& core) {
+    const adjacency_list& graph = input.graph;
+    fista_state state = fista_setup(graph, core.initial_loads);
+    for (int64_t i = 1; i <= options.iterations; ++i) {
+        const int64_t start = wall_clock_ns();                       // 1
+        const fista_momentum momentum = core.iterate(graph, state);  // 2 to 5
+        const int64_t end = wall_clock_ns();                         // 6
 
-    if (has_reference) {
-        // from the loads before they are scaled
-        double sum = 0.0;
-        for (size_t u = 0; u < loads.size(); ++u) {
-            const double d = loads[u] - b_star[u];
-            sum += d * d;
+        // 7. The error is of the loads before fista_evaluate scales them by
+        //    k; the norm and the vector divide k out again. The block's
+        //    first lines go out before the evaluations, so that a reader
+        //    of the stream sees when the core ended (bench/e2e_measure.py
+        //    times the evaluations so).
+        report_block block;
+        block.iteration = static_cast<int32_t>(i);
+        block.milliseconds = elapsed_ms(start, end);
+        block.has_error = input.has_reference;
+        if (block.has_error) block.error = reference_distance(state.loads, 1.0);
+        write_fista_block_start(block);
+        fista_evaluate(graph, state, i, options.density_period, nullptr, nullptr);
+        block.best_density = state.best_density;
+        block.best_sorting_density = state.best_sorting_density;
+        const double kd = static_cast<double>(block.iteration);
+        block.norm = scaled_norm(state.loads, kd);
+        if (i + 1 >= options.iterations) {
+            block.vector = &state.loads;
+            block.vector_factor = 1.0 / kd;
         }
-        write_value_line("Error=", n < 1 ? 0.0 : std::sqrt(sum));
-    }
+        write_fista_block_end(block);
 
-    fista_evaluate(graph, state, n, m, i, density_period, nullptr, nullptr);
-    write_value_line("Best density=", state.best_density);
-    write_value_line("Sorting density=", state.best_sorting_density);
-
-    // The loads are scaled by k now; the norm and the vector divide it out.
-    const double kd = static_cast<double>(k);
-    double norm = 0.0;
-    if (n >= 1) {
-        const double g = 1.0 / (kd * kd);
-        double sum = 0.0;
-        for (const double load : loads) sum += load * load * g;
-        norm = std::sqrt(sum);
-    }
-    write_value_line("Sum of squares=", norm);
-
-    if (i + 1 >= iterations) write_load_vector_line(loads, 1.0 / kd);
-    write_separator();
-}
-
-void fista_run(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
-               bool has_reference, initial_loads_function initial_loads, iteration_core_function core) {
-    fista_state state = fista_setup(graph, n, m, initial_loads);
-    for (int64_t i = 1; i <= iterations; ++i) {
-        const int64_t start = wall_clock_ns();
-        const fista_momentum momentum = core(graph, state);
-        const int64_t end = wall_clock_ns();
-        fista_report(graph, state, n, m, iterations, density_period, has_reference, i, start, end);
-        state.t = momentum.t_next;
+        state.t = momentum.t_next;  // 8
     }
 }

@@ -1,7 +1,21 @@
 // The steps both FISTA programs compose: the set-up, the momentum step, the
-// report block of one iteration and the driver loop. A program supplies only
+// evaluations of one iteration and the run loop. A program supplies only
 // its iteration core (and the starting-loads pass, which the parallel
 // program threads).
+//
+// One iteration of fista_run, in these steps (the cores number theirs the
+// same way):
+//   1. read the clock;
+//   2. gradient step: the loads of y, then z = y - step * load for every arc;
+//   3. momentum: t_next and the extrapolation coefficients c1, c2;
+//   4. projection of each edge's pair of z onto the weights in [0, 1] that
+//      sum to 1, and extrapolation to the new y;
+//   5. saving the iterate: x_prev = x;
+//   6. read the clock again: the reported time covers steps 2 to 5;
+//   7. the report block: the error of the loads of y (its lines written at
+//      once), then both evaluations of those loads scaled by k = i, then
+//      their norm (the rest of the block written);
+//   8. t = t_next.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +23,7 @@
 
 #include "graph.h"
 #include "huge_page_allocator.h"
+#include "run_options.h"
 #include "utilities.h"
 
 // The per-arc state, one record per arc id, so that the arc and its partner
@@ -23,7 +38,7 @@ using arc_records = std::vector<arc_record, huge_page_allocator<arc_record>>;
 
 struct fista_state {
     arc_records arcs;            // 2m records, indexed by arc id
-    std::vector<double> loads;   // n loads of y (scaled in place by the report)
+    std::vector<double> loads;   // n loads of y (scaled by k in place by fista_evaluate)
     std::vector<double> x_out;   // x copied out for the peeling evaluation
     double learning_rate = 0.0;
     double step = 0.0;           // learning_rate + learning_rate
@@ -75,9 +90,14 @@ inline void gradient_step_vertices(const adjacency_list& graph, fista_state& sta
 
 // loads[u] = sum of y over u's list, in list order, starting from 0.
 using initial_loads_function = void (*)(const adjacency_list& graph, fista_state& state);
-// Steps 2 to 5 of one iteration (gradient step, momentum, projection and
-// extrapolation, saving the iterate); returns the momentum it used.
+// Steps 2 to 5 of one iteration; returns the momentum it used.
 using iteration_core_function = fista_momentum (*)(const adjacency_list& graph, fista_state& state);
+
+// A program's iteration core and the starting-loads pass that goes with it.
+struct fista_core {
+    initial_loads_function initial_loads;
+    iteration_core_function iterate;
+};
 
 // The starting loads of vertices [first_vertex, last_vertex); writes only
 // their loads.
@@ -89,10 +109,9 @@ void serial_initial_loads(const adjacency_list& graph, fista_state& state);
 double fista_learning_rate(const adjacency_list& graph, int64_t n);
 // Takes the greedy start, computes its loads and evaluates it once;
 // everything is allocated here, before any iteration. Prints nothing.
-fista_state fista_prepare(const adjacency_list& graph, int64_t n, int64_t m, double learning_rate,
-                          initial_loads_function initial_loads);
+fista_state fista_prepare(const adjacency_list& graph, double learning_rate, initial_loads_function initial_loads);
 // Prints the learning-rate line, then fista_prepare.
-fista_state fista_setup(const adjacency_list& graph, int64_t n, int64_t m, initial_loads_function initial_loads);
+fista_state fista_setup(const adjacency_list& graph, initial_loads_function initial_loads);
 
 // Copies the current iterate x into state.x_out (arc-id order).
 void fista_copy_x(fista_state& state);
@@ -103,17 +122,12 @@ struct fista_evaluation {
     double sweep = 0.0;   // the sorted sweep's density
 };
 
-// The evaluations after iteration i: scales the loads of y by k in place,
-// runs the peeling when k is a multiple of density_period and the sweep
-// always, and raises the two best densities. A record, when given, learns
-// where its evaluation found its best density.
-fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t i,
-                                int density_period, peeling_record* peel_record, peeling_record* sweep_record);
+// The evaluations after iteration i: scales the loads of y by k = i in
+// place, runs the peeling when k is a multiple of density_period and the
+// sweep always, and raises the two best densities. A record, when given,
+// learns where its evaluation found its best density.
+fista_evaluation fista_evaluate(const adjacency_list& graph, fista_state& state, int64_t i, int density_period,
+                                peeling_record* peel_record, peeling_record* sweep_record);
 
-// The report block after iteration i (core measured from start_ns to end_ns).
-void fista_report(const adjacency_list& graph, fista_state& state, int64_t n, int64_t m, int64_t iterations,
-                  int density_period, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns);
-
-// Set-up, then `iterations` rounds of core and report.
-void fista_run(const adjacency_list& graph, long long iterations, long long n, long long m, int density_period,
-               bool has_reference, initial_loads_function initial_loads, iteration_core_function core);
+// Set-up, then the iterations of the steps above, each with its report block.
+void fista_run(const graph_input& input, const run_options& options, const fista_core& core);

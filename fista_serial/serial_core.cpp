@@ -1,4 +1,5 @@
-// The serial FISTA iteration core (steps 2 to 5 of an iteration).
+// The serial FISTA iteration core: steps 2 to 5 of the iteration listed in
+// fista_steps.h.
 #include "serial_core.h"
 
 fista_momentum serial_iteration_core(const adjacency_list& graph, fista_state& state) {

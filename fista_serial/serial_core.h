@@ -3,6 +3,6 @@
 
 #include "fista_steps.h"
 
-// Steps 2 to 5 of one iteration on the calling thread.
+// Steps 2 to 5 of one iteration (listed in fista_steps.h) on the calling thread.
 fista_momentum serial_iteration_core(const adjacency_list& graph, fista_state& state);
 

@@ -3,9 +3,8 @@
 // evaluations round.
 #include "frankwolfe_steps.h"
 
-#include <cmath>
-
 #include "huge_page_allocator.h"
+#include "load_figures.h"
 #include "report.h"
 #include "utilities.h"
 
@@ -33,7 +32,9 @@ void add_loads(const adjacency_list& graph, const std::vector<double>& x, std::v
 
 }  // namespace
 
-frankwolfe_state frankwolfe_setup(const adjacency_list& graph, int64_t n, int64_t m) {
+frankwolfe_state frankwolfe_setup(const adjacency_list& graph) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
     frankwolfe_state state;
     // The arc vectors are walked at random through the lists: huge pages.
     state.x = make_huge_page_vector<double>(static_cast<size_t>(2 * m));
@@ -79,8 +80,10 @@ void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& st
     add_loads(graph, state.x, state.load_sum);
 }
 
-frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
-                                          int64_t i, peeling_record* peel_record, peeling_record* sweep_record) {
+frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolfe_state& state, int64_t i,
+                                          peeling_record* peel_record, peeling_record* sweep_record) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
     frankwolfe_evaluation result;
     const std::vector<double>& sums = state.load_sum;
     result.peel = peel_record != nullptr ? current_density_recorded(graph, sums, state.x, n, m, i, *peel_record)
@@ -92,31 +95,30 @@ frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolf
     return result;
 }
 
-void frankwolfe_report(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
-                       int64_t iterations, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns) {
-    frankwolfe_evaluate(graph, state, n, m, i, nullptr, nullptr);
-    write_value_line("Iteration=", static_cast<int32_t>(i));
-    write_time_line(elapsed_ms(start_ns, end_ns), "");
-    write_value_line("Best density=", state.best_density);
-    write_value_line("Sorting density=", state.best_sorting_density);
+void frankwolfe_run(const graph_input& input, const run_options& options) {
+    const adjacency_list& graph = input.graph;
+    frankwolfe_state state = frankwolfe_setup(graph);
+    for (int64_t i = 1; i <= options.iterations; ++i) {
+        const int64_t start = wall_clock_ns();
+        frankwolfe_iteration_core(graph, state, i);
+        const int64_t end = wall_clock_ns();
 
-    // The estimate is the sum of i + 1 load vectors divided by i.
-    const std::vector<double>& sums = state.load_sum;
-    const double id = static_cast<double>(i);
-    const double f = 1.0 / id;
-    if (has_reference) {
-        double sum = 0.0;
-        for (size_t u = 0; u < sums.size(); ++u) {
-            const double diff = f * sums[u] - b_star[u];
-            sum += diff * diff;
+        frankwolfe_evaluate(graph, state, i, nullptr, nullptr);
+        // The estimate is the sum of i + 1 load vectors divided by i.
+        report_block block;
+        block.iteration = static_cast<int32_t>(i);
+        block.milliseconds = elapsed_ms(start, end);
+        block.best_density = state.best_density;
+        block.best_sorting_density = state.best_sorting_density;
+        const double id = static_cast<double>(i);
+        const double f = 1.0 / id;
+        block.has_error = input.has_reference;
+        if (block.has_error) block.error = reference_distance(state.load_sum, f);
+        block.norm = scaled_norm(state.load_sum, id);
+        if (i + 1 >= options.iterations) {
+            block.vector = &state.load_sum;
+            block.vector_factor = f;
         }
-        write_value_line("Error=", n == 0 ? 0.0 : std::sqrt(sum));
+        write_frankwolfe_block(block);
     }
-
-    const double q = 1.0 / (id * id);
-    double sum = 0.0;
-    for (const double l : sums) sum += l * l * q;
-    write_value_line("Sum of squares=", n == 0 ? 0.0 : std::sqrt(sum));
-
-    if (i + 1 >= iterations) write_load_vector_line(sums, f);
 }

@@ -1,11 +1,13 @@
 // The Frank-Wolfe solver of frankwolfe_solver, as steps a front end can
-// compose: set-up, one iteration's core, and the report block.
+// compose: set-up, one iteration's core, the evaluations, and the run loop
+// that reports after every iteration.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "graph.h"
+#include "run_options.h"
 #include "utilities.h"
 
 struct frankwolfe_state {
@@ -17,7 +19,7 @@ struct frankwolfe_state {
 };
 
 // Uniform start and the loads of x0; nothing is evaluated yet.
-frankwolfe_state frankwolfe_setup(const adjacency_list& graph, int64_t n, int64_t m);
+frankwolfe_state frankwolfe_setup(const adjacency_list& graph);
 // Direction, step 2 / (i + 2), and the loads of the new x added to the sum.
 void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& state, int64_t i);
 struct frankwolfe_evaluation {
@@ -28,10 +30,10 @@ struct frankwolfe_evaluation {
 // Both evaluations of the load sum after iteration i; raises the two best
 // densities. A record, when given, learns where its evaluation found its
 // best density.
-frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
-                                          int64_t i, peeling_record* peel_record, peeling_record* sweep_record);
+frankwolfe_evaluation frankwolfe_evaluate(const adjacency_list& graph, frankwolfe_state& state, int64_t i,
+                                          peeling_record* peel_record, peeling_record* sweep_record);
 
-// Both evaluations of iteration i and its block of report lines.
-void frankwolfe_report(const adjacency_list& graph, frankwolfe_state& state, int64_t n, int64_t m,
-                       int64_t iterations, bool has_reference, int64_t i, int64_t start_ns, int64_t end_ns);
-
+// Set-up, then per iteration i = 1, 2, ...: the clock, the core, the clock
+// (the reported time covers the core only), both evaluations, and the
+// report block of the load sum divided by i.
+void frankwolfe_run(const graph_input& input, const run_options& options);

@@ -284,18 +284,10 @@ void check_graph(const graph_input& input, const std::vector<double>& reference)
 }
 
 void run_solvers(const graph_input& input, int density_period) {
-    constexpr long long iterations = 3;
-    fista_run(input.graph, iterations, input.n, input.m, density_period, input.has_reference, serial_initial_loads,
-              serial_iteration_core);
-    fista_run(input.graph, iterations, input.n, input.m, density_period, input.has_reference,
-              parallel_initial_loads, parallel_iteration_core);
-    frankwolfe_state state = frankwolfe_setup(input.graph, input.n, input.m);
-    for (int64_t i = 1; i <= iterations; ++i) {
-        const int64_t start = wall_clock_ns();
-        frankwolfe_iteration_core(input.graph, state, i);
-        const int64_t end = wall_clock_ns();
-        frankwolfe_report(input.graph, state, input.n, input.m, iterations, input.has_reference, i, start, end);
-    }
+    const run_options options{3, density_period};
+    fista_run(input, options, {serial_initial_loads, serial_iteration_core});
+    fista_run(input, options, {parallel_initial_loads, parallel_iteration_core});
+    frankwolfe_run(input, options);
 }
 
 }  // namespace

@@ -91,10 +91,10 @@ TEST(Grouping, EachProgramPrintsItsOwnGroupingsValues) {
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The set-up prints its learning-rate line; a test has no use for it.
-fista_state quiet_setup(const adjacency_list& graph, int64_t n, int64_t m) {
+fista_state quiet_setup(const adjacency_list& graph) {
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     set_report_descriptor(null_fd);
-    fista_state state = fista_setup(graph, n, m, parallel_initial_loads);
+    fista_state state = fista_setup(graph, parallel_initial_loads);
     set_report_descriptor(1);
     ::close(null_fd);
     return state;
@@ -105,7 +105,7 @@ void expect_core_matches_straightforward(const std::string& text, int threads, i
     const straightforward::input input = straightforward::read_input(in);
     const adjacency_list graph = straightforward::to_adjacency_list(input.lists);
     omp_set_num_threads(threads);
-    fista_state state = quiet_setup(graph, input.n, input.m);
+    fista_state state = quiet_setup(graph);
     straightforward::fista_vectors expected = straightforward::fista_start(input.lists, input.n, input.m);
     ASSERT_TRUE(same_bits(state.step, expected.step));
     for (size_t u = 0; u < expected.loads.size(); ++u)

@@ -42,8 +42,9 @@ struct fista_vectors {
     double step = 0.0;
     double t = 1.0;
 };
-// Steps 2 to 5 of one FISTA iteration, with the serial program's groupings
-// (parallel_grouping = false) or the parallel program's (true). Updates t.
+// Steps 2 to 5 of one FISTA iteration (fista_steps.h lists them), with the
+// serial program's groupings (parallel_grouping = false) or the parallel
+// program's (true). Updates t.
 void fista_iteration(const graph& lists, fista_vectors& v, bool parallel_grouping);
 // The set-up of a FISTA run: x = x_prev = y = the greedy start, the loads
 // of y, step = 2 * 0.9 / (longest list size), t = 1.

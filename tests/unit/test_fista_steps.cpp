@@ -32,9 +32,9 @@ std::string seven_digits(double value) {
     return buffer;
 }
 
-fista_state setup_quietly(const adjacency_list& graph, long long n, long long m, std::string* printed = nullptr) {
+fista_state setup_quietly(const adjacency_list& graph, std::string* printed = nullptr) {
     fista_state state;
-    const std::string text = unit::capture_report([&] { state = fista_setup(graph, n, m, serial_initial_loads); });
+    const std::string text = unit::capture_report([&] { state = fista_setup(graph, serial_initial_loads); });
     if (printed != nullptr) *printed = text;
     return state;
 }
@@ -50,7 +50,7 @@ TEST(FistaSteps, SingleEdgeIterates) {
     // gives the edge to vertex 0, x = (1, 0); learning rate 0.9, step 1.8.
     const adjacency_list graph = unit::flat_graph(2, {{0, 1}});
     std::string printed;
-    fista_state state = setup_quietly(graph, 2, 1, &printed);
+    fista_state state = setup_quietly(graph, &printed);
     EXPECT_EQ(printed, "Learning rate = 0.9\n");
     EXPECT_EQ(state.step, 1.8);
     EXPECT_EQ(field(state, &arc_record::x), (std::vector<double>{1, 0}));
@@ -95,7 +95,7 @@ TEST(FistaSteps, SelfLoopStaysAtOneHalf) {
     // 0 with a self-loop (both arcs in its list) and 0 - 1: the loop's arcs
     // start at 1, see the same load, and are 0.5 from iteration 1 on.
     const adjacency_list graph = unit::flat_graph(2, {{0, 0}, {0, 1}});
-    fista_state state = setup_quietly(graph, 2, 2);
+    fista_state state = setup_quietly(graph);
     EXPECT_EQ(state.arcs[0].x, 1.0);
     EXPECT_EQ(state.arcs[1].x, 1.0);
     for (int i = 1; i <= 6; ++i) {
@@ -123,7 +123,7 @@ TEST(FistaSteps, LearningRateLine) {
     for (const auto& c : cases) {
         std::string printed;
         const fista_state state =
-            setup_quietly(unit::flat_graph(c.n, c.edges), c.n, static_cast<long long>(c.edges.size()), &printed);
+            setup_quietly(unit::flat_graph(c.n, c.edges), &printed);
         EXPECT_EQ(printed, c.line) << c.name;
         EXPECT_EQ(state.step, state.learning_rate + state.learning_rate) << c.name;
     }
@@ -146,7 +146,7 @@ TEST(FistaSteps, SerialCoreMatchesStraightforwardIteration) {
         const adjacency_list graph = straightforward::to_adjacency_list(lists);
         SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m));
 
-        fista_state state = setup_quietly(graph, n, m);
+        fista_state state = setup_quietly(graph);
         straightforward::fista_vectors v = straightforward::fista_start(lists, n, m);
         EXPECT_TRUE(unit::same_double(state.step, v.step));
         expect_same_vectors(state, v);
@@ -167,12 +167,10 @@ TEST(FistaSteps, SerialCoreMatchesStraightforwardIteration) {
 
 // A whole fista_solver run after the reading line, with the serial core.
 std::string fast_run(const straightforward::input& in, long long iterations, int density_period) {
-    const adjacency_list graph = straightforward::to_adjacency_list(in.lists);
     b_star = in.reference;
-    return unit::mask_times(unit::capture_report([&] {
-        fista_run(graph, iterations, in.n, in.m, density_period, in.has_reference, serial_initial_loads,
-                  serial_iteration_core);
-    }));
+    const graph_input input = unit::graph_input_of(in);
+    return unit::mask_times(unit::capture_report(
+        [&] { fista_run(input, {iterations, density_period}, {serial_initial_loads, serial_iteration_core}); }));
 }
 
 std::string plain_run(const straightforward::input& in, long long iterations, int density_period) {

@@ -35,7 +35,7 @@ using texts = std::vector<std::string>;
 TEST(FrankWolfeSteps, SingleEdgeIterates) {
     // 0 - 1: arc 0 in vertex 0's list, arc 1 in vertex 1's.
     const adjacency_list graph = unit::flat_graph(2, {{0, 1}});
-    frankwolfe_state state = frankwolfe_setup(graph, 2, 1);
+    frankwolfe_state state = frankwolfe_setup(graph);
     EXPECT_EQ(state.x, (std::vector<double>{0.5, 0.5}));
     EXPECT_EQ(state.load_sum, (std::vector<double>{0.5, 0.5}));
     EXPECT_EQ(state.best_density, 0.5);
@@ -53,15 +53,15 @@ TEST(FrankWolfeSteps, SingleEdgeIterates) {
     EXPECT_EQ(six_digits(state.load_sum), (texts{"1.75", "1.25"}));
 }
 
+// A whole frankwolfe_solver run after the reading line, times masked.
 std::string fast_blocks(const adjacency_list& graph, long long n, long long m, long long iterations,
                         bool has_reference) {
-    return unit::capture_report([&] {
-        frankwolfe_state state = frankwolfe_setup(graph, n, m);
-        for (long long i = 1; i <= iterations; ++i) {
-            frankwolfe_iteration_core(graph, state, i);
-            frankwolfe_report(graph, state, n, m, iterations, has_reference, i, 1000, 2999999 + 1000);
-        }
-    });
+    graph_input input;
+    input.graph = graph;
+    input.n = n;
+    input.m = m;
+    input.has_reference = has_reference;
+    return unit::mask_times(unit::capture_report([&] { frankwolfe_run(input, {iterations, 1}); }));
 }
 
 TEST(FrankWolfeSteps, SingleEdgeReport) {
@@ -69,14 +69,14 @@ TEST(FrankWolfeSteps, SingleEdgeReport) {
     b_star = {0.5, 0.5};
     EXPECT_EQ(fast_blocks(graph, 2, 1, 2, true),
               "Iteration=1\n"
-              "Time=2\n"
+              "Time=T\n"
               "Best density=0.5\n"
               "Sorting density=0.5\n"
               "Error=0.849837\n"
               "Sum of squares=1.49071\n"
               "b vector=[1.33333,0.666667,]\n"
               "Iteration=2\n"
-              "Time=2\n"
+              "Time=T\n"
               "Best density=0.5\n"
               "Sorting density=0.5\n"
               "Error=0.395285\n"
@@ -90,16 +90,16 @@ TEST(FrankWolfeSteps, SingleEdgeReport) {
     in.reference = b_star;
     std::ostringstream plain;
     straightforward::run_frankwolfe(in, 2, plain);
-    EXPECT_EQ(unit::mask_times(fast_blocks(graph, 2, 1, 2, true)), plain.str());
+    EXPECT_EQ(fast_blocks(graph, 2, 1, 2, true), plain.str());
     EXPECT_EQ(fast_blocks(graph, 2, 1, 2, false),
               "Iteration=1\n"
-              "Time=2\n"
+              "Time=T\n"
               "Best density=0.5\n"
               "Sorting density=0.5\n"
               "Sum of squares=1.49071\n"
               "b vector=[1.33333,0.666667,]\n"
               "Iteration=2\n"
-              "Time=2\n"
+              "Time=T\n"
               "Best density=0.5\n"
               "Sorting density=0.5\n"
               "Sum of squares=1.07529\n"
@@ -113,7 +113,7 @@ TEST(FrankWolfeSteps, EmptyGraphReport) {
     b_star.clear();
     EXPECT_EQ(fast_blocks(graph, 0, 0, 1, true),
               "Iteration=1\n"
-              "Time=2\n"
+              "Time=T\n"
               "Best density=-nan\n"
               "Sorting density=0\n"
               "Error=0\n"
@@ -138,7 +138,7 @@ TEST(FrankWolfeSteps, DirectionGoesToTheSmallerLoadSum) {
     for (const auto& c : cases) {
         const long long m = static_cast<long long>(c.edges.size());
         const adjacency_list graph = unit::flat_graph(c.n, c.edges);
-        frankwolfe_state state = frankwolfe_setup(graph, c.n, m);
+        frankwolfe_state state = frankwolfe_setup(graph);
         frankwolfe_iteration_core(graph, state, 1);
         for (long long e = 0; e < m; ++e) {
             const bool first_is_smaller = c.edges[static_cast<size_t>(e)].first < c.edges[static_cast<size_t>(e)].second;
@@ -153,7 +153,7 @@ TEST(FrankWolfeSteps, SelfLoopDirection) {
     // 0 - 1 and a loop at 1: the loop's first arc ends with 1, its second 0,
     // in every iteration
     const adjacency_list graph = unit::flat_graph(2, {{0, 1}, {1, 1}});
-    frankwolfe_state state = frankwolfe_setup(graph, 2, 2);
+    frankwolfe_state state = frankwolfe_setup(graph);
     for (long long i = 1; i <= 4; ++i) {
         frankwolfe_iteration_core(graph, state, i);
         EXPECT_EQ(state.direction[2], 1.0) << "iteration " << i;
@@ -170,7 +170,7 @@ TEST(FrankWolfeSteps, CoreMatchesStraightforwardIteration) {
         const straightforward::graph lists = unit::lists_of(n, edges);
         const adjacency_list graph = straightforward::to_adjacency_list(lists);
         SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m));
-        frankwolfe_state state = frankwolfe_setup(graph, n, m);
+        frankwolfe_state state = frankwolfe_setup(graph);
         straightforward::frankwolfe_vectors v = straightforward::frankwolfe_start(lists, n, m);
         EXPECT_EQ(unit::first_difference(state.x, v.x), -1);
         EXPECT_EQ(unit::first_difference(state.load_sum, v.load_sum), -1);
@@ -205,7 +205,7 @@ TEST(FrankWolfeRun, MatchesStraightforwardRun) {
                      std::to_string(iterations));
         b_star = in.reference;
         const std::string fast =
-            unit::mask_times(fast_blocks(straightforward::to_adjacency_list(in.lists), n, m, iterations, in.has_reference));
+            fast_blocks(straightforward::to_adjacency_list(in.lists), n, m, iterations, in.has_reference);
         std::ostringstream plain;
         straightforward::run_frankwolfe(in, iterations, plain);
         ASSERT_EQ(fast, plain.str());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "graph.h"
+#include "reader.h"
 #include "report.h"
 #include "straightforward.h"
 
@@ -116,6 +117,16 @@ inline straightforward::graph lists_of(long long n, const edge_list& edges) {
 
 inline adjacency_list flat_graph(long long n, const edge_list& edges) {
     return straightforward::to_adjacency_list(lists_of(n, edges));
+}
+
+// The straightforward version's input as the reader delivers it.
+inline graph_input graph_input_of(const straightforward::input& in) {
+    graph_input input;
+    input.graph = straightforward::to_adjacency_list(in.lists);
+    input.n = in.n;
+    input.m = in.m;
+    input.has_reference = in.has_reference;
+    return input;
 }
 
 // A copy in a plain std::vector, whatever allocator the original uses.
