@@ -100,7 +100,7 @@ def main():
             "setup_ms": f"{setup_ms:.0f}",
             "eval_mean_ms": f"{sum(evals) / iterations:.0f}",
             "evals_ms": ",".join(f"{e:.0f}" for e in evals),
-            # the brief's simple derivation: wall minus reading and cores, per iteration
+            # the plain estimate: wall minus reading and cores, per iteration
             "rest_per_iteration_ms": f"{(wall_ms - read_ms - sum(cores)) / iterations:.0f}",
         })
     print(" ".join(f"{k}={v}" for k, v in fields.items()))

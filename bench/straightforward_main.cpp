@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         const straightforward::input in = straightforward::read_input(std::cin);
         const int64_t end = now_ns();
         std::cout << "Time for reading input is " << elapsed_ms(start, end) << " ms" << std::endl;
-        straightforward::run_options options;
+        straightforward::run_settings options;
         options.real_times = true;
         if (mode == "parallel") options.fista_core = straightforward_openmp::fista_iteration;
         if (mode == "frankwolfe") {

@@ -1,5 +1,5 @@
-// An allocator for the large arrays the solvers walk at random: big blocks
-// are aligned to 2 MiB and advised for transparent huge pages, which cuts
+// An allocator for the large arrays the solvers walk at random: blocks of
+// 8 MiB or more are aligned to 2 MiB and advised for transparent huge pages, which cuts
 // TLB misses on random reads (the advice is a hint; nothing depends on it).
 #pragma once
 
@@ -51,9 +51,9 @@ template <class T>
 std::vector<T> make_huge_page_vector(size_t count) {
     std::vector<T> v;
     v.reserve(count);
-    const size_t huge_page = size_t{2} << 20;
+    constexpr size_t huge_page = huge_page_allocator<T>::huge_page;
     const size_t bytes = count * sizeof(T);
-    if (bytes >= (size_t{8} << 20)) {
+    if (bytes >= huge_page_allocator<T>::huge_threshold) {
         const auto first = reinterpret_cast<uintptr_t>(v.data());
         const uintptr_t begin = (first + huge_page - 1) & ~(huge_page - 1);
         const uintptr_t end = (first + bytes) & ~(huge_page - 1);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the programs and runs fista_solver on a generated example: a
-# sparse random graph of 100000 vertices with a planted community of 300
-# vertices in which 60% of the pairs are edges. The reported best density
-# approaches the planted community's (printed on standard error first).
+# Builds fista_solver and runs it on a generated example: a sparse random
+# graph of 1000 vertices and 3000 background edges with a planted community
+# of 40 vertices in which 60% of the pairs are edges. The reported best
+# density approaches the planted community's (printed on standard error
+# first). Arguments: ITERATIONS and DENSITY_PERIOD (default 10 and 1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/ensure_deps.sh"

@@ -262,7 +262,7 @@ long long now_ns() {
 }
 
 // "Time=" and the milliseconds between two readings, or "T".
-void write_time(std::ostream& out, const run_options& options, long long start, long long end, const char* unit) {
+void write_time(std::ostream& out, const run_settings& options, long long start, long long end, const char* unit) {
     out << "Time=";
     if (options.real_times)
         out << (end - start) / 1000000;
@@ -274,7 +274,7 @@ void write_time(std::ostream& out, const run_options& options, long long start, 
 }  // namespace
 
 void run_fista(const input& in, long long iterations, int density_period, bool parallel_grouping, std::ostream& out,
-               const run_options& options) {
+               const run_settings& options) {
     const long long n = in.n;
     const long long m = in.m;
     long long longest = 0;
@@ -354,7 +354,7 @@ void frankwolfe_iteration(const graph& lists, frankwolfe_vectors& v, long long i
     }
 }
 
-void run_frankwolfe(const input& in, long long iterations, std::ostream& out, const run_options& options) {
+void run_frankwolfe(const input& in, long long iterations, std::ostream& out, const run_settings& options) {
     const long long n = in.n;
     const long long m = in.m;
     frankwolfe_vectors v = frankwolfe_start(in.lists, n, m);

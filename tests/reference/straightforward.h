@@ -60,19 +60,17 @@ frankwolfe_vectors frankwolfe_start(const graph& lists, long long n, long long m
 void frankwolfe_iteration(const graph& lists, frankwolfe_vectors& v, long long i);
 
 // Whole runs, writing exactly what the programs write after the reading
-// time line, except that every time line reads "Time=<ms>" with <ms>
-// replaced by the letter T (followed by the program's unit text).
-// How a whole run times and iterates: by default every time line reads
-// "T"; with real_times it holds the measured milliseconds, as the programs
-// print them. fista_core, when given, replaces fista_iteration (the
-// benchmarks pass an OpenMP variant).
-struct run_options {
+// time line. By default the milliseconds of every time line are replaced
+// by the letter T ("Time=T miliseconds", "Time=T"); with real_times they
+// are the measured ones, as the programs print them. fista_core, when
+// given, replaces fista_iteration (the benchmarks pass an OpenMP variant).
+struct run_settings {
     bool real_times = false;
     void (*fista_core)(const graph& lists, fista_vectors& v) = nullptr;
 };
 void run_fista(const input& in, long long iterations, int density_period, bool parallel_grouping, std::ostream& out,
-               const run_options& options = {});
-void run_frankwolfe(const input& in, long long iterations, std::ostream& out, const run_options& options = {});
+               const run_settings& options = {});
+void run_frankwolfe(const input& in, long long iterations, std::ostream& out, const run_settings& options = {});
 
 // "b vector=[" ... "]" with operator<< for every value and std::endl at the end.
 void write_load_vector(std::ostream& out, const std::vector<double>& values, double factor);
