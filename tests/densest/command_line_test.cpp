@@ -13,6 +13,7 @@
 
 #include "densest_support.h"
 #include "graph_text.h"
+#include "table_rows.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--time-limit needs a number of seconds above 0, not 'soon'"},
         usage_case{"ValueOnAFlag", {"--json=yes"}, "option --json takes no value"},
         usage_case{"TwoInputFiles", {"a.txt", "b.txt"}, "more than one input file given"}),
-    [](const testing::TestParamInfo<usage_case>& param_info) { return param_info.param.name; });
+    test_support::row_name());
 
 TEST(HelpTest, PrintsUsageAndExitsZero) {
     // Every option is checked before --help is obeyed.

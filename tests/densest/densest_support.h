@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "gzip_bytes.h"
 #include "run_process.h"
 
@@ -46,11 +47,11 @@ private:
     std::string root_;
 };
 
-void write_file(const std::string& path, const std::string& bytes);
-std::string read_file(const std::string& path);
 // The lines of a file, without their line breaks.
 std::vector<std::string> read_lines(const std::string& path);
 
 using test_support::gzip_bytes;
+using test_support::read_file;
+using test_support::write_file;
 
 }  // namespace densest_test

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "densest_support.h"
+#include "table_rows.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DSG_TEST_SANITIZED 1
@@ -180,7 +181,7 @@ TEST_P(FormatTest, ConvertsAndFindsTheK4) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(format_cases()),
-                         [](const testing::TestParamInfo<format_case>& param_info) { return param_info.param.name; });
+                         test_support::row_name());
 
 // When a first line "N M" is a count header: M records follow it and N is
 // at least the number of distinct ids (at least the largest id + 1 when the
@@ -327,7 +328,7 @@ TEST_P(RefusedInputTest, ExitsWithOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RefusedInputTest, testing::ValuesIn(refused_cases()),
-                         [](const testing::TestParamInfo<refused_case>& param_info) { return param_info.param.name; });
+                         test_support::row_name());
 
 TEST(InputFileTest, MissingFileIsNamed) {
     scratch_folder folder;

@@ -10,6 +10,7 @@
 
 #include "graph_text.h"
 #include "programs.h"
+#include "table_rows.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ using test_support::mask_times;
 using test_support::process_result;
 using test_support::program;
 
-const std::vector<program> all_programs = {fista_solver, fista_parallel_solver, frankwolfe_solver};
-
-// The test name of a table row.
-template <class Case>
-std::string case_name(const testing::TestParamInfo<Case>& param_info) {
-    return param_info.param.name;
-}
-
+using test_support::all_programs;
 size_t line_count(const std::string& text) {
     size_t lines = 0;
     for (char c : text) lines += c == '\n';
@@ -73,7 +67,7 @@ TEST_P(UsageError, ExitsWithStatus2AndPrintsNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UsageError, testing::ValuesIn(usage_cases), case_name<usage_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, UsageError, testing::ValuesIn(usage_cases), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Arguments that parse as strtol does: the digits up to the first other
@@ -125,7 +119,7 @@ TEST_P(ArgumentParsing, SameOutputAsThePlainSpelling) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ArgumentParsing, testing::ValuesIn(argument_cases), case_name<argument_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, ArgumentParsing, testing::ValuesIn(argument_cases), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Rejected input: exit status 1, one line "<program>: <message>" on standard
@@ -198,7 +192,7 @@ TEST_P(RejectedInput, OneErrorLineAndNoTimingLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RejectedInput, testing::ValuesIn(input_cases), case_name<input_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, RejectedInput, testing::ValuesIn(input_cases), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Standard output closed early, as `program 100 < graph | head -3` does.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "programs.h"
+#include "table_rows.h"
+#include "worked_examples.h"
 
 namespace {
 
@@ -22,12 +24,10 @@ struct golden_case {
     const char* name;
     const char* input;
     std::vector<std::string> arguments;
-    const char* expected;
+    std::string expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const golden_case& c) { return out << c.name; }
-
-std::string case_name(const testing::TestParamInfo<golden_case>& info) { return info.param.name; }
 
 void expect_golden(const program& p, const golden_case& c, const std::vector<std::string>& environment = {}) {
     const test_support::process_result result = test_support::run(p, c.arguments, c.input, environment);
@@ -36,102 +36,53 @@ void expect_golden(const program& p, const golden_case& c, const std::vector<std
     EXPECT_EQ(mask_times(result.out), start_up_lines + c.expected) << p.name << " on input:\n" << c.input;
 }
 
+// One FISTA block as printed, without its time: the best densities, the
+// norm, and the load vector the block shows when it is one of the last two.
+struct fista_block {
+    const char* best;
+    const char* sorting;
+    const char* norm;
+    const char* vector;  // the text between "b vector=[" and "]"
+};
+
+// The text of a FISTA run without reference loads: the learning-rate line,
+// then one block per iteration i (from blocks[i - 1]), the load vector in
+// the last two only.
+std::string fista_run_text(const char* learning_rate, const std::vector<fista_block>& blocks, size_t iterations) {
+    std::string text = std::string("Learning rate = ") + learning_rate + "\n";
+    for (size_t i = 1; i <= iterations; ++i) {
+        const fista_block& b = blocks[i - 1];
+        text += "Iteration=" + std::to_string(i) + "\nTime=T miliseconds\n";
+        text += std::string("Best density=") + b.best + "\nSorting density=" + b.sorting + "\n";
+        text += std::string("Sum of squares=") + b.norm + "\n";
+        if (i + 1 >= iterations) text += std::string("b vector=[") + b.vector + "]\n";
+        text += "\n";
+    }
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // FISTA. Both FISTA programs print these texts: on these inputs the two
 // groupings of the projection round alike.
 
-// One edge 0 - 1. The greedy start gives the edge to vertex 0: x = (1, 0).
-// The learning rate is 0.9 / 1 and the step 1.8. Iteration 1 takes its
-// gradient at y = x, so loads (1, 0); z = (1 - 1.8, 0) = (-0.8, 0);
-// w = (0.1, 0.9); with c1 = 0, c2 = 1 / 1.618034 the new y is
-// x + c2 (x - y) = (-0.456231, 1.45623), the loads of block 2.
-// Error = |loads - (0.5, 0.5)|: sqrt(0.25 + 0.25) = 0.707107, then
-// sqrt(0.956231^2 + 0.956231^2) = 1.35231. Both densities stay at
-// m / n = 0.5, since removing a vertex leaves no edge.
-const char* const worked_example = R"(Learning rate = 0.9
-Iteration=1
-Time=T miliseconds
-Error=0.707107
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1
-b vector=[1,0,]
+// One edge 0 - 1 with reference loads: worked_examples.h derives the text.
+const char* const worked_example = worked_examples::fista_single_edge_with_reference;
 
-Iteration=2
-Time=T miliseconds
-Error=1.35231
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1.52603
-b vector=[-0.456231,1.45623,]
-
-)";
-
-// The same edge without reference loads, five iterations. Block k shows the
-// loads of the y that iteration k - 1 left: (2.32775, -1.32775) in block 3
-// and (-2.29091, 3.29091) in block 4, as iteration 3 swings x back to (0, 1).
-// The load vector appears in the last two blocks only.
-const char* const single_edge_5 = R"(Learning rate = 0.9
-Iteration=1
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1
-
-Iteration=2
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1.52603
-
-Iteration=3
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=2.67981
-
-Iteration=4
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=4.00978
-b vector=[-2.29091,3.29091,]
-
-Iteration=5
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=5.38884
-b vector=[4.27754,-3.27754,]
-
-)";
-
-const char* const single_edge_2 = R"(Learning rate = 0.9
-Iteration=1
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1
-b vector=[1,0,]
-
-Iteration=2
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1.52603
-b vector=[-0.456231,1.45623,]
-
-)";
-
-const char* const single_edge_1 = R"(Learning rate = 0.9
-Iteration=1
-Time=T miliseconds
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1
-b vector=[1,0,]
-
-)";
+// The same edge without reference loads. Block k shows the loads of the y
+// that iteration k - 1 left: (2.32775, -1.32775) in block 3 and
+// (-2.29091, 3.29091) in block 4, as iteration 3 swings x back to (0, 1).
+// Both densities stay at 0.5 throughout.
+const std::vector<fista_block> single_edge_blocks = {
+    {"0.5", "0.5", "1", "1,0,"},
+    {"0.5", "0.5", "1.52603", "-0.456231,1.45623,"},
+    {"0.5", "0.5", "2.67981", "2.32775,-1.32775,"},
+    {"0.5", "0.5", "4.00978", "-2.29091,3.29091,"},
+    {"0.5", "0.5", "5.38884", "4.27754,-3.27754,"},
+};
+const std::string single_edge_5 = fista_run_text("0.9", single_edge_blocks, 5);
+const std::string single_edge_3 = fista_run_text("0.9", single_edge_blocks, 3);
+const std::string single_edge_2 = fista_run_text("0.9", single_edge_blocks, 2);
+const std::string single_edge_1 = fista_run_text("0.9", single_edge_blocks, 1);
 
 // No iteration runs: the learning-rate line is all the solver prints.
 const char* const single_edge_none = "Learning rate = 0.9\n";
@@ -243,116 +194,27 @@ b vector=[]
 // one of iteration 3; the sorted sweep finds it from iteration 3 on.
 const char* const density_period_input = "6 7\n0 2\n3 0\n4 2\n1 3\n0 1\n1 2\n5 1\n";
 
+// Its five blocks differ with the period only in "Best density=", since
+// the period decides only when the peeling runs; the sorted sweep runs
+// every iteration and finds 1.25 from block 3 on.
+std::string density_period_text(const std::vector<const char*>& best) {
+    const char* const sorting[5] = {"1.16667", "1.16667", "1.25", "1.25", "1.25"};
+    const char* const norms[5] = {"3.31662", "2.92471", "2.87937", "2.87639", "2.87284"};
+    const char* const vectors[5] = {"", "", "", "1.17168,1.27611,1.18819,1.36402,1,1,",
+                                    "1.28822,1.23726,1.21188,1.26263,1,1,"};  // printed in blocks 4 and 5 only
+    std::vector<fista_block> blocks;
+    for (size_t b = 0; b < 5; ++b) blocks.push_back({best[b], sorting[b], norms[b], vectors[b]});
+    return fista_run_text("0.225", blocks, 5);
+}
+
 // Period 1: "Best density=" rises in block 2.
-const char* const density_period_1 = R"(Learning rate = 0.225
-Iteration=1
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.16667
-Sum of squares=3.31662
-
-Iteration=2
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.16667
-Sum of squares=2.92471
-
-Iteration=3
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.25
-Sum of squares=2.87937
-
-Iteration=4
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.25
-Sum of squares=2.87639
-b vector=[1.17168,1.27611,1.18819,1.36402,1,1,]
-
-Iteration=5
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.25
-Sum of squares=2.87284
-b vector=[1.28822,1.23726,1.21188,1.26263,1,1,]
-
-)";
-
+const std::string density_period_1 = density_period_text({"1.16667", "1.25", "1.25", "1.25", "1.25"});
 // Period 3 (and -3, which acts as its magnitude): the peeling runs in
-// iteration 3 only, so the rise waits for block 3. Everything else is as
-// with period 1.
-const char* const density_period_3 = R"(Learning rate = 0.225
-Iteration=1
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.16667
-Sum of squares=3.31662
-
-Iteration=2
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.16667
-Sum of squares=2.92471
-
-Iteration=3
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.25
-Sum of squares=2.87937
-
-Iteration=4
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.25
-Sum of squares=2.87639
-b vector=[1.17168,1.27611,1.18819,1.36402,1,1,]
-
-Iteration=5
-Time=T miliseconds
-Best density=1.25
-Sorting density=1.25
-Sum of squares=2.87284
-b vector=[1.28822,1.23726,1.21188,1.26263,1,1,]
-
-)";
-
+// iteration 3 only, so the rise waits for block 3.
+const std::string density_period_3 = density_period_text({"1.16667", "1.16667", "1.25", "1.25", "1.25"});
 // Period 7, above the 5 iterations: no peeling after the set-up, so every
-// block shows the set-up value, while the sorted sweep still runs.
-const char* const density_period_7 = R"(Learning rate = 0.225
-Iteration=1
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.16667
-Sum of squares=3.31662
-
-Iteration=2
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.16667
-Sum of squares=2.92471
-
-Iteration=3
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.25
-Sum of squares=2.87937
-
-Iteration=4
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.25
-Sum of squares=2.87639
-b vector=[1.17168,1.27611,1.18819,1.36402,1,1,]
-
-Iteration=5
-Time=T miliseconds
-Best density=1.16667
-Sorting density=1.25
-Sum of squares=2.87284
-b vector=[1.28822,1.23726,1.21188,1.26263,1,1,]
-
-)";
+// block shows the set-up value.
+const std::string density_period_7 = density_period_text({"1.16667", "1.16667", "1.16667", "1.16667", "1.16667"});
 
 const std::vector<golden_case> fista_cases = {
     {"WorkedExample", "2 1\n0 1\n0.5\n0.5\n", {"2"}, worked_example},
@@ -360,6 +222,7 @@ const std::vector<golden_case> fista_cases = {
     // trailing text, a carriage return, exponent form, no final line break.
     {"WorkedExampleReferenceSpellings", "2 1\n0 1\n  0x1p-1 and a remark\r\n5e-1", {"2"}, worked_example},
     {"SingleEdgeIterations5", "2 1\n0 1\n", {"5"}, single_edge_5},
+    {"SingleEdgeIterations3", "2 1\n0 1\n", {"3"}, single_edge_3},
     {"SingleEdgeIterations2", "2 1\n0 1\n", {"2"}, single_edge_2},
     {"SingleEdgeIterations1", "2 1\n0 1\n", {"1"}, single_edge_1},
     {"SingleEdgeIterations0", "2 1\n0 1\n", {"0"}, single_edge_none},
@@ -386,49 +249,16 @@ TEST_P(FistaGolden, ParallelProgram) {
     expect_golden(fista_parallel_solver, GetParam(), {"OMP_NUM_THREADS=3"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FistaGolden, testing::ValuesIn(fista_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, FistaGolden, testing::ValuesIn(fista_cases), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Frank-Wolfe. Its block: no learning-rate line, "Time=" without a unit,
 // the densities before "Error=", and no empty line between blocks.
 
-// One edge 0 - 1, start x = (0.5, 0.5), load sum L = (0.5, 0.5).
-// Iteration 1: gamma = 2/3; the sums tie, so vertex 0 gets the edge;
-// x = (5/6, 1/6), L = (4/3, 2/3); |L| = sqrt(20/9) = 1.49071.
-// Iteration 2: gamma = 1/2; vertex 1 has the smaller sum and gets the edge;
-// x = (5/12, 7/12), L = (1.75, 1.25), reported halved: (0.875, 0.625),
-// norm sqrt(0.765625 + 0.390625) = 1.07529.
-// Against (0.5, 0.5): sqrt((5/6)^2 + (1/6)^2) = 0.849837, then
-// sqrt(0.375^2 + 0.125^2) = 0.395285.
-const char* const fw_single_edge_2 = R"(Iteration=1
-Time=T
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1.49071
-b vector=[1.33333,0.666667,]
-Iteration=2
-Time=T
-Best density=0.5
-Sorting density=0.5
-Sum of squares=1.07529
-b vector=[0.875,0.625,]
-)";
-
-const char* const fw_single_edge_2_reference = R"(Iteration=1
-Time=T
-Best density=0.5
-Sorting density=0.5
-Error=0.849837
-Sum of squares=1.49071
-b vector=[1.33333,0.666667,]
-Iteration=2
-Time=T
-Best density=0.5
-Sorting density=0.5
-Error=0.395285
-Sum of squares=1.07529
-b vector=[0.875,0.625,]
-)";
+// One edge 0 - 1, without and with reference loads: worked_examples.h
+// derives the texts.
+const char* const fw_single_edge_2 = worked_examples::frankwolfe_single_edge;
+const char* const fw_single_edge_2_reference = worked_examples::frankwolfe_single_edge_with_reference;
 
 const char* const fw_single_edge_1 = R"(Iteration=1
 Time=T
@@ -508,6 +338,6 @@ class FrankWolfeGolden : public testing::TestWithParam<golden_case> {};
 
 TEST_P(FrankWolfeGolden, Program) { expect_golden(frankwolfe_solver, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FrankWolfeGolden, testing::ValuesIn(frankwolfe_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, FrankWolfeGolden, testing::ValuesIn(frankwolfe_cases), test_support::row_name());
 
 }  // namespace

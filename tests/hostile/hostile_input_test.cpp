@@ -17,6 +17,7 @@
 #include "measured_run.h"
 #include "memory_limit.h"
 #include "programs.h"
+#include "table_rows.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DSG_TEST_SANITIZED 1
@@ -40,14 +41,8 @@ using test_support::mask_times;
 using test_support::process_result;
 using test_support::program;
 
-const std::vector<program> all_programs = {fista_solver, fista_parallel_solver, frankwolfe_solver};
-
+using test_support::all_programs;
 constexpr uint64_t mib = uint64_t{1} << 20;
-
-template <class Case>
-std::string case_name(const testing::TestParamInfo<Case>& param_info) {
-    return param_info.param.name;
-}
 
 // The masked standard output of a normal run on `plain`, which must succeed.
 std::string plain_output(const program& p, const std::string& plain) {
@@ -180,7 +175,7 @@ TEST_P(LargeFile, StreamsThroughTheReader) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LargeFile, testing::ValuesIn(file_cases()), case_name<file_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, LargeFile, testing::ValuesIn(file_cases()), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Memory the machine cannot give: a clean "out of memory" line and exit
@@ -188,48 +183,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, LargeFile, testing::ValuesIn(file_cases()), case
 
 constexpr uint64_t peak_rss_bound_mib = 64;
 
-TEST(OutOfMemory, LargestVertexCountIsRefusedBeforeAnythingIsAllocated) {
-    // 2^31 - 1 vertices need 32 GiB for the offsets and reference loads.
-    const uint64_t needed = 16 * (uint64_t{2147483647} + 1);
-    if (memory_budget_bytes() >= needed) GTEST_SKIP() << "this machine could hold 2^31 - 1 vertices";
-    temporary_file input;
-    input.append("2147483647 0\n");
-    for (const program& p : all_programs) {
-        SCOPED_TRACE(p.name);
-        measured_options options;
-        options.input_path = input.path();
-        const measured_result result = run_measured(p.path, {"2"}, options);
-        expect_rejected(result, p, 0, "out of memory");
-        EXPECT_LT(static_cast<uint64_t>(result.peak_rss_kib), peak_rss_bound_mib * 1024);
-    }
-}
-
 #ifdef DSG_TEST_SANITIZED
-#define SKIP_UNDER_ADDRESS_LIMIT_IF_SANITIZED() \
-    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no address-space limit is possible"
+constexpr bool address_space_can_be_limited = false;  // AddressSanitizer reserves terabytes of it
 #else
-#define SKIP_UNDER_ADDRESS_LIMIT_IF_SANITIZED() (void)0
+constexpr bool address_space_can_be_limited = true;
 #endif
 
-// A user's address-space limit (ulimit -v) counts as the machine's size.
-TEST(OutOfMemory, VertexCountAboveTheAddressSpaceLimitIsRefused) {
-    SKIP_UNDER_ADDRESS_LIMIT_IF_SANITIZED();
+// A vertex count whose arrays cannot be had is refused before anything is
+// allocated: the header alone, and a peak of a few megabytes.
+struct vertex_count_case {
+    const char* name;
+    const char* header;
+    uint64_t address_space_limit_mib;  // 0: none, the machine's size decides
+};
+
+std::ostream& operator<<(std::ostream& out, const vertex_count_case& c) { return out << c.name; }
+
+const vertex_count_case vertex_count_cases[] = {
+    // 2^31 - 1 vertices need 32 GiB for the offsets and reference loads.
+    {"LargestVertexCount", "2147483647 0\n", 0},
+    // 1.6 GB of vertex arrays: a user's address-space limit (ulimit -v)
+    // counts as the machine's size.
+    {"VertexCountAboveTheAddressSpaceLimit", "100000000 0\n", 1024},
+};
+
+class OutOfMemoryVertexCount : public testing::TestWithParam<vertex_count_case> {};
+
+TEST_P(OutOfMemoryVertexCount, RefusedBeforeAnythingIsAllocated) {
+    const vertex_count_case& c = GetParam();
+    if (c.address_space_limit_mib == 0 && memory_budget_bytes() >= 16 * (uint64_t{2147483647} + 1))
+        GTEST_SKIP() << "this machine could hold 2^31 - 1 vertices";
+    if (c.address_space_limit_mib != 0 && !address_space_can_be_limited)
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no address-space limit is possible";
     temporary_file input;
-    input.append("100000000 0\n");  // 1.6 GB of vertex arrays
+    input.append(c.header);
     for (const program& p : all_programs) {
         SCOPED_TRACE(p.name);
         measured_options options;
         options.input_path = input.path();
-        options.address_space_limit = 1024 * mib;
+        options.address_space_limit = c.address_space_limit_mib * mib;
         const measured_result result = run_measured(p.path, {"2"}, options);
         expect_rejected(result, p, 0, "out of memory");
         EXPECT_LT(static_cast<uint64_t>(result.peak_rss_kib), peak_rss_bound_mib * 1024);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfMemoryVertexCount, testing::ValuesIn(vertex_count_cases),
+                         test_support::row_name());
+
 // 8 million edges: reading them takes about 200 MB, the solvers need
-// 400 MB (Frank-Wolfe) to 600 MB (FISTA) more.
-class OutOfMemoryWithEdges : public testing::Test {
+// 400 MB (Frank-Wolfe) to 600 MB (FISTA) more. Under a limit the same line
+// and exit status, and no iteration reported.
+struct edges_case {
+    const char* name;
+    uint64_t address_space_limit_mib;
+    std::string stdout_start;  // standard output, times masked, starts so
+    bool stdout_ends_there;    // and holds nothing more
+};
+
+std::ostream& operator<<(std::ostream& out, const edges_case& c) { return out << c.name; }
+
+const edges_case edges_cases[] = {
+    {"WhileReadingTheEdges", 128, "Starting Graph reading\n", true},
+    // the graph is read, the solver's own vectors do not fit
+    {"WhileSettingUpTheSolver", 300, test_support::start_up_lines, false},
+};
+
+class OutOfMemoryWithEdges : public testing::TestWithParam<edges_case> {
 protected:
     static void SetUpTestSuite() {
         input_ = new temporary_file;
@@ -245,38 +265,29 @@ protected:
 
 temporary_file* OutOfMemoryWithEdges::input_ = nullptr;
 
-TEST_F(OutOfMemoryWithEdges, WhileReadingTheEdges) {
-    SKIP_UNDER_ADDRESS_LIMIT_IF_SANITIZED();
+TEST_P(OutOfMemoryWithEdges, OneLineAndNoIteration) {
+    const edges_case& c = GetParam();
+    if (!address_space_can_be_limited)
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no address-space limit is possible";
     for (const program& p : all_programs) {
         SCOPED_TRACE(p.name);
         measured_options options;
         options.input_path = input_->path();
-        options.address_space_limit = 128 * mib;
+        options.address_space_limit = c.address_space_limit_mib * mib;
         const measured_result result = run_measured(p.path, {"2"}, options);
         ASSERT_TRUE(result.exited) << describe(result);
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.out, "Starting Graph reading\n");
+        const std::string out = mask_times(result.out);
+        EXPECT_EQ(out.rfind(c.stdout_start, 0), 0u) << result.out;
+        if (c.stdout_ends_there) {
+            EXPECT_EQ(out, c.stdout_start);
+        }
+        EXPECT_EQ(out.find("Iteration="), std::string::npos) << result.out;
         EXPECT_EQ(result.err, std::string(p.name) + ": out of memory\n");
     }
 }
 
-// The graph is read, the solver's own vectors do not fit: the same line and
-// exit status, and no iteration is reported.
-TEST_F(OutOfMemoryWithEdges, WhileSettingUpTheSolver) {
-    SKIP_UNDER_ADDRESS_LIMIT_IF_SANITIZED();
-    for (const program& p : all_programs) {
-        SCOPED_TRACE(p.name);
-        measured_options options;
-        options.input_path = input_->path();
-        options.address_space_limit = 300 * mib;
-        const measured_result result = run_measured(p.path, {"2"}, options);
-        ASSERT_TRUE(result.exited) << describe(result);
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(mask_times(result.out).rfind(test_support::start_up_lines, 0), 0u) << result.out;
-        EXPECT_EQ(result.out.find("Iteration="), std::string::npos) << result.out;
-        EXPECT_EQ(result.err, std::string(p.name) + ": out of memory\n");
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfMemoryWithEdges, testing::ValuesIn(edges_cases), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Small inputs with NUL bytes, carriage returns and 1000-digit tokens.
@@ -346,7 +357,7 @@ TEST_P(SmallInput, ExactOutcome) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SmallInput, testing::ValuesIn(small_cases()), case_name<small_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, SmallInput, testing::ValuesIn(small_cases()), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Binary garbage from a fixed seed: rejected with one printable line, no
@@ -401,7 +412,7 @@ TEST_P(BinaryGarbage, RejectedWithOnePrintableLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BinaryGarbage, testing::ValuesIn(garbage_cases), case_name<garbage_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, BinaryGarbage, testing::ValuesIn(garbage_cases), test_support::row_name());
 
 // ---------------------------------------------------------------------------
 // Tokens, blanks and reference lines across the reader's block boundaries:

@@ -3,6 +3,8 @@
 // can end a hung program) and writes the outcome to a result file.
 #include "measured_run.h"
 
+#include "files.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -37,29 +39,6 @@ int make_temporary(std::string& path) {
     if (fd < 0) system_failure("mkstemp in " + temporary_folder());
     path = pattern;
     return fd;
-}
-
-std::string read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) system_failure("open " + path);
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) system_failure("read " + path);
-        if (got == 0) break;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (std::string& s : strings) result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
 }
 
 // Waits for `pid`, killing it once `guard_seconds` have passed.
@@ -178,7 +157,7 @@ measured_result run_measured(const std::string& program, const std::vector<std::
                                               std::to_string(options.hang_guard_seconds),
                                               program};
     launcher_argv.insert(launcher_argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = pointers(launcher_argv);
+    std::vector<char*> argv = test_support::argv_pointers(launcher_argv);
     // Resolved before fork: the child's /proc/self/exe would be the same file.
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -203,15 +182,15 @@ measured_result run_measured(const std::string& program, const std::vector<std::
     int exited = 0;
     int was_hung = 0;
     long peak = 0;
-    const std::string outcome = read_file(result_file.path());
+    const std::string outcome = test_support::read_file(result_file.path());
     if (std::sscanf(outcome.c_str(), "%d %d %d %d %ld", &exited, &result.exit_status, &result.signal, &was_hung,
                     &peak) != 5)
         throw std::runtime_error("run_measured: no result from the launcher for " + program);
     result.exited = exited != 0;
     result.hung = was_hung != 0;
     result.peak_rss_kib = peak;
-    result.out = read_file(out_file.path());
-    result.err = read_file(err_file.path());
+    result.out = test_support::read_file(out_file.path());
+    result.err = test_support::read_file(err_file.path());
     return result;
 }
 

@@ -22,6 +22,7 @@
 #include "programs.h"
 #include "report.h"
 #include "straightforward.h"
+#include "table_rows.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_P(ParallelCore, MatchesStraightforwardParallelGroupingBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ParallelCore, testing::ValuesIn(core_cases()),
-                         [](const testing::TestParamInfo<core_case>& param_info) { return param_info.param.name; });
+                         test_support::row_name());
 
 TEST(ParallelCoreOnDifferingInput, MatchesStraightforwardParallelGroupingBitForBit) {
     const std::string& input = input_where_groupings_differ();

@@ -8,6 +8,7 @@
 
 #include "graph_text.h"
 #include "programs.h"
+#include "table_rows.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_P(ThreadCount, SameOutputForEveryThreadCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ThreadCount, testing::ValuesIn(thread_cases()),
-                         [](const testing::TestParamInfo<thread_case>& param_info) { return param_info.param.name; });
+                         test_support::row_name());
 
 // A thread count the runtime cannot start (each thread reserves its stack
 // in the capped address space, and tens of thousands overflow the starting

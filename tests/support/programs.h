@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 
@@ -18,6 +19,7 @@ struct program {
 inline const program fista_solver{"fista_solver", DSG_FISTA_SOLVER_PATH, true};
 inline const program fista_parallel_solver{"fista_parallel_solver", DSG_FISTA_PARALLEL_SOLVER_PATH, true};
 inline const program frankwolfe_solver{"frankwolfe_solver", DSG_FRANKWOLFE_SOLVER_PATH, false};
+inline const std::vector<program> all_programs = {fista_solver, fista_parallel_solver, frankwolfe_solver};
 
 // Runs a program on `input` with extra environment settings.
 inline process_result run(const program& p, const std::vector<std::string>& arguments, const std::string& input,

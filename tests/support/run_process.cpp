@@ -3,6 +3,8 @@
 // other however large the input or the output is.
 #include "run_process.h"
 
+#include "files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -57,13 +59,6 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
     return result;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (std::string& s : strings) result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
 size_t count_lines(const std::string& text) {
     size_t lines = 0;
     for (char c : text) lines += c == '\n';
@@ -112,8 +107,8 @@ process_result run_process(const std::string& program, const std::vector<std::st
     std::vector<std::string> argv_strings{program};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env_strings = child_environment(options.environment);
-    std::vector<char*> argv = pointers(argv_strings);
-    std::vector<char*> envp = pointers(env_strings);
+    std::vector<char*> argv = argv_pointers(argv_strings);
+    std::vector<char*> envp = argv_pointers(env_strings);
 
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());

@@ -12,19 +12,16 @@
 #include <vector>
 
 #include "fista_steps.h"
+#include "run_process.h"
 #include "serial_core.h"
 #include "straightforward.h"
 #include "unit_support.h"
+#include "worked_examples.h"
 
 namespace {
 
 using unit::edge_list;
-
-std::string six_digits(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
-}
+using unit::six_digits;
 
 std::string seven_digits(double value) {
     char buffer[64];
@@ -139,11 +136,11 @@ void expect_same_vectors(const fista_state& state, const straightforward::fista_
 TEST(FistaSteps, SerialCoreMatchesStraightforwardIteration) {
     std::mt19937_64 rng(2024);
     for (int round = 0; round < 120; ++round) {
-        const long long n = 1 + static_cast<long long>(rng() % (round < 100 ? 30 : 2500));
-        const long long m = static_cast<long long>(rng() % static_cast<uint64_t>(4 * n + 1));
-        const edge_list edges = unit::random_edges(rng, n, m);
-        const straightforward::graph lists = unit::lists_of(n, edges);
-        const adjacency_list graph = straightforward::to_adjacency_list(lists);
+        const unit::random_case c = unit::random_graph_case(rng, round);
+        const long long n = c.n;
+        const long long m = c.m;
+        const straightforward::graph& lists = c.lists;
+        const adjacency_list& graph = c.graph;
         SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m));
 
         fista_state state = setup_quietly(graph);
@@ -169,7 +166,7 @@ TEST(FistaSteps, SerialCoreMatchesStraightforwardIteration) {
 std::string fast_run(const straightforward::input& in, long long iterations, int density_period) {
     b_star = in.reference;
     const graph_input input = unit::graph_input_of(in);
-    return unit::mask_times(unit::capture_report(
+    return test_support::mask_times(unit::capture_report(
         [&] { fista_run(input, {iterations, density_period}, {serial_initial_loads, serial_iteration_core}); }));
 }
 
@@ -190,28 +187,11 @@ straightforward::input make_input(long long n, const edge_list& edges, const std
     return in;
 }
 
+// Both the run loop and the straightforward run print the worked example.
 TEST(FistaRun, SingleEdgeWorkedReport) {
     const straightforward::input in = make_input(2, {{0, 1}}, {0.5, 0.5});
-    const std::string expected =
-        "Learning rate = 0.9\n"
-        "Iteration=1\n"
-        "Time=T miliseconds\n"
-        "Error=0.707107\n"
-        "Best density=0.5\n"
-        "Sorting density=0.5\n"
-        "Sum of squares=1\n"
-        "b vector=[1,0,]\n"
-        "\n"
-        "Iteration=2\n"
-        "Time=T miliseconds\n"
-        "Error=1.35231\n"
-        "Best density=0.5\n"
-        "Sorting density=0.5\n"
-        "Sum of squares=1.52603\n"
-        "b vector=[-0.456231,1.45623,]\n"
-        "\n";
-    EXPECT_EQ(fast_run(in, 2, 1), expected);
-    EXPECT_EQ(plain_run(in, 2, 1), expected);
+    EXPECT_EQ(fast_run(in, 2, 1), worked_examples::fista_single_edge_with_reference);
+    EXPECT_EQ(plain_run(in, 2, 1), worked_examples::fista_single_edge_with_reference);
 }
 
 TEST(FistaRun, MatchesStraightforwardRun) {
@@ -240,22 +220,30 @@ TEST(FistaRun, EdgeCaseRuns) {
         const char* name;
         long long n;
         edge_list edges;
-        std::vector<double> reference;
+        std::vector<double> reference;  // empty: no reference section
         long long iterations;
         int period;
     } cases[] = {
         {"no vertices", 0, {}, {}, 3, 1},
-        {"no vertices, reference flag set by a line", 0, {}, {}, 2, 1},
         {"no edges", 3, {}, {1, 2}, 3, 1},
         {"self-loop only", 1, {{0, 0}}, {}, 4, 2},
         {"parallel edges and a loop", 3, {{0, 1}, {0, 1}, {1, 1}, {2, 0}}, {0.5, 1, 1.5}, 6, 3},
         {"period above the iteration count", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}}, {}, 5, 9},
     };
     for (const auto& c : cases) {
-        straightforward::input in = make_input(c.n, c.edges, c.reference);
-        if (std::string(c.name).find("flag set") != std::string::npos) in.has_reference = true;
+        const straightforward::input in = make_input(c.n, c.edges, c.reference);
         EXPECT_EQ(fast_run(in, c.iterations, c.period), plain_run(in, c.iterations, c.period)) << c.name;
     }
+}
+
+// The reference flag on a graph without vertices, a state the reader never
+// delivers (it refuses any reference line there) but a caller of the run
+// loop can: "Error=" is printed, as the distance of two empty vectors, 0.
+TEST(FistaRun, ReferenceFlagWithoutVertices) {
+    straightforward::input in = make_input(0, {}, {});
+    in.has_reference = true;
+    EXPECT_EQ(fast_run(in, 2, 1), plain_run(in, 2, 1));
+    EXPECT_NE(fast_run(in, 2, 1).find("Error=0\n"), std::string::npos);
 }
 
 TEST(FistaRun, NoIterationsPrintsOnlyTheLearningRate) {

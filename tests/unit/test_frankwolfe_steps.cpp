@@ -1,32 +1,27 @@
-// The Frank-Wolfe set-up, iteration core and report block: the single-edge
+// The Frank-Wolfe set-up, iteration core and run loop: the single-edge
 // example, the direction's tie rule, and every vector bit for bit against
 // the straightforward iteration; then whole runs against the straightforward
 // run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frankwolfe_steps.h"
+#include "run_process.h"
 #include "straightforward.h"
 #include "unit_support.h"
+#include "worked_examples.h"
 
 namespace {
 
 using unit::edge_list;
 
-std::string six_digits(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
-}
-
 std::vector<std::string> six_digits(const std::vector<double>& values) {
     std::vector<std::string> texts;
-    for (const double v : values) texts.push_back(six_digits(v));
+    for (const double v : values) texts.push_back(unit::six_digits(v));
     return texts;
 }
 
@@ -54,64 +49,49 @@ TEST(FrankWolfeSteps, SingleEdgeIterates) {
 }
 
 // A whole frankwolfe_solver run after the reading line, times masked.
-std::string fast_blocks(const adjacency_list& graph, long long n, long long m, long long iterations,
-                        bool has_reference) {
+std::string fast_run(const adjacency_list& graph, long long n, long long m, long long iterations,
+                     bool has_reference) {
     graph_input input;
     input.graph = graph;
     input.n = n;
     input.m = m;
     input.has_reference = has_reference;
-    return unit::mask_times(unit::capture_report([&] { frankwolfe_run(input, {iterations, 1}); }));
+    return test_support::mask_times(unit::capture_report([&] { frankwolfe_run(input, {iterations, 1}); }));
 }
 
-TEST(FrankWolfeSteps, SingleEdgeReport) {
+std::string plain_run(const straightforward::input& in, long long iterations) {
+    std::ostringstream out;
+    straightforward::run_frankwolfe(in, iterations, out);
+    return out.str();
+}
+
+// Both the run loop and the straightforward run print the worked examples.
+TEST(FrankWolfeRun, SingleEdgeWorkedReport) {
     const adjacency_list graph = unit::flat_graph(2, {{0, 1}});
-    b_star = {0.5, 0.5};
-    EXPECT_EQ(fast_blocks(graph, 2, 1, 2, true),
-              "Iteration=1\n"
-              "Time=T\n"
-              "Best density=0.5\n"
-              "Sorting density=0.5\n"
-              "Error=0.849837\n"
-              "Sum of squares=1.49071\n"
-              "b vector=[1.33333,0.666667,]\n"
-              "Iteration=2\n"
-              "Time=T\n"
-              "Best density=0.5\n"
-              "Sorting density=0.5\n"
-              "Error=0.395285\n"
-              "Sum of squares=1.07529\n"
-              "b vector=[0.875,0.625,]\n");
     straightforward::input in;
     in.n = 2;
     in.m = 1;
     in.lists = unit::lists_of(2, {{0, 1}});
-    in.has_reference = true;
-    in.reference = b_star;
-    std::ostringstream plain;
-    straightforward::run_frankwolfe(in, 2, plain);
-    EXPECT_EQ(fast_blocks(graph, 2, 1, 2, true), plain.str());
-    EXPECT_EQ(fast_blocks(graph, 2, 1, 2, false),
-              "Iteration=1\n"
-              "Time=T\n"
-              "Best density=0.5\n"
-              "Sorting density=0.5\n"
-              "Sum of squares=1.49071\n"
-              "b vector=[1.33333,0.666667,]\n"
-              "Iteration=2\n"
-              "Time=T\n"
-              "Best density=0.5\n"
-              "Sorting density=0.5\n"
-              "Sum of squares=1.07529\n"
-              "b vector=[0.875,0.625,]\n");
+    in.reference = {0.5, 0.5};
+    b_star = in.reference;
+    for (const bool with_reference : {false, true}) {
+        SCOPED_TRACE(with_reference ? "with reference loads" : "without reference loads");
+        const char* const expected = with_reference ? worked_examples::frankwolfe_single_edge_with_reference
+                                                    : worked_examples::frankwolfe_single_edge;
+        in.has_reference = with_reference;
+        EXPECT_EQ(fast_run(graph, 2, 1, 2, with_reference), expected);
+        EXPECT_EQ(plain_run(in, 2), expected);
+    }
 }
 
-TEST(FrankWolfeSteps, EmptyGraphReport) {
-    // 0 / 0 computed at run time is the NaN that prints as "-nan" here; the
-    // sorting density stays 0 and the load vector is empty.
+// The reference flag on a graph without vertices, a state the reader never
+// delivers but a caller of the run loop can: 0 / 0 computed at run time is
+// the NaN that prints as "-nan" here, the sorting density stays 0, the
+// error is that of two empty vectors and the load vector is empty.
+TEST(FrankWolfeRun, EmptyGraphReport) {
     const adjacency_list graph{{0}, {}};
     b_star.clear();
-    EXPECT_EQ(fast_blocks(graph, 0, 0, 1, true),
+    EXPECT_EQ(fast_run(graph, 0, 0, 1, true),
               "Iteration=1\n"
               "Time=T\n"
               "Best density=-nan\n"
@@ -164,11 +144,11 @@ TEST(FrankWolfeSteps, SelfLoopDirection) {
 TEST(FrankWolfeSteps, CoreMatchesStraightforwardIteration) {
     std::mt19937_64 rng(8080);
     for (int round = 0; round < 120; ++round) {
-        const long long n = 1 + static_cast<long long>(rng() % (round < 100 ? 30 : 2500));
-        const long long m = static_cast<long long>(rng() % static_cast<uint64_t>(4 * n + 1));
-        const edge_list edges = unit::random_edges(rng, n, m);
-        const straightforward::graph lists = unit::lists_of(n, edges);
-        const adjacency_list graph = straightforward::to_adjacency_list(lists);
+        const unit::random_case c = unit::random_graph_case(rng, round);
+        const long long n = c.n;
+        const long long m = c.m;
+        const straightforward::graph& lists = c.lists;
+        const adjacency_list& graph = c.graph;
         SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m));
         frankwolfe_state state = frankwolfe_setup(graph);
         straightforward::frankwolfe_vectors v = straightforward::frankwolfe_start(lists, n, m);
@@ -204,11 +184,8 @@ TEST(FrankWolfeRun, MatchesStraightforwardRun) {
         SCOPED_TRACE("n=" + std::to_string(n) + " m=" + std::to_string(m) + " iterations " +
                      std::to_string(iterations));
         b_star = in.reference;
-        const std::string fast =
-            fast_blocks(straightforward::to_adjacency_list(in.lists), n, m, iterations, in.has_reference);
-        std::ostringstream plain;
-        straightforward::run_frankwolfe(in, iterations, plain);
-        ASSERT_EQ(fast, plain.str());
+        ASSERT_EQ(fast_run(straightforward::to_adjacency_list(in.lists), n, m, iterations, in.has_reference),
+                  plain_run(in, iterations));
     }
 }
 

@@ -200,72 +200,59 @@ std::vector<bad_case> bad_cases() {
     };
 }
 
+// Reads a bad input and checks the kind of failure and its message, which
+// it returns.
+std::string expect_refused(const bad_case& c) {
+    failure kind = failure::rejected;
+    std::string message;
+    try {
+        read_text(c.text);
+        ADD_FAILURE() << "accepted";
+        return "";
+    } catch (const std::invalid_argument& e) {
+        kind = failure::not_a_number;
+        message = e.what();
+    } catch (const std::out_of_range& e) {
+        kind = failure::out_of_range;
+        message = e.what();
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "unexpected exception type: " << e.what();
+        return e.what();
+    }
+    EXPECT_EQ(c.kind, kind) << message;
+    EXPECT_NE(message.find(c.line), std::string::npos) << message;
+    EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+    return message;
+}
+
 TEST(ReadGraphInput, BadInputs) {
     for (const bad_case& c : bad_cases()) {
         SCOPED_TRACE(std::string(c.name) + ": \"" + printable(c.text) + "\"");
-        try {
-            read_text(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(c.kind, failure::not_a_number) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
-        } catch (const std::out_of_range& e) {
-            EXPECT_EQ(c.kind, failure::out_of_range) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(c.kind, failure::rejected) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "unexpected exception type: " << e.what();
-        }
+        expect_refused(c);
     }
 }
 
-TEST(ReadGraphInput, InputEndingRightAfterAToken) {
-    // The last byte of the input is the last digit of a token: the reader
-    // must report the end of input, not the byte after the data.
+TEST(ReadGraphInput, InputEndingEarly) {
+    // The input ends right after the last digit of a token (the reader must
+    // report the end of input, not the byte after the data), or after a
+    // final line break.
     const bad_case cases[] = {
         {"header without m", "2", failure::rejected, "input line 1", "ended"},
         {"edge list cut off mid-pair", "3 2\n0 1\n2", failure::rejected, "input line 3", "ended"},
         {"edge list cut off after a whole edge", "3 2\n0 1", failure::rejected, "input line 2", "ended"},
         {"m = 2^30 is admitted, the edges are missing", "2 1073741824\n0 1", failure::rejected, "input line 2",
          "ended"},
+        {"mid-pair, final line break", "3 2\n0 1\n2\n", failure::rejected, "input line", "ended"},
+        {"after a whole edge, final line break", "3 2\n0 1\n", failure::rejected, "input line", "ended"},
+        {"header only, final line break", "3 2\n", failure::rejected, "input line", "ended"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": \"" + printable(c.text) + "\"");
-        try {
-            read_text(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(c.line), std::string::npos) << message;
-            EXPECT_NE(message.find(c.problem), std::string::npos) << message;
-            EXPECT_EQ(message.find("0x00"), std::string::npos) << message;
-        }
-    }
-}
-
-TEST(ReadGraphInput, CutOffEdgeListWithFinalLineBreak) {
-    const bad_case cases[] = {
-        {"mid-pair", "3 2\n0 1\n2\n", failure::rejected, "input line", "ended"},
-        {"after a whole edge", "3 2\n0 1\n", failure::rejected, "input line", "ended"},
-        {"header only", "3 2\n", failure::rejected, "input line", "ended"},
-    };
-    for (const bad_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_THROW(
-            {
-                try {
-                    read_text(c.text);
-                } catch (const std::runtime_error& e) {
-                    EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
-                    throw;
-                }
-            },
-            std::runtime_error);
+        const std::string message = expect_refused(c);
+        // the end of input, never the sentinel byte after the data
+        EXPECT_EQ(message.find("0x00"), std::string::npos) << message;
     }
 }
 
@@ -295,28 +282,20 @@ TEST(ReadGraphInput, TokensAndLinesAcrossTheFirstBlockBoundary) {
 }
 
 TEST(ReadGraphInput, LineNumbersCountAcrossBlocks) {
-    // Five million line breaks, then a bad token: the line number counts
-    // every break, across the block boundaries.
+    // Five million line breaks (several blocks' worth), then a bad token or a
+    // bad reference line: the line number counts every break.
     const size_t breaks = 5000000;
-    std::string text = "3 1\n";
-    text.append(breaks, '\n');
-    text += "0 y\n";
-    try {
-        read_text(text);
-        ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("input line " + std::to_string(breaks + 2) + ":"), std::string::npos)
-            << e.what();
-    }
-    // and for a reference line
-    text = "3 0\n0.5\n";
-    text.append(breaks, ' ');
-    text += "\n\n";
-    try {
-        read_text(text);
-        ADD_FAILURE() << "accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("input line 3:"), std::string::npos) << e.what();
+    const std::string many_breaks(breaks, '\n');
+    const std::string many_blanks(breaks, ' ');
+    const bad_case cases[] = {
+        {"bad endpoint after the breaks", "3 1\n" + many_breaks + "0 y\n", failure::rejected,
+         "input line " + std::to_string(breaks + 2) + ":", "expected"},
+        {"empty reference line after a long one", "3 0\n0.5\n" + many_blanks + "\n\n", failure::not_a_number,
+         "input line 3:", "stod"},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_refused(c);
     }
 }
 

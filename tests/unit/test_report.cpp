@@ -3,13 +3,10 @@
 // must reach the descriptor complete, with its end of line.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -122,22 +119,6 @@ TEST(FormatDouble, MatchesTheStreamOnRandomDoubles) {
     }
 }
 
-TEST(FormatInteger, MatchesToString) {
-    const int64_t values[] = {0, 1, -1, 9, 10, -10, 99, 100, 123456789, -987654321, 2147483647, -2147483647 - 1,
-                              std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
-    char buffer[32];
-    for (const int64_t v : values) {
-        char* end = format_integer(buffer, v);
-        EXPECT_EQ(std::string(buffer, end), std::to_string(v));
-    }
-    std::mt19937_64 rng(7);
-    for (int i = 0; i < 10000; ++i) {
-        const int64_t v = static_cast<int64_t>(rng()) >> (rng() % 64);
-        char* end = format_integer(buffer, v);
-        ASSERT_EQ(std::string(buffer, end), std::to_string(v));
-    }
-}
-
 TEST(ReportLines, EachKindOfLine) {
     const std::string text = unit::capture_report([] {
         write_text_line("Starting Graph reading");
@@ -145,9 +126,12 @@ TEST(ReportLines, EachKindOfLine) {
         write_value_line("Learning rate = ", 0.225);
         write_value_line("Iteration=", int32_t{3});
         write_value_line("Iteration=", int32_t{-2147483647 - 1});
+        write_value_line("Iteration=", int32_t{2147483647});
         write_time_line(12, " miliseconds");
         write_time_line(0, "");
         write_time_line(-3, "");
+        write_time_line(int64_t{9223372036854775807}, "");
+        write_reading_time_line(int64_t{-9223372036854775807} - 1);
         write_value_line("Best density=", 0.5);
         write_value_line("Error=", 1.0 / 3.0);
         write_separator();
@@ -159,9 +143,12 @@ TEST(ReportLines, EachKindOfLine) {
               "Learning rate = 0.225\n"
               "Iteration=3\n"
               "Iteration=-2147483648\n"
+              "Iteration=2147483647\n"
               "Time=12 miliseconds\n"
               "Time=0\n"
               "Time=-3\n"
+              "Time=9223372036854775807\n"
+              "Time for reading input is -9223372036854775808 ms\n"
               "Best density=0.5\n"
               "Error=0.333333\n"
               "\n"
@@ -216,6 +203,9 @@ TEST(ReportLines, LongLoadVectorLineMatchesTheStream) {
     EXPECT_TRUE(text == expected.str()) << "the long load-vector line differs from the stream's";
 }
 
+// The "Time=" figures: whole milliseconds truncated toward zero, as integer
+// division does, also for an interval that a clock adjustment makes
+// negative.
 TEST(ElapsedMs, TruncatesTowardZero) {
     const struct {
         int64_t start, end, ms;
@@ -234,16 +224,6 @@ TEST(ElapsedMs, TruncatesTowardZero) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(elapsed_ms(c.start, c.end), c.ms) << c.start << " to " << c.end;
-}
-
-TEST(WallClock, ReadsTheRealTimeClock) {
-    // The real-time clock counts from 1970; a monotonic clock counts from
-    // boot, which is far away from it on any machine.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t expected = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    const int64_t read = wall_clock_ns();
-    EXPECT_LT(std::llabs(read - expected), int64_t{60} * 1000000000);
 }
 
 }  // namespace

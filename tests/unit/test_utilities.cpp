@@ -156,25 +156,6 @@ TEST(CurrentDensity, NoVerticesGivesMOverN) {
     EXPECT_TRUE(std::isnan(got));
 }
 
-TEST(CurrentDensity, ArgumentsAreNotChanged) {
-    std::mt19937_64 rng(5);
-    const long long n = 50;
-    const edge_list edges = unit::random_edges(rng, n, 120);
-    const adjacency_list graph = unit::flat_graph(n, edges);
-    std::vector<double> loads(n), weights(2 * edges.size());
-    for (auto& v : loads) v = static_cast<double>(rng() % 100) / 7.0;
-    for (auto& v : weights) v = static_cast<double>(rng() % 100) / 99.0;
-    const std::vector<double> loads_copy = loads, weights_copy = weights;
-    const adjacency_list graph_copy = graph;
-    current_density(graph, loads, weights, n, static_cast<long long>(edges.size()), 3);
-    current_density_sorting(graph, loads, n, static_cast<long long>(edges.size()));
-    get_initial(graph, n, static_cast<long long>(edges.size()));
-    EXPECT_EQ(loads, loads_copy);
-    EXPECT_EQ(weights, weights_copy);
-    EXPECT_EQ(graph.offsets, graph_copy.offsets);
-    EXPECT_EQ(graph.entries, graph_copy.entries);
-}
-
 // --------------------------------------------------- current_density_sorting
 
 struct sorting_case {

@@ -1,12 +1,13 @@
 // Small helpers shared by the unit tests: in-memory files for the reader
-// and the report writers, building graphs from edge lists, and bit-exact
-// comparison of doubles.
+// and the report writers, building graphs from edge lists, random graphs,
+// numbers as the report prints them, and bit-exact comparison of doubles.
 #pragma once
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -81,25 +82,6 @@ inline std::string capture_report(const std::function<void()>& body) {
     return file.contents();
 }
 
-// Replaces the milliseconds of every time line by the letter T, as the
-// straightforward runs print them.
-inline std::string mask_times(const std::string& text) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const bool line_start = i == 0 || text[i - 1] == '\n';
-        if (line_start && text.compare(i, 5, "Time=") == 0) {
-            out += "Time=T";
-            i += 5;
-            if (i < text.size() && text[i] == '-') ++i;
-            while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
-
 using edge_list = std::vector<std::pair<int, int>>;
 
 // The lists as the input format builds them: edge e = (u, v) appends
@@ -133,6 +115,13 @@ inline graph_input graph_input_of(const straightforward::input& in) {
 template <typename Container>
 std::vector<typename Container::value_type> as_vector(const Container& values) {
     return std::vector<typename Container::value_type>(values.begin(), values.end());
+}
+
+// A double as the report prints it (printf "%g": six significant digits).
+inline std::string six_digits(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
 }
 
 // Bit-for-bit equality, except that any two NaNs are equal.
@@ -172,6 +161,26 @@ inline edge_list random_edges(std::mt19937_64& rng, long long n, long long m) {
         edges.push_back({u, v});
     }
     return edges;
+}
+
+// A random graph for the rounds of a differential test: the first 100
+// rounds small (up to 30 vertices), the rest up to 2500 vertices; up to 4n
+// edges.
+struct random_case {
+    long long n;
+    long long m;
+    edge_list edges;
+    straightforward::graph lists;
+    adjacency_list graph;
+};
+inline random_case random_graph_case(std::mt19937_64& rng, int round) {
+    random_case c;
+    c.n = 1 + static_cast<long long>(rng() % (round < 100 ? 30 : 2500));
+    c.m = static_cast<long long>(rng() % static_cast<uint64_t>(4 * c.n + 1));
+    c.edges = random_edges(rng, c.n, c.m);
+    c.lists = lists_of(c.n, c.edges);
+    c.graph = straightforward::to_adjacency_list(c.lists);
+    return c;
 }
 
 }  // namespace unit
