@@ -1,6 +1,8 @@
 // Building the flat adjacency lists from the edge endpoints.
 #include "graph.h"
 
+#include "prefetch.h"
+
 std::vector<double> b_star;
 
 adjacency_list build_adjacency_list(int64_t n, const std::vector<int32_t>& endpoints) {
@@ -21,16 +23,16 @@ adjacency_list build_adjacency_list(int64_t n, const std::vector<int32_t>& endpo
     list_entry* out = graph.entries.data();
     const size_t arcs = endpoints.size();
     const int32_t* ends = endpoints.data();
-    constexpr size_t slot_ahead = 32;
-    constexpr size_t cursor_ahead = 64;
+    constexpr size_t slot_ahead = prefetch_distance;
+    constexpr size_t cursor_ahead = 2 * prefetch_distance;
     for (size_t a = 0; a < arcs; a += 2) {
         if (a + cursor_ahead < arcs) {
-            __builtin_prefetch(&offsets[ends[a + cursor_ahead]]);
-            __builtin_prefetch(&offsets[ends[a + cursor_ahead + 1]]);
+            prefetch_for_read(&offsets[ends[a + cursor_ahead]]);
+            prefetch_for_read(&offsets[ends[a + cursor_ahead + 1]]);
         }
         if (a + slot_ahead < arcs) {
-            __builtin_prefetch(&out[offsets[ends[a + slot_ahead]]], 1);
-            __builtin_prefetch(&out[offsets[ends[a + slot_ahead + 1]]], 1);
+            prefetch_for_write(&out[offsets[ends[a + slot_ahead]]]);
+            prefetch_for_write(&out[offsets[ends[a + slot_ahead + 1]]]);
         }
         const int32_t u = endpoints[a];
         const int32_t v = endpoints[a + 1];

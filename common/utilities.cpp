@@ -4,8 +4,13 @@
 #include <array>
 
 #include "peeling_queue.h"
+#include "prefetch.h"
 
 namespace {
+
+// A peeling scan fetches only within the list it is on, and most lists are
+// short: it looks a quarter of the distance ahead, from the list's start.
+constexpr int64_t peel_prefetch_distance = prefetch_distance / 4;
 
 using bit_set = std::vector<uint64_t>;
 
@@ -71,13 +76,13 @@ std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t 
         const int32_t b = queue_pop(queue);
         const list_view list = list_of(graph, b);
         // Neighbours and arcs lie at random places: fetch them ahead.
-        constexpr int64_t ahead = 8;
+        constexpr int64_t ahead = peel_prefetch_distance;
         for (const list_entry* e = list.first; e < list.last && e < list.first + ahead; ++e)
-            __builtin_prefetch(&queue.slot[static_cast<size_t>(e->first)]);
+            prefetch_for_read(&queue.slot[static_cast<size_t>(e->first)]);
         for (const list_entry* e = list.first; e < list.last; ++e) {
             if (e + ahead < list.last) {
-                __builtin_prefetch(&queue.slot[static_cast<size_t>(e[ahead].first)]);
-                __builtin_prefetch(&weights[e[ahead].second], 1);
+                prefetch_for_read(&queue.slot[static_cast<size_t>(e[ahead].first)]);
+                prefetch_for_write(&weights[e[ahead].second]);
             }
             const int32_t h = e->first;
             // b has left the queue but is not removed until its scan ends:
@@ -141,15 +146,15 @@ double peel_by_load(const adjacency_list& graph, const std::vector<double>& scal
         const list_view list = list_of(graph, b);
         // The partner weights and neighbour keys lie at random places:
         // fetch them a few entries ahead.
-        constexpr int64_t ahead = 8;
+        constexpr int64_t ahead = peel_prefetch_distance;
         for (const list_entry* e = list.first; e < list.last && e < list.first + ahead; ++e) {
-            __builtin_prefetch(&weights[partner_arc(e->second)]);
-            __builtin_prefetch(&keys[e->first]);
+            prefetch_for_read(&weights[partner_arc(e->second)]);
+            prefetch_for_read(&keys[e->first]);
         }
         for (const list_entry* e = list.first; e < list.last; ++e) {
             if (e + ahead < list.last) {
-                __builtin_prefetch(&weights[partner_arc(e[ahead].second)]);
-                __builtin_prefetch(&keys[e[ahead].first]);
+                prefetch_for_read(&weights[partner_arc(e[ahead].second)]);
+                prefetch_for_read(&keys[e[ahead].first]);
             }
             const list_entry& entry = *e;
             const int32_t g = entry.first;
@@ -160,8 +165,10 @@ double peel_by_load(const adjacency_list& graph, const std::vector<double>& scal
             if (!self_loop && queue_popped(queue, g)) continue;
             const size_t gi = static_cast<size_t>(g);
             const double t = scale_d * arc_weights[static_cast<size_t>(partner_arc(entry.second))];
+            // Grouped unlike the stored key on purpose: CurrentDensity row "pushed key is (key - t) - 1".
             const double pushed = (key[gi] - t) - 1.0;
             --edges_left;
+            // Grouped unlike the pushed key on purpose: CurrentDensity row "stored key is key - (t + 1)".
             key[gi] = key[gi] - (t + 1.0);
             // b has left the queue already; its push would only be a stale entry.
             if (!self_loop) queue_push_key(queue, g, double_order_key(pushed));
@@ -190,11 +197,11 @@ double sweep_by_load(const adjacency_list& graph, const std::vector<double>& loa
     const int64_t* offsets = graph.offsets.data();
     const list_entry* entries = graph.entries.data();
     const size_t count = order.size();
-    constexpr size_t bounds_ahead = 32;
-    constexpr size_t list_ahead = 16;
+    constexpr size_t bounds_ahead = prefetch_distance;
+    constexpr size_t list_ahead = prefetch_distance / 2;
     for (size_t i = 0; i < count; ++i) {
-        if (i + bounds_ahead < count) __builtin_prefetch(&offsets[order[i + bounds_ahead]]);
-        if (i + list_ahead < count) __builtin_prefetch(&entries[offsets[order[i + list_ahead]]]);
+        if (i + bounds_ahead < count) prefetch_for_read(&offsets[order[i + bounds_ahead]]);
+        if (i + list_ahead < count) prefetch_for_read(&entries[offsets[order[i + list_ahead]]]);
         const int32_t v = order[i];
         for (const list_entry& entry : list_of(graph, v))
             if (!bit_test(removed, entry.first)) --edges_left;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int64_t prefetch_distance = 32;  // list entries ahead
-
 // This thread's share of a loop of `count` iterations.
 inline index_block my_block(int64_t count) {
     return static_block(count, omp_get_num_threads(), omp_get_thread_num());
@@ -58,14 +56,15 @@ fista_momentum parallel_iteration_core(const adjacency_list& graph, fista_state&
     // 4. Projection and extrapolation; thread of u writes x and y of u's
     //    arcs and reads the partner's z, finished in the region before.
     //    These groupings (difference first; the c1 term plus x first) are
-    //    this program's own and round differently from the serial ones.
+    //    this program's own and round differently from the serial ones, on
+    //    purpose: tests/parallel/grouping_test.cpp guards them.
 #pragma omp parallel
     {
         const index_block block = my_block(n);
         for (int64_t u = block.begin; u < block.end; ++u) {
             for (int64_t e = offsets[u]; e < offsets[u + 1]; ++e) {
                 // an arc's partner record shares its cache line
-                if (e + prefetch_distance < total) __builtin_prefetch(&arcs[entries[e + prefetch_distance].second], 1);
+                if (e + prefetch_distance < total) prefetch_for_write(&arcs[entries[e + prefetch_distance].second]);
                 const list_entry& entry = entries[e];
                 arc_record& r = arcs[entry.second];
                 const double w = ((r.z - arcs[partner_arc(entry.second)].z) + 1.0) * 0.5;

@@ -23,6 +23,7 @@
 
 #include "graph.h"
 #include "huge_page_allocator.h"
+#include "prefetch.h"
 #include "run_options.h"
 #include "utilities.h"
 
@@ -65,7 +66,6 @@ fista_momentum next_momentum(double t);
 // records are fetched ahead. Writes only loads[u] and u's own arcs.
 inline void gradient_step_vertices(const adjacency_list& graph, fista_state& state, int64_t first_vertex,
                                    int64_t last_vertex) {
-    constexpr int64_t prefetch_distance = 32;  // list entries ahead
     const list_entry* entries = graph.entries.data();
     const int64_t* offsets = graph.offsets.data();
     const int64_t total = static_cast<int64_t>(graph.entries.size());
@@ -77,7 +77,7 @@ inline void gradient_step_vertices(const adjacency_list& graph, fista_state& sta
         const int64_t last = offsets[u + 1];
         double sum = 0.0;
         for (int64_t e = first; e < last; ++e) {
-            if (e + prefetch_distance < total) __builtin_prefetch(&arcs[entries[e + prefetch_distance].second], 1);
+            if (e + prefetch_distance < total) prefetch_for_write(&arcs[entries[e + prefetch_distance].second]);
             sum += arcs[entries[e].second].y;
         }
         loads[u] = sum;

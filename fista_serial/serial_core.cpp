@@ -13,7 +13,9 @@ fista_momentum serial_iteration_core(const adjacency_list& graph, fista_state& s
 
     // 4-5. Projection and extrapolation, then saving the iterate. Each arc
     //      reads only its own record and its partner's z, so the arcs are
-    //      taken in id order, one edge (arcs 2e, 2e + 1) at a time.
+    //      taken in id order, one edge (arcs 2e, 2e + 1) at a time. The
+    //      groupings differ from the parallel core's on purpose
+    //      (tests/parallel/grouping_test.cpp guards both).
     arc_record* arcs = state.arcs.data();
     const size_t arc_count = state.arcs.size();
     for (size_t a = 0; a < arc_count; a += 2) {

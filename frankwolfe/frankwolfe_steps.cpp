@@ -5,12 +5,11 @@
 
 #include "huge_page_allocator.h"
 #include "load_figures.h"
+#include "prefetch.h"
 #include "report.h"
 #include "utilities.h"
 
 namespace {
-
-constexpr int64_t prefetch_distance = 32;  // list entries ahead
 
 // Adds the loads of the arc weights to `sums`, one entry at a time in list
 // order. The arcs of a list are scattered: their weights are fetched ahead.
@@ -23,7 +22,7 @@ void add_loads(const adjacency_list& graph, const std::vector<double>& x, std::v
     for (int64_t u = 0; u < n; ++u) {
         double sum = sums[static_cast<size_t>(u)];
         for (int64_t e = offsets[u]; e < offsets[u + 1]; ++e) {
-            if (e + prefetch_distance < total) __builtin_prefetch(&w[entries[e + prefetch_distance].second]);
+            if (e + prefetch_distance < total) prefetch_for_read(&w[entries[e + prefetch_distance].second]);
             sum += w[entries[e].second];
         }
         sums[static_cast<size_t>(u)] = sum;
@@ -65,8 +64,8 @@ void frankwolfe_iteration_core(const adjacency_list& graph, frankwolfe_state& st
         for (int64_t e = offsets[u]; e < offsets[u + 1]; ++e) {
             if (e + prefetch_distance < total) {
                 const list_entry& ahead = entries[e + prefetch_distance];
-                __builtin_prefetch(&sums[ahead.first]);
-                __builtin_prefetch(&s[ahead.second], 1);
+                prefetch_for_read(&sums[ahead.first]);
+                prefetch_for_write(&s[ahead.second]);
             }
             const list_entry& entry = entries[e];
             const bool mine = sums[entry.first] > own;
