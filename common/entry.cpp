@@ -1,7 +1,8 @@
 // Program entry: checks the arguments before anything is read or printed,
 // reads the input, prints the start-up lines and calls the solver once.
-// Errors go to standard error as one line; standard output then holds
-// nothing after "Starting Graph reading".
+// Every error ends here, as one line on standard error: after input that is
+// refused, standard output holds nothing after "Starting Graph reading";
+// memory that runs out in the solver stops it after the lines it printed.
 #include "entry.h"
 
 #include <unistd.h>
