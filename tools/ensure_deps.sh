@@ -12,6 +12,7 @@ command -v g++ >/dev/null || missing+=(g++)
 [ -e /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 command -v help2man >/dev/null || missing+=(help2man)
 command -v man >/dev/null || missing+=(man-db)
+[ -e /usr/include/boost/graph/push_relabel_max_flow.hpp ] || missing+=(libboost-graph-dev)
 [ -e /usr/lib/gcc/x86_64-linux-gnu/12/include/omp.h ] || [ -n "$(find /usr/lib/gcc -name omp.h 2>/dev/null | head -n 1)" ] || missing+=(libgomp1)
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,0 +1,98 @@
+// The checks of density_certificate.h, written plainly and separately from
+// the flow: per-edge endpoint bookkeeping, recomputed loads, a search with a
+// std::vector as its queue, and a recount of the side's edges.
+#include "density_certificate.h"
+
+#include <algorithm>
+
+#include "density_fraction.h"
+
+namespace {
+
+std::string vertex_text(int64_t u) { return "vertex " + std::to_string(u); }
+
+}  // namespace
+
+std::string certificate_problem(const simple_graph& graph, const std::vector<int32_t>& edge_of,
+                                const density_cut& cut) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
+    const int64_t p = cut.p;
+    const int64_t q = cut.q;
+    if (static_cast<int64_t>(cut.holding.size()) != m || static_cast<int64_t>(cut.load.size()) != n ||
+        edge_of.size() != graph.neighbours.size())
+        return "the split or the loads do not fit the graph";
+
+    // 1. Edge ids: each one names exactly one pair, met once from each end.
+    std::vector<int32_t> low(static_cast<size_t>(m), -1);
+    std::vector<int32_t> high(static_cast<size_t>(m), -1);
+    std::vector<char> seen(static_cast<size_t>(m), 0);
+    for (int64_t u = 0; u < n; ++u)
+        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
+            const int32_t w = graph.neighbours[static_cast<size_t>(a)];
+            const int32_t e = edge_of[static_cast<size_t>(a)];
+            if (e < 0 || e >= m) return "an arc of " + vertex_text(u) + " has no edge id";
+            const int32_t lo = static_cast<int32_t>(std::min<int64_t>(u, w));
+            const int32_t hi = static_cast<int32_t>(std::max<int64_t>(u, w));
+            const char end_bit = u < w ? 1 : 2;
+            if (low[static_cast<size_t>(e)] < 0) {
+                low[static_cast<size_t>(e)] = lo;
+                high[static_cast<size_t>(e)] = hi;
+            } else if (low[static_cast<size_t>(e)] != lo || high[static_cast<size_t>(e)] != hi) {
+                return "edge " + std::to_string(e) + " names two pairs";
+            }
+            if ((seen[static_cast<size_t>(e)] & end_bit) != 0) return "edge " + std::to_string(e) + " is met twice";
+            seen[static_cast<size_t>(e)] = static_cast<char>(seen[static_cast<size_t>(e)] | end_bit);
+        }
+
+    // 2. Capacities, loads and the flow value X.
+    for (int64_t e = 0; e < m; ++e) {
+        if (seen[static_cast<size_t>(e)] != 3) return "edge " + std::to_string(e) + " lacks an end";
+        const int64_t h = cut.holding[static_cast<size_t>(e)];
+        if (h < 0 || h > q) return "edge " + std::to_string(e) + " holds " + std::to_string(h) + " outside [0, q]";
+    }
+    std::vector<int64_t> load(static_cast<size_t>(n), 0);
+    for (int64_t e = 0; e < m; ++e) {
+        load[static_cast<size_t>(low[static_cast<size_t>(e)])] += cut.holding[static_cast<size_t>(e)];
+        load[static_cast<size_t>(high[static_cast<size_t>(e)])] += q - cut.holding[static_cast<size_t>(e)];
+    }
+    int64_t excess = 0;
+    for (int64_t u = 0; u < n; ++u) {
+        if (load[static_cast<size_t>(u)] != cut.load[static_cast<size_t>(u)])
+            return "the load of " + vertex_text(u) + " is not the sum of its parts";
+        excess += std::max<int64_t>(0, load[static_cast<size_t>(u)] - p);
+    }
+    if (excess != cut.excess) return "the excess is not the sum of the loads above p";
+
+    // 3. The side: the vertices that reach no vertex below p through edges
+    //    they hold part of (searched backwards from those vertices).
+    std::vector<char> reaches(static_cast<size_t>(n), 0);
+    std::vector<int32_t> queue;
+    for (int64_t u = 0; u < n; ++u)
+        if (load[static_cast<size_t>(u)] < p) {
+            reaches[static_cast<size_t>(u)] = 1;
+            queue.push_back(static_cast<int32_t>(u));
+        }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int32_t w = queue[head];
+        for (int64_t a = graph.offsets[static_cast<size_t>(w)]; a < graph.offsets[static_cast<size_t>(w) + 1]; ++a) {
+            const int32_t u = graph.neighbours[static_cast<size_t>(a)];
+            const int64_t h = cut.holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])];
+            const int64_t part_of_u = u < w ? h : q - h;
+            if (reaches[static_cast<size_t>(u)] == 0 && part_of_u > 0) {
+                reaches[static_cast<size_t>(u)] = 1;
+                queue.push_back(u);
+            }
+        }
+    }
+    std::vector<int32_t> side;
+    for (int64_t u = 0; u < n; ++u)
+        if (reaches[static_cast<size_t>(u)] == 0) side.push_back(static_cast<int32_t>(u));
+    if (side != cut.side) return "the side is not the set of vertices that reach no vertex below p";
+
+    // 4. The cut meets the flow.
+    const wide_int value = static_cast<wide_int>(q) * edges_within(graph, side) -
+                           static_cast<wide_int>(p) * static_cast<int64_t>(side.size());
+    if (value != excess) return "the side's q |E(S)| - p |S| differs from the excess";
+    return "";
+}

@@ -1,0 +1,204 @@
+// The density test's flow on the split network against the Boost Graph
+// Library's push-relabel and Boykov-Kolmogorov flows on Goldberg's network,
+// the certificate check against corrupted results, and the extreme values
+// of p and q.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "boost_density_cut.h"
+#include "density_certificate.h"
+#include "density_cut.h"
+#include "exact_support.h"
+#include "graph_text.h"
+
+namespace {
+
+using exact_test::graph_of;
+using exact_test::random_graph;
+
+struct guess {
+    int64_t p;
+    int64_t q;
+};
+
+// Guesses around the optimum a/b: below it, at it, just above it, far off.
+std::vector<guess> guesses_around(const density_fraction& optimum) {
+    return {{optimum.num, optimum.den},
+            {optimum.num * 7 - 1, optimum.den * 7},
+            {optimum.num * 7 + 1, optimum.den * 7},
+            {optimum.num, optimum.den + 1},
+            {0, 1},
+            {optimum.num + optimum.den, optimum.den}};
+}
+
+std::vector<int32_t> random_split(uint64_t seed, int64_t edges, int64_t q) {
+    test_support::random_stream random{seed};
+    std::vector<int32_t> split(static_cast<size_t>(edges));
+    for (int32_t& h : split) h = static_cast<int32_t>(random.below(static_cast<uint64_t>(q) + 1));
+    return split;
+}
+
+TEST(DensityCut, AgreesWithBoostFlowsOnGoldbergsNetwork) {
+    int denser_seen = 0;
+    int optimal_seen = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        const int n = 4 + static_cast<int>(seed % 11);
+        const simple_graph g = random_graph(seed, n, seed % 3 == 0 ? 0.6 : 0.25, n / 2, 0.8);
+        if (edge_count(g) == 0) continue;
+        const density_fraction optimum = exact_test::brute_force_densest(g).best;
+        const std::vector<int32_t> ids = edge_ids(g);
+        for (const guess& at : guesses_around(optimum)) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(at.p) + "/" + std::to_string(at.q));
+            const boost_cut pr = boost_density_cut(g, at.p, at.q, boost_flow::push_relabel);
+            const boost_cut bk = boost_density_cut(g, at.p, at.q, boost_flow::boykov_kolmogorov);
+            ASSERT_EQ(pr.flow, bk.flow);
+            ASSERT_EQ(pr.side, bk.side);
+            // Any starting split gives the same cut.
+            for (int start = 0; start < 2; ++start) {
+                std::vector<int32_t> split = start == 0 ? even_holdings(g, at.q)
+                                                        : random_split(seed * 31 + static_cast<uint64_t>(at.p),
+                                                                       edge_count(g), at.q);
+                const density_cut cut = cut_at(g, ids, at.p, at.q, std::move(split));
+                EXPECT_EQ(certificate_problem(g, ids, cut), "");
+                // Goldberg's flow is 2 m q - 2 X.
+                EXPECT_EQ(2 * edge_count(g) * at.q - 2 * cut.excess, pr.flow);
+                EXPECT_EQ(cut.side, pr.side);
+                EXPECT_EQ(cut.excess > 0, denser(optimum, density_fraction{at.p, at.q}));
+                denser_seen += cut.excess > 0;
+                optimal_seen += at.p == optimum.num && at.q == optimum.den;
+            }
+        }
+    }
+    EXPECT_GT(denser_seen, 100);
+    EXPECT_GT(optimal_seen, 40);
+}
+
+// Two correct results, and every way of corrupting them must be caught.
+// `left_over`: two triangles joined by an edge, cut at 1/1; each triangle
+// (and the whole graph, 7/6) is denser, so load is left above p:
+//     0 - 1       3 - 4
+//      \ /         \ /
+//       2 -------- 5
+// `proof`: K4 on 0..3 with a two-edge tail 3 - 4 - 5, cut at its optimum
+// 3/2; nothing is left above p and the side is the K4.
+struct fixture {
+    simple_graph graph;
+    std::vector<int32_t> ids;
+    density_cut cut;
+};
+
+fixture make_fixture(bool proof) {
+    fixture f;
+    f.graph = proof ? graph_of(6, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}})
+                    : graph_of(6, {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}, {2, 5}});
+    f.ids = edge_ids(f.graph);
+    f.cut = proof ? cut_at(f.graph, f.ids, 3, 2, even_holdings(f.graph, 2))
+                  : cut_at(f.graph, f.ids, 1, 1, even_holdings(f.graph, 1));
+    return f;
+}
+
+struct corruption {
+    const char* what;
+    bool proof;  // which fixture
+    std::function<void(density_cut&, std::vector<int32_t>&)> change;
+};
+
+TEST(DensityCertificate, CatchesACorruptedFlow) {
+    const fixture left_over = make_fixture(false);
+    ASSERT_EQ(certificate_problem(left_over.graph, left_over.ids, left_over.cut), "");
+    ASSERT_EQ(left_over.cut.excess, 1);
+    ASSERT_EQ(left_over.cut.side, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    const fixture proof = make_fixture(true);
+    ASSERT_EQ(certificate_problem(proof.graph, proof.ids, proof.cut), "");
+    ASSERT_EQ(proof.cut.excess, 0);
+    ASSERT_EQ(proof.cut.side, (std::vector<int32_t>{0, 1, 2, 3}));
+
+    using cut_t = density_cut;
+    using ids_t = std::vector<int32_t>;
+    const corruption cases[] = {
+        {"a part above q", false, [](cut_t& c, ids_t&) { c.holding[0] = static_cast<int32_t>(c.q + 1); }},
+        {"a negative part", true, [](cut_t& c, ids_t&) { c.holding[0] = -1; }},
+        {"a part moved without its load", false, [](cut_t& c, ids_t&) { c.holding[0] ^= 1; }},
+        {"a part moved without its load", true, [](cut_t& c, ids_t&) { c.holding[7] = c.holding[7] == 0 ? 1 : 0; }},
+        {"a load changed", false, [](cut_t& c, ids_t&) { c.load[2] += 1; }},
+        {"a load changed", true, [](cut_t& c, ids_t&) { c.load[5] -= 1; }},
+        {"the excess changed", false, [](cut_t& c, ids_t&) { c.excess += 1; }},
+        {"the excess hidden", false, [](cut_t& c, ids_t&) { c.excess = 0; }},
+        {"an excess claimed", true, [](cut_t& c, ids_t&) { c.excess = 1; }},
+        {"a vertex dropped from the side", false, [](cut_t& c, ids_t&) { c.side.pop_back(); }},
+        {"a vertex dropped from the side", true, [](cut_t& c, ids_t&) { c.side.erase(c.side.begin()); }},
+        {"a vertex added to the side", true, [](cut_t& c, ids_t&) { c.side.push_back(4); }},
+        {"an empty side", true, [](cut_t& c, ids_t&) { c.side.clear(); }},
+        {"p raised", true, [](cut_t& c, ids_t&) { c.p += 1; }},
+        {"p lowered", false, [](cut_t& c, ids_t&) { c.p -= 1; }},
+        {"two arcs swapped between edges", true, [](cut_t&, ids_t& e) { std::swap(e[0], e[1]); }},
+        {"an edge id out of range", false, [](cut_t&, ids_t& e) { e[3] = 7; }},
+    };
+    for (const corruption& c : cases) {
+        const fixture& f = c.proof ? proof : left_over;
+        density_cut bad = f.cut;
+        std::vector<int32_t> bad_ids = f.ids;
+        c.change(bad, bad_ids);
+        EXPECT_NE(certificate_problem(f.graph, bad_ids, bad), "") << c.what << (c.proof ? " (proof)" : "");
+    }
+}
+
+TEST(DensityCut, LargestScale) {
+    // K4 (density 3/2) at q = 2^31 - 1, the largest scale: p = floor(1.5 q)
+    // is just below 3/2, p + 1 just above. Loads reach 3q, parts reach q.
+    const simple_graph k4 = graph_of(4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}});
+    const std::vector<int32_t> ids = edge_ids(k4);
+    const int64_t q = INT32_MAX;
+    const int64_t p = 3 * q / 2;
+    for (const int64_t at : {p, p + 1}) {
+        for (const int32_t start : {0, static_cast<int32_t>(q)}) {
+            const density_cut cut = cut_at(k4, ids, at, q, std::vector<int32_t>(6, start));
+            EXPECT_EQ(certificate_problem(k4, ids, cut), "");
+            EXPECT_EQ(cut.excess, at == p ? 6 * q - 4 * p : 0);
+            EXPECT_EQ(cut.side.size(), at == p ? 4u : 0u);
+            const boost_cut pr = boost_density_cut(k4, at, q, boost_flow::push_relabel);
+            EXPECT_EQ(pr.flow, 2 * 6 * q - 2 * cut.excess);
+            EXPECT_EQ(pr.side, cut.side);
+        }
+    }
+}
+
+TEST(DensityCut, RefusesParametersOutOfRange) {
+    const simple_graph g = graph_of(2, {{0, 1}});
+    const std::vector<int32_t> ids = edge_ids(g);
+    EXPECT_THROW(cut_at(g, ids, 1, 0, {0}), std::invalid_argument);
+    EXPECT_THROW(cut_at(g, ids, 1, int64_t{INT32_MAX} + 1, {0}), std::invalid_argument);
+    EXPECT_THROW(cut_at(g, ids, -1, 1, {0}), std::invalid_argument);
+    EXPECT_THROW(cut_at(g, ids, 1, 2, {3}), std::invalid_argument);
+    EXPECT_THROW(cut_at(g, ids, 1, 2, {1, 1}), std::invalid_argument);
+}
+
+TEST(GoldbergNetwork, OverflowGuardAtTheBoundary) {
+    // 2 m q and 2 deg q must stay at most 2^63 - 1.
+    const int64_t q = INT32_MAX;
+    const int64_t most_edges = INT64_MAX / (2 * q);
+    EXPECT_TRUE(goldberg_network_fits(most_edges, 1000, 1, q));
+    EXPECT_FALSE(goldberg_network_fits(most_edges + 1, 1000, 1, q));
+    EXPECT_TRUE(goldberg_network_fits(1000, most_edges, 1, q));
+    EXPECT_FALSE(goldberg_network_fits(1000, most_edges + 1, 1, q));
+    EXPECT_TRUE(goldberg_network_fits(1, 1, INT64_MAX / 2, 1));
+    EXPECT_FALSE(goldberg_network_fits(1, 1, INT64_MAX / 2 + 1, 1));
+}
+
+TEST(SplitHelpers, SharesAndRescaling) {
+    EXPECT_EQ(holdings_from_shares({0.0, 1.0, 0.5, 0.25, -1.0, 2.0, std::nan("")}, 8),
+              (std::vector<int32_t>{0, 8, 4, 2, 0, 8, 4}));
+    EXPECT_EQ(rescaled_holdings({0, 3, 7, 7}, 7, INT32_MAX), (std::vector<int32_t>{0, 920350134, INT32_MAX, INT32_MAX}));
+    // 0 - 1 - 2 - 3 plus 1 - 3: degrees 1, 3, 2, 2. Edges in walking order
+    // {0,1} {1,2} {1,3} {2,3}; at q = 5 the odd unit goes to the endpoint of
+    // smaller degree, 0, 2 and 3, and on the last (equal degrees, odd id) to
+    // the larger endpoint, 3.
+    EXPECT_EQ(even_holdings(graph_of(4, {{0, 1}, {1, 2}, {2, 3}, {1, 3}}), 5), (std::vector<int32_t>{3, 2, 2, 2}));
+    EXPECT_EQ(even_holdings(graph_of(2, {{0, 1}}), 4), (std::vector<int32_t>{2}));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The rounds of the exact search: random small graphs against brute force
+// over all subsets, from good and from poor starts (so that rounds which
+// find a denser set run), with and without a solver's warm start; and every
+// graph of the shared data folder against its known optimum and largest
+// densest set (skipped when the folder is absent).
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "dense_core.h"
+#include "exact_search.h"
+#include "exact_support.h"
+#include "graph_text.h"
+#include "min_degree_peeling.h"
+
+namespace {
+
+using exact_test::brute_force_densest;
+using exact_test::random_graph;
+
+void expect_answer(const exact_outcome& got, const exact_test::brute_force_answer& want, const simple_graph& g) {
+    EXPECT_EQ(got.density.num, want.best.num);
+    EXPECT_EQ(got.density.den, want.best.den);
+    EXPECT_EQ(got.set, want.largest);
+    EXPECT_EQ(got.set_edges, edges_within(g, got.set));
+}
+
+TEST(ExactSearch, RandomGraphsAgainstBruteForce) {
+    struct shape {
+        int n;
+        double background;
+        int dense;
+        double planted;
+    };
+    const shape shapes[] = {{2, 1.0, 0, 0.0},   {7, 0.3, 0, 0.0},  {10, 0.2, 5, 0.9},
+                            {12, 0.35, 0, 0.0}, {14, 0.15, 7, 0.7}, {14, 0.6, 0, 0.0}};
+    int64_t improving_rounds = 0;
+    for (const shape& s : shapes)
+        for (uint64_t seed = 1; seed <= 25; ++seed) {
+            const simple_graph g = random_graph(seed * 977, s.n, s.background, s.dense, s.planted);
+            if (edge_count(g) == 0) continue;
+            SCOPED_TRACE("n " + std::to_string(s.n) + " seed " + std::to_string(seed));
+            const auto want = brute_force_densest(g);
+            const peeling_outcome peel = peel_min_degree(g);
+
+            // The peeling's start, pruned to its core.
+            const exact_outcome from_peel =
+                prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)), peel.best);
+            expect_answer(from_peel, want, g);
+            EXPECT_GE(from_peel.rounds, 1);
+            EXPECT_EQ(from_peel.core_k, core_order_for(want.best));
+
+            // A poor start: one edge (density 1/2) in the 1-core.
+            const exact_outcome from_edge = prove_densest(extract_core(g, peel.core_number, 1), {1, 2});
+            expect_answer(from_edge, want, g);
+            improving_rounds += from_edge.rounds - 1;
+
+            // A solver's shares as the warm start, however poor.
+            const dense_core core = extract_core(g, peel.core_number, 1);
+            test_support::random_stream random{seed};
+            std::vector<double> shares(static_cast<size_t>(edge_count(core.graph)));
+            for (double& share : shares) share = static_cast<double>(random.below(1001)) / 1000.0;
+            expect_answer(prove_densest(core, {1, 2}, shares), want, g);
+        }
+    EXPECT_GT(improving_rounds, 100);
+}
+
+TEST(ExactSearch, EdgelessGraphIsItsOwnLargestDensestSet) {
+    const simple_graph g = exact_test::graph_of(3, {});
+    const peeling_outcome peel = peel_min_degree(g);
+    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, 0), peel.best);
+    EXPECT_EQ(got.density.num, 0);
+    EXPECT_EQ(got.density.den, 1);
+    EXPECT_EQ(got.set, (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST(ExactSearch, AStartDensityThatNoSetHasIsAFault) {
+    // A triangle has no set of density 2; a start claiming it is refused.
+    const simple_graph g = exact_test::graph_of(3, {{0, 1}, {1, 2}, {0, 2}});
+    const peeling_outcome peel = peel_min_degree(g);
+    EXPECT_THROW(prove_densest(extract_core(g, peel.core_number, 1), {2, 1}), certificate_fault);
+}
+
+// ---- the shared data folder --------------------------------------------
+
+std::vector<std::string> data_graph_names() {
+    std::vector<std::string> names;
+    for (const auto& g : exact_test::known_graphs()) names.push_back(g.name);
+    if (names.empty()) names.push_back("data_folder_absent");
+    return names;
+}
+
+class DataGraphTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
+    const std::vector<exact_test::known_graph> graphs = exact_test::known_graphs();
+    if (graphs.empty()) GTEST_SKIP() << "no graphs in " << exact_test::data_dir() << " (ground_truth.tsv not found)";
+    const exact_test::known_graph* known = nullptr;
+    for (const auto& g : graphs)
+        if (g.name == GetParam()) known = &g;
+    ASSERT_NE(known, nullptr);
+    const simple_graph g = exact_test::load_data_graph(known->name);
+    ASSERT_EQ(vertex_count(g), known->n);
+    ASSERT_EQ(edge_count(g), known->m);
+
+    const peeling_outcome peel = peel_min_degree(g);
+    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)), peel.best);
+    EXPECT_EQ(got.density.num, known->a);
+    EXPECT_EQ(got.density.den, known->b);
+    EXPECT_EQ(static_cast<int64_t>(got.set.size()), known->set_size);
+    EXPECT_EQ(got.set_edges, known->set_edges);
+    EXPECT_EQ(edges_within(g, got.set), known->set_edges);
+    const std::vector<int32_t> listed = exact_test::listed_densest_set(known->name);
+    if (!listed.empty()) {
+        EXPECT_EQ(got.set, listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, DataGraphTest, testing::ValuesIn(data_graph_names()),
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                             std::string name = param_info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace

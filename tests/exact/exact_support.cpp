@@ -1,0 +1,109 @@
+// Helpers of exact_support.h.
+#include "exact_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "graph.h"
+#include "graph_text.h"
+#include "input_formats.h"
+
+namespace exact_test {
+
+simple_graph graph_of(int n, const edge_list& edges) {
+    std::vector<int32_t> endpoints;
+    for (const auto& [u, w] : edges) {
+        endpoints.push_back(u);
+        endpoints.push_back(w);
+    }
+    return simple_graph_from(build_adjacency_list(n, endpoints));
+}
+
+simple_graph random_graph(uint64_t seed, int n, double background, int dense, double planted) {
+    test_support::random_stream random{seed};
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    for (int i = n - 1; i > 0; --i)
+        std::swap(order[static_cast<size_t>(i)], order[random.below(static_cast<uint64_t>(i) + 1)]);
+    std::vector<char> in_dense(static_cast<size_t>(n), 0);
+    for (int i = 0; i < dense && i < n; ++i) in_dense[static_cast<size_t>(order[static_cast<size_t>(i)])] = 1;
+    const auto chance = [&](double probability) {
+        return static_cast<double>(random.below(1u << 20)) < probability * static_cast<double>(1u << 20);
+    };
+    edge_list edges;
+    for (int u = 0; u < n; ++u)
+        for (int w = u + 1; w < n; ++w) {
+            const bool both = in_dense[static_cast<size_t>(u)] != 0 && in_dense[static_cast<size_t>(w)] != 0;
+            if (chance(both ? planted : background)) edges.push_back(random.below(2) == 0 ? std::pair{u, w} : std::pair{w, u});
+        }
+    return graph_of(n, edges);
+}
+
+brute_force_answer brute_force_densest(const simple_graph& graph) {
+    const int n = static_cast<int>(vertex_count(graph));
+    if (n > 20) throw std::invalid_argument("brute force: too many vertices");
+    std::vector<uint32_t> adjacent(static_cast<size_t>(n), 0);
+    for (int u = 0; u < n; ++u)
+        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
+            adjacent[static_cast<size_t>(u)] |= 1u << graph.neighbours[static_cast<size_t>(a)];
+    brute_force_answer answer;
+    uint32_t union_of_best = 0;
+    for (uint32_t set = 1; set < (1u << n); ++set) {
+        int64_t arcs = 0;
+        for (int u = 0; u < n; ++u)
+            if ((set >> u) & 1u) arcs += __builtin_popcount(adjacent[static_cast<size_t>(u)] & set);
+        const density_fraction d{arcs / 2, __builtin_popcount(set)};
+        if (union_of_best == 0 || denser(d, answer.best)) {
+            answer.best = d;
+            union_of_best = set;
+        } else if (!denser(answer.best, d)) {
+            union_of_best |= set;
+        }
+    }
+    answer.best = reduced(answer.best.num, answer.best.den);
+    for (int u = 0; u < n; ++u)
+        if ((union_of_best >> u) & 1u) answer.largest.push_back(u);
+    return answer;
+}
+
+const std::string& data_dir() {
+    static const std::string dir = DSG_SHARED_DATA_DIR;
+    return dir;
+}
+
+std::vector<known_graph> known_graphs() {
+    std::vector<known_graph> graphs;
+    std::ifstream in(data_dir() + "/ground_truth.tsv");
+    std::string line;
+    std::getline(in, line);  // header: name n m density_num density_den density set_size set_edges ...
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        known_graph g;
+        std::string decimal;
+        if (fields >> g.name >> g.n >> g.m >> g.a >> g.b >> decimal >> g.set_size >> g.set_edges) graphs.push_back(g);
+    }
+    return graphs;
+}
+
+simple_graph load_data_graph(const std::string& name) {
+    const std::string path = data_dir() + "/" + name + ".txt";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    loaded_graph input = load_graph(fd, input_format::native);
+    ::close(fd);
+    return simple_graph_from(input.graph);
+}
+
+std::vector<int32_t> listed_densest_set(const std::string& name) {
+    std::vector<int32_t> set;
+    std::ifstream in(data_dir() + "/densest_sets/" + name + ".txt");
+    int64_t id = 0;
+    while (in >> id) set.push_back(static_cast<int32_t>(id));
+    return set;
+}
+
+}  // namespace exact_test

@@ -1,0 +1,51 @@
+// What the exact-search tests share: small graphs from edge lists, random
+// graphs with a denser part planted in them, the densest sets by brute force
+// over all subsets, and the graphs and answers of the shared data folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "density_fraction.h"
+#include "simple_graph.h"
+
+namespace exact_test {
+
+using edge_list = std::vector<std::pair<int, int>>;
+
+// The simple graph on vertices 0 .. n - 1 with these edges (no loops, no
+// repeats), built through the solvers' lists as `densest` builds it.
+simple_graph graph_of(int n, const edge_list& edges);
+
+// n vertices; each pair is an edge with probability `background`, or
+// `planted` when both ends are among the first `dense` vertices after a
+// shuffle. Deterministic for a seed.
+simple_graph random_graph(uint64_t seed, int n, double background, int dense, double planted);
+
+struct brute_force_answer {
+    density_fraction best;         // reduced
+    std::vector<int32_t> largest;  // the union of all sets of density `best`, ascending
+};
+// Every non-empty subset (n <= 20).
+brute_force_answer brute_force_densest(const simple_graph& graph);
+
+// Graphs of the shared data folder (DSG_SHARED_DATA_DIR) with their answers
+// from ground_truth.tsv.
+struct known_graph {
+    std::string name;
+    int64_t n = 0;
+    int64_t m = 0;
+    int64_t a = 0;  // the optimum a / b, reduced
+    int64_t b = 0;
+    int64_t set_size = 0;   // the largest densest set
+    int64_t set_edges = 0;
+};
+const std::string& data_dir();
+std::vector<known_graph> known_graphs();  // empty when the folder is absent
+simple_graph load_data_graph(const std::string& name);
+// densest_sets/NAME.txt (ids ascending), or empty when there is no such file.
+std::vector<int32_t> listed_densest_set(const std::string& name);
+
+}  // namespace exact_test
