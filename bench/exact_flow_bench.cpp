@@ -29,14 +29,17 @@
 #include <vector>
 
 #include "boost_density_cut.h"
+#include "certified_run.h"
 #include "dense_core.h"
 #include "density_certificate.h"
 #include "density_cut.h"
 #include "exact_search.h"
+#include "fista_steps.h"
 #include "input_formats.h"
 #include "min_degree_peeling.h"
+#include "parallel_core.h"
+#include "serial_core.h"
 #include "simple_graph.h"
-#include "warm_start.h"
 
 namespace {
 
@@ -65,8 +68,8 @@ std::shared_ptr<bench_graph> prepare(const std::string& name, const std::string&
     g->lists = load(path);
     g->graph = simple_graph_from(g->lists);
     const peeling_outcome peel = peel_min_degree(g->graph);
-    const exact_outcome exact =
-        prove_densest(extract_core(g->graph, peel.core_number, core_order_for(peel.best)), peel.best);
+    const exact_outcome exact = prove_densest(extract_core(g->graph, peel.core_number, core_order_for(peel.best)),
+                                              peel.best_set, peel.best_edges);
     g->optimum = exact.density;
     g->core_number = peel.core_number;
     g->core = extract_core(g->graph, peel.core_number, core_order_for(exact.density));
@@ -80,6 +83,20 @@ std::shared_ptr<bench_graph> prepare(const std::string& name, const std::string&
                  static_cast<long long>(exact.rounds), static_cast<long long>(peel.best.num),
                  static_cast<long long>(peel.best.den));
     return g;
+}
+
+// `iterations` FISTA iterations with densest's converging step from the
+// greedy start on the core's lists (arc 2e at edge e's smaller endpoint),
+// and each edge's share x[2e] of its smaller endpoint.
+std::vector<double> fista_shares(const adjacency_list& lists, int64_t iterations, bool parallel) {
+    const int64_t m = static_cast<int64_t>(lists.entries.size()) / 2;
+    fista_state state = fista_prepare(lists, converging_learning_rate(lists),
+                                      parallel ? parallel_initial_loads : serial_initial_loads);
+    const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
+    for (int64_t i = 0; i < iterations; ++i) state.t = core(lists, state).t_next;
+    std::vector<double> shares(static_cast<size_t>(m));
+    for (int64_t e = 0; e < m; ++e) shares[static_cast<size_t>(e)] = state.arcs[static_cast<size_t>(2 * e)].x;
+    return shares;
 }
 
 void check(const bench_graph& g, const density_cut& cut, benchmark::State& state) {
@@ -102,8 +119,8 @@ void register_graph(const std::shared_ptr<bench_graph>& g, bool with_boost) {
     benchmark::RegisterBenchmark((prefix + "exact_search").c_str(), [g](benchmark::State& state) {
         for (auto _ : state) {
             const peeling_outcome peel = peel_min_degree(g->graph);
-            benchmark::DoNotOptimize(
-                prove_densest(extract_core(g->graph, peel.core_number, core_order_for(peel.best)), peel.best));
+            benchmark::DoNotOptimize(prove_densest(extract_core(g->graph, peel.core_number, core_order_for(peel.best)),
+                                                   peel.best_set, peel.best_edges));
         }
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((prefix + "split_cold").c_str(), [g](benchmark::State& state) {

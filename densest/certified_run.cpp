@@ -144,8 +144,8 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
     point_keeper keeper(gap_target, observe, should_stop);
     const int64_t longest = longest_list(graph, n);
     const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
-    fista_state state =
-        fista_prepare(graph, fista_learning_rate(graph, n), parallel ? parallel_initial_loads : serial_initial_loads);
+    fista_state state = fista_prepare(graph, converging_learning_rate(graph),
+                                      parallel ? parallel_initial_loads : serial_initial_loads);
     best_set best;
     peeling_record peel;
     peeling_record sweep;
@@ -225,6 +225,21 @@ double certified_upper_bound(double max_load, double min_pair, int64_t terms) {
     // of 2^-53 covers all of them.
     const double margin = 1.0 + static_cast<double>(terms + 8) * 0x1p-52;
     return (max_load / min_pair) * margin;
+}
+
+double converging_learning_rate(const adjacency_list& graph) {
+    const int64_t n = vertex_count(graph);
+    double widest = 0.0;
+    for (int64_t u = 0; u < n; ++u) {
+        const int64_t d = degree(graph, u);
+        if (d == 0) continue;
+        int64_t around = 0;  // the sum of the neighbours' degrees
+        for (const list_entry& entry : list_of(graph, u)) around += degree(graph, entry.first);
+        widest = std::max(widest, static_cast<double>(d) + static_cast<double>(around) / static_cast<double>(d));
+    }
+    // The division may round down by half a unit: a few units of slack keep
+    // the bound above lambda.
+    return widest == 0.0 ? infinity : 1.0 / (widest * (1.0 + 0x1p-50));
 }
 
 double relative_gap(double lower, double upper) {

@@ -21,8 +21,9 @@
 enum class solver_kind { fista, fista_parallel, frankwolfe };
 
 // Why a run ended: the gap target was met, the iteration limit was reached,
-// or the caller asked it to stop (a signal, a time limit).
-enum class stop_reason { gap, iterations, interrupt, time_limit };
+// the caller asked it to stop (a signal, a time limit), or (the exact mode)
+// the optimum was proved.
+enum class stop_reason { gap, iterations, interrupt, time_limit, optimal };
 
 struct certified_point {
     int64_t iteration = 0;  // 0 after the set-up
@@ -60,6 +61,19 @@ certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m
 // optimum despite the rounding of sums of up to `terms` weights each.
 // Infinite when the weights hold a NaN or a pair sums to 0.
 double certified_upper_bound(double max_load, double min_pair, int64_t terms);
+
+// densest's FISTA learning rate, one for which the method converges on
+// every graph: a step moves an edge's weight by rate / 2 times its
+// gradient, and FISTA needs at most 1 / (2 lambda) there, with lambda the
+// largest eigenvalue of the graph's Laplacian. Merris's bound gives
+// lambda <= max over u of deg(u) + (the mean degree of u's neighbours),
+// which is never above Anderson and Morley's max over edges of
+// deg(u) + deg(w) and much closer on graphs whose hubs meet small vertices,
+// so 1 over it is safe. The three solver programs keep
+// 0.9 / (largest degree), which is too long whenever lambda > 1.11 times
+// the largest degree (for every graph whose largest degree is below 9, as
+// lambda >= D + 1), and then oscillates. Infinite without edges.
+double converging_learning_rate(const adjacency_list& graph);
 
 // (upper - lower) / upper, and 0 when upper is 0 (a graph without edges).
 double relative_gap(double lower, double upper);

@@ -8,8 +8,11 @@
 //   3. choose the thread count and check that it can be started;
 //   4. create the temporary output files, so a path that cannot be written
 //      costs no solving;
-//   5. solve, until the gap target, the iteration limit, the time limit or
-//      the first SIGINT / SIGTERM;
+//   5. solve: by default prove the optimum (exact_run.h), falling back to
+//      the certified gap when the core's cut does not fit the memory
+//      budget; with --gap run the solver until the gap target, the
+//      iteration limit; either until the time limit or the first SIGINT /
+//      SIGTERM;
 //   6. recount the set found, and refuse to report one that does not
 //      recount to the reported density;
 //   7. write the set and finish the trace, and only once both are complete
@@ -18,8 +21,9 @@
 //
 // Exit status: 0 after a run, 1 for input or files that cannot be used (or
 // memory that cannot be had), 2 for a usage error, 3 when the reported set
-// does not recount to the reported density (a fault of the program), 128
-// plus the signal number after a run stopped by SIGINT or SIGTERM.
+// does not recount to the reported density or a minimum cut fails its
+// check (a fault of the program), 128 plus the signal number after a run
+// stopped by SIGINT or SIGTERM.
 #include <fcntl.h>
 #include <signal.h>
 #include <omp.h>
@@ -38,6 +42,8 @@
 #include <vector>
 
 #include "certified_run.h"
+#include "exact_run.h"
+#include "exact_search.h"
 #include "input_formats.h"
 #include "memory_limit.h"
 #include "options.h"
@@ -132,10 +138,30 @@ int choose_threads(const options& settings, int64_t m) {
     return settings.solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
 }
 
-// Step 5.
-certified_result solve(const options& settings, const loaded_graph& input, std::FILE* trace,
-                       clock_type::time_point program_start) {
-    progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.iterations};
+// Step 5: the exact mode, unless --gap asks for the certified gap only;
+// the exact mode falls back to the certified gap when the cut of the core
+// does not fit the memory budget.
+struct solve_result {
+    certified_result run;     // the reported set and bounds
+    exact_run_result exact;   // the exact mode's, when it ran
+    bool exact_ran = false;
+};
+
+// The exact mode's result as a run's: the rounds are its iterations.
+certified_result as_certified(const exact_run_result& exact) {
+    certified_result run;
+    run.last = exact.last;
+    run.stopped_by = exact.stopped_by;
+    run.best_set = exact.set;
+    run.found_by = exact.found_by;
+    run.found_at = exact.found_by == std::string("peeling") ? 0 : exact.rounds;
+    run.upper_improved_at = exact.proved ? exact.rounds : 0;
+    return run;
+}
+
+solve_result solve(const options& settings, const loaded_graph& input, std::FILE* trace,
+                   clock_type::time_point program_start) {
+    progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
     if (trace != nullptr) std::fprintf(trace, "iteration,seconds,lower,upper,gap\n");
     const point_observer observe = [&](const certified_point& point) {
         if (trace != nullptr) {
@@ -153,10 +179,24 @@ certified_result solve(const options& settings, const loaded_graph& input, std::
         return stop_reason::iterations;
     };
     install_stop_handlers();
-    certified_result result = certified_run(input.graph, input.n, input.m, settings.solver, settings.iterations,
-                                            settings.gap, observe, should_stop);
-    progress.finish(result.last);
-    return result;
+    solve_result out;
+    if (settings.exact) {
+        const uint64_t budget = settings.memory_budget != 0 ? settings.memory_budget : available_memory_bytes();
+        out.exact = exact_run(input.graph, budget, observe, should_stop);
+        out.exact_ran = true;
+        if (out.exact.fallback.empty()) {
+            out.run = as_certified(out.exact);
+            progress.finish(out.run.last);
+            return out;
+        }
+        if (!settings.silent)
+            std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, out.exact.fallback.c_str());
+        progress.limit = settings.iterations;
+    }
+    out.run = certified_run(input.graph, input.n, input.m, settings.solver, settings.iterations, settings.gap,
+                            observe, should_stop);
+    progress.finish(out.run.last);
+    return out;
 }
 
 // Step 6: the edges of the graph with both ends in the set, counted from
@@ -204,23 +244,9 @@ void check_stream(std::FILE* stream, const char* what) {
                                  std::strerror(errno != 0 ? errno : EIO));
 }
 
-// FISTA's fixed step is too long for some graphs (all whose largest degree
-// is below 9, for instance): its iterates then oscillate and the upper
-// bound stands still, where Frank-Wolfe keeps closing the gap.
-void print_notes(const options& settings, const certified_result& result) {
-    if (settings.silent) return;
-    const int64_t still = result.last.iteration - result.upper_improved_at;
-    if (result.stopped_by == stop_reason::iterations && settings.solver != solver_kind::frankwolfe && still >= 50 &&
-        2 * still >= result.last.iteration)
-        std::fprintf(stderr,
-                     "%s: note: the upper bound has not moved since iteration %lld; FISTA may be oscillating on "
-                     "this graph, and --solver frankwolfe may close the gap\n",
-                     program_name, static_cast<long long>(result.upper_improved_at));
-}
-
 int run(const options& settings, clock_type::time_point program_start) {
     const read_input input = read_graph_file(settings);
-    const int threads = choose_threads(settings, input.graph.m);
+    int threads = choose_threads(settings, input.graph.m);
 
     output_file set_file;
     output_file trace_file;
@@ -228,8 +254,12 @@ int run(const options& settings, clock_type::time_point program_start) {
     if (!settings.trace.empty()) open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    const certified_result result = solve(settings, input.graph, trace_file.stream, program_start);
+    const solve_result solved = solve(settings, input.graph, trace_file.stream, program_start);
+    const certified_result& result = solved.run;
     const int64_t set_edges = recount_set(input.graph, result);
+    if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)
+        throw program_fault("internal error: the set proved optimal recounts to " + std::to_string(set_edges) +
+                            " edges, not " + std::to_string(solved.exact.set_edges));
     const std::vector<uint64_t> set_ids = original_ids(input.graph, result.best_set);
 
     if (set_to_stdout) {
@@ -248,9 +278,12 @@ int run(const options& settings, clock_type::time_point program_start) {
     summary.input_name = input.name;
     summary.input = &input.graph;
     summary.settings = &settings;
+    // The exact mode's threads build the compact graph.
+    if (solved.exact_ran && solved.exact.fallback.empty()) threads = omp_get_max_threads();
     summary.threads = threads;
     summary.read_seconds = input.seconds;
     summary.run = &result;
+    summary.exact = solved.exact_ran ? &solved.exact : nullptr;
     summary.set_edges = set_edges;
     summary.set_ids = &set_ids;
     summary.stop_signal = stop_signal();
@@ -260,7 +293,6 @@ int run(const options& settings, clock_type::time_point program_start) {
     else
         print_text_summary(out, summary);
     check_stream(out, set_to_stdout ? "the summary to standard error" : "the summary to standard output");
-    print_notes(settings, result);
     return result.stopped_by == stop_reason::interrupt ? 128 + summary.stop_signal : 0;
 }
 
@@ -300,6 +332,9 @@ int main(int argc, char** argv) {
         return run(settings, program_start);
     } catch (const program_fault& fault) {
         message = fault.what();
+        status = 3;
+    } catch (const certificate_fault& fault) {
+        message = std::string("internal error: ") + fault.what();
         status = 3;
     } catch (const std::bad_alloc&) {
         message = "out of memory";

@@ -1,7 +1,9 @@
 // The rounds of exact_search.h.
 #include "exact_search.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include "density_certificate.h"
@@ -31,20 +33,34 @@ std::vector<int32_t> surviving_holdings(const simple_graph& graph, const std::ve
     return out;
 }
 
+std::string fraction_text(const density_fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
+
 }  // namespace
 
-exact_outcome prove_densest(dense_core core, density_fraction start, const std::vector<double>& shares) {
+uint64_t cut_memory_bytes(int64_t core_vertices, int64_t core_edges) {
+    // Per edge: two list entries and two edge ids (16 bytes), the split (4),
+    // the check's endpoints and marks (9), and while a core is pruned its
+    // successor's lists, ids and split (20). Per vertex: offsets, ids, core
+    // numbers and loads (24), the flow's labels, arcs and queues (24), the
+    // check's loads and marks (14), and the successor's share (16).
+    return static_cast<uint64_t>(core_edges) * 49 + static_cast<uint64_t>(core_vertices) * 78 + (uint64_t{1} << 20);
+}
+
+exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int64_t start_edges,
+                            const round_observer& after_round, const std::vector<double>& shares) {
     exact_outcome out;
-    density_fraction rho = reduced(start.num, start.den);
-    auto clock = std::chrono::steady_clock::now();
+    out.set = std::move(start_set);
+    out.set_edges = start_edges;
+    out.density = reduced(start_edges, std::max<int64_t>(static_cast<int64_t>(out.set.size()), 1));
+    density_fraction& rho = out.density;
     std::vector<int32_t> holding;
     const bool warm = !shares.empty() && static_cast<int64_t>(shares.size()) == edge_count(core.graph);
     if (warm) holding = holdings_from_shares(shares, rho.den);
     int64_t holding_q = rho.den;
+    auto clock = std::chrono::steady_clock::now();
     std::vector<int32_t> edge_of = edge_ids(core.graph);
     for (;;) {
         // 2. Prune to the ceil(rho)-core.
-        clock = std::chrono::steady_clock::now();
         if (core_order_for(rho) > core.k) {
             std::vector<char> kept;
             dense_core smaller = shrink_core(core, core_order_for(rho), &kept);
@@ -66,27 +82,24 @@ exact_outcome prove_densest(dense_core core, density_fraction start, const std::
         density_cut cut = cut_at(core.graph, edge_of, rho.num, rho.den, std::move(holding));
         const std::string problem = certificate_problem(core.graph, edge_of, cut);
         ++out.rounds;
-        out.cut_seconds += seconds_since(clock);
-        if (!problem.empty()) throw certificate_fault("density test at " + std::to_string(rho.num) + "/" +
-                                                      std::to_string(rho.den) + ": " + problem);
-        if (cut.side.empty())
-            throw certificate_fault("no set of the start density " + std::to_string(rho.num) + "/" +
-                                    std::to_string(rho.den) + " in the core");
-
-        // 4. A denser set, or the proof.
-        const int64_t side_edges = edges_within(core.graph, cut.side);
-        holding = std::move(cut.holding);
-        if (cut.excess > 0) {
-            rho = reduced(side_edges, static_cast<int64_t>(cut.side.size()));
-            continue;
-        }
-        out.density = rho;
-        out.set.reserve(cut.side.size());
-        for (const int32_t u : cut.side) out.set.push_back(core.original[static_cast<size_t>(u)]);
-        out.set_edges = side_edges;
         out.core_k = core.k;
         out.core_vertices = vertex_count(core.graph);
         out.core_edges = edge_count(core.graph);
-        return out;
+        out.cut_seconds += seconds_since(clock);
+        if (!problem.empty()) throw certificate_fault("density test at " + fraction_text(rho) + ": " + problem);
+        if (cut.side.empty())
+            throw certificate_fault("no set of the start density " + fraction_text(rho) + " in the core");
+
+        // 4. A denser set, or the proof; either way the side is the set.
+        out.set_edges = edges_within(core.graph, cut.side);
+        out.set.clear();
+        for (const int32_t u : cut.side) out.set.push_back(core.original[static_cast<size_t>(u)]);
+        rho = reduced(out.set_edges, static_cast<int64_t>(out.set.size()));
+        out.proved = cut.excess == 0;
+        holding = std::move(cut.holding);
+        const exact_round round{out.rounds, rho, out.proved, out.core_k, out.core_vertices, out.core_edges};
+        const bool go_on = !after_round || after_round(round);
+        if (out.proved || !go_on) return out;
+        clock = std::chrono::steady_clock::now();
     }
 }

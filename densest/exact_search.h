@@ -1,18 +1,19 @@
 // The exact densest set: Dinkelbach rounds of the density test on the core.
 //
-// 1. Start from the density rho = p / q of a set already found.
+// 1. Start from a set already found, of density rho = p / q.
 // 2. Prune to the ceil(rho)-core (dense_core.h: it holds every densest set).
 // 3. Cut at p / q (density_cut.h), and check the result independently
 //    (density_certificate.h); a failed check throws certificate_fault.
-// 4. If the cut exposes a set denser than p / q, its density becomes rho and
-//    the search goes back to 2 (each round raises rho strictly, and there
-//    are finitely many sets, so it ends). Otherwise rho is the optimum and
-//    the cut's side is the largest densest set.
+// 4. If the cut exposes a set denser than p / q, it becomes the set and the
+//    search goes back to 2 (each round raises rho strictly, and there are
+//    finitely many sets, so it ends). Otherwise rho is the optimum and the
+//    cut's side is the largest densest set.
 // The split of each round starts from the previous one's, rescaled, and the
-// first from a solver's shares when they are given.
+// first from an even split, or from a solver's shares when they are given.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -26,20 +27,42 @@ struct certificate_fault : std::logic_error {
     using std::logic_error::logic_error;
 };
 
+// What a round leaves: the best density known after it, and the core it
+// ran on.
+struct exact_round {
+    int64_t round = 0;  // 1, 2, ...
+    density_fraction density;
+    bool proved = false;  // the density is the optimum
+    int64_t core_k = 0;
+    int64_t core_vertices = 0;
+    int64_t core_edges = 0;
+};
+// Told of every round; after a round that proved nothing, returning false
+// ends the search there (the best set so far is kept).
+using round_observer = std::function<bool(const exact_round&)>;
+
 struct exact_outcome {
-    density_fraction density;   // the optimum, reduced
-    std::vector<int32_t> set;   // the largest densest set: ids of the whole graph, ascending
+    bool proved = false;
+    density_fraction density;  // of `set`, reduced: the optimum when proved
+    std::vector<int32_t> set;  // ids of the whole graph, ascending: the largest densest set when proved
     int64_t set_edges = 0;
-    int64_t rounds = 0;         // density tests run
-    int64_t core_k = 0;         // the last core: its k, vertices and edges
+    int64_t rounds = 0;          // density tests run
+    int64_t core_k = 0;          // the last core: its k, vertices and edges
     int64_t core_vertices = 0;
     int64_t core_edges = 0;
     double reduce_seconds = 0.0;  // pruning to the cores
     double cut_seconds = 0.0;     // the density tests and their checks
 };
 
-// `start` is the density of some vertex set of the graph; `core` is a
-// k-core of the graph with k <= ceil(start) (it is pruned further here);
-// `shares`, when not empty, holds for each edge of `core` (edge_ids order)
-// the share of its smaller endpoint in a solver's assignment.
-exact_outcome prove_densest(dense_core core, density_fraction start, const std::vector<double>& shares = {});
+// `start_set` (ids of the whole graph, with `start_edges` edges between
+// them) is the set to start from; `core` is a k-core of the graph with
+// k <= ceil(its density), pruned further here; `shares`, when not empty,
+// holds for each edge of `core` (edge_ids order) the share of its smaller
+// endpoint in a solver's assignment.
+exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int64_t start_edges,
+                            const round_observer& after_round = {}, const std::vector<double>& shares = {});
+
+// The most memory prove_densest takes for a core of this size (the core is
+// copied while it is pruned), in bytes: the figure to check against a
+// budget before the core is extracted.
+uint64_t cut_memory_bytes(int64_t core_vertices, int64_t core_edges);

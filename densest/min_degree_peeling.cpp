@@ -17,7 +17,11 @@ peeling_outcome peel_min_degree(const simple_graph& graph) {
     const int64_t n = vertex_count(graph);
     peeling_outcome out;
     out.core_number.assign(static_cast<size_t>(n), 0);
-    if (n == 0) return out;
+    if (n == 0) {
+        out.core_vertices = {0};
+        out.core_edges = {0};
+        return out;
+    }
 
     // 1. Sort the vertices by degree (counting sort, ids ascending within a degree).
     std::vector<int32_t> deg(static_cast<size_t>(n));
@@ -46,6 +50,8 @@ peeling_outcome peel_min_degree(const simple_graph& graph) {
     int64_t best_edges = edges_left;
     int64_t best_removed = 0;
     int32_t level = 0;
+    out.core_vertices.push_back(n);
+    out.core_edges.push_back(edges_left);
     const int64_t* offsets = graph.offsets.data();
     const int32_t* nb = graph.neighbours.data();
     for (int64_t i = 0; i < n; ++i) {
@@ -56,11 +62,15 @@ peeling_outcome peel_min_degree(const simple_graph& graph) {
         }
         const int32_t v = order[static_cast<size_t>(i)];
         const int32_t d = deg[static_cast<size_t>(v)];
-        level = std::max(level, d);
+        for (; level < d; ++level) {
+            out.core_vertices.push_back(left);
+            out.core_edges.push_back(edges_left);
+        }
         out.core_number[static_cast<size_t>(v)] = level;
         start[static_cast<size_t>(d)] = static_cast<int32_t>(i + 1);
         if (d > 0) start[static_cast<size_t>(d) - 1] = static_cast<int32_t>(i + 1);
-        for (int64_t a = offsets[v]; a < offsets[v + 1]; ++a) {
+        const int64_t end = offsets[v + 1];
+        for (int64_t a = offsets[v]; a < end; ++a) {
             const int32_t w = nb[a];
             const int32_t pw = position[static_cast<size_t>(w)];
             if (pw <= i) continue;  // removed already

@@ -17,6 +17,10 @@
 struct peeling_outcome {
     std::vector<int32_t> core_number;  // per vertex
     int32_t max_core = 0;
+    // The size of each k-core, k = 0 .. max_core (each is the remainder at
+    // the moment the smallest degree first reaches k).
+    std::vector<int64_t> core_vertices;
+    std::vector<int64_t> core_edges;
     int64_t best_edges = 0;            // of the densest remainder
     std::vector<int32_t> best_set;     // its vertices, ascending (empty only when n = 0)
     density_fraction best;             // best_edges / |best_set|, reduced; 0/1 when n = 0

@@ -12,9 +12,13 @@ const char* const help_text =
     "\n"
     "Finds a densest vertex set (most edges per vertex) of the graph in FILE,\n"
     "or standard input when FILE is '-' or absent (and standard input is not a\n"
-    "terminal), and proves how close its density is to the optimum: every\n"
-    "iteration gives a lower bound (the density of a set found) and an upper\n"
-    "bound that no set can exceed.\n"
+    "terminal), and proves that its density is the optimum: a greedy peeling\n"
+    "gives the first set, and minimum cuts on the core that must hold every\n"
+    "densest set either find a denser one or prove that none exists. The set\n"
+    "reported is then the largest densest set (the union of all of them).\n"
+    "With --gap, it runs a solver instead and proves only how close the density\n"
+    "is: every iteration gives a lower bound (the density of a set found) and\n"
+    "an upper bound that no set can exceed.\n"
     "\n"
     "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
     "  --format auto|native|edgelist|mtx\n"
@@ -24,10 +28,16 @@ const char* const help_text =
     "                     columns ignored, blanks or commas between fields;\n"
     "                     mtx: Matrix Market coordinate file (1-based).\n"
     "                     auto (default) tells them apart.\n"
-    "Solver:\n"
+    "Exact mode (the default):\n"
+    "  --memory-budget SIZE\n"
+    "                     memory the minimum cuts may take, in bytes or with K,\n"
+    "                     M or G (default: what the machine has available); a\n"
+    "                     core that needs more falls back to the certified gap\n"
+    "Certified gap (with --gap, or as that fallback):\n"
+    "  --gap EPS          stop once (upper - lower) / upper <= EPS (default 1e-4)\n"
     "  --solver fista|fista-parallel|frankwolfe   (default fista-parallel)\n"
     "  --iterations N     at most N iterations (default 1000)\n"
-    "  --gap EPS          stop once (upper - lower) / upper <= EPS (default 1e-4)\n"
+    "Both:\n"
     "  --time-limit S     stop after S seconds with the best set so far\n"
     "  --threads N        at most N threads, 1 to 1024 (default: one per core);\n"
     "                     a run uses one per 100000 edges up to that number.\n"
@@ -36,7 +46,8 @@ const char* const help_text =
     "  --output FILE      write the set, one original vertex id per line; '-' is\n"
     "                     standard output (the summary then goes to standard\n"
     "                     error). FILE is replaced only once it is complete.\n"
-    "  --trace FILE       write a CSV: iteration,seconds,lower,upper,gap\n"
+    "  --trace FILE       write a CSV: iteration,seconds,lower,upper,gap (exact\n"
+    "                     mode: line 0 the peeling, line k the k-th minimum cut)\n"
     "  --json             print the summary as one JSON object\n"
     "  --quiet            no progress on standard error\n"
     "  --silent           no progress and no notes; errors are still shown\n"
@@ -71,6 +82,22 @@ bool parse_whole_int(const std::string& text, long long low, long long high, lon
     const long long parsed = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
     value = parsed;
+    return true;
+}
+
+// A whole number of bytes, optionally with a binary suffix K, M or G.
+bool parse_size(const std::string& text, uint64_t& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
+    int shift = 0;
+    if (*end == 'K' || *end == 'k') shift = 10;
+    else if (*end == 'M' || *end == 'm') shift = 20;
+    else if (*end == 'G' || *end == 'g') shift = 30;
+    if (shift != 0) ++end;
+    if (errno != 0 || *end != '\0' || parsed == 0 || parsed > (~0ULL >> shift)) return false;
+    value = static_cast<uint64_t>(parsed) << shift;
     return true;
 }
 
@@ -111,6 +138,11 @@ void set_value_option(const std::string& option, const std::string& value, optio
     } else if (option == "--gap") {
         if (!parse_nonnegative(value, result.gap))
             throw usage_problem{"--gap needs a number of at least 0, not '" + value + "'"};
+        result.exact = false;
+    } else if (option == "--memory-budget") {
+        if (!parse_size(value, result.memory_budget))
+            throw usage_problem{"--memory-budget needs a size above 0 in bytes, or with K, M or G, not '" + value +
+                                "'"};
     } else if (option == "--time-limit") {
         if (!parse_nonnegative(value, result.time_limit) || result.time_limit == 0.0)
             throw usage_problem{"--time-limit needs a number of seconds above 0, not '" + value + "'"};
@@ -124,7 +156,8 @@ void set_value_option(const std::string& option, const std::string& value, optio
 
 bool takes_value(const std::string& option) {
     for (const char* name :
-         {"--format", "--solver", "--iterations", "--threads", "--gap", "--time-limit", "--output", "--trace"})
+         {"--format", "--solver", "--iterations", "--threads", "--gap", "--memory-budget", "--time-limit", "--output",
+          "--trace"})
         if (option == name) return true;
     return false;
 }

@@ -17,6 +17,8 @@ struct options {
     solver_kind solver = solver_kind::fista_parallel;
     int64_t iterations = 1000;
     double gap = 1e-4;
+    bool exact = true;           // false once --gap asks for the certified gap only
+    uint64_t memory_budget = 0;  // bytes the exact mode's cut may take; 0: what the machine has available
     double time_limit = 0.0;  // seconds; 0: none
     int threads = 0;          // 0: chosen from the graph, or OMP_NUM_THREADS
     std::string output;       // "-": standard output

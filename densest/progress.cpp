@@ -30,10 +30,17 @@ void check_written() {
 }  // namespace
 
 std::string progress_line(const certified_point& point, int64_t limit, int width) {
+    char step[64];
+    if (limit >= 0)
+        std::snprintf(step, sizeof step, "iteration %lld/%lld", static_cast<long long>(point.iteration),
+                      static_cast<long long>(limit));
+    else if (point.iteration == 0)
+        std::snprintf(step, sizeof step, "peeling");
+    else
+        std::snprintf(step, sizeof step, "minimum cut %lld", static_cast<long long>(point.iteration));
     char line[256];
-    std::snprintf(line, sizeof line, "iteration %lld/%lld  %.3f s  lower %.10g  upper %.10g  gap %.3e",
-                  static_cast<long long>(point.iteration), static_cast<long long>(limit), point.seconds, point.lower,
-                  point.upper, point.gap);
+    std::snprintf(line, sizeof line, "%s  %.3f s  lower %.10g  upper %.10g  gap %.3e", step, point.seconds,
+                  point.lower, point.upper, point.gap);
     std::string text = line;
     if (width > 0 && text.size() > static_cast<size_t>(width)) text.resize(static_cast<size_t>(width));
     return text;

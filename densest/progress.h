@@ -11,7 +11,7 @@
 struct progress_printer {
     bool enabled = false;
     bool terminal = false;
-    int64_t limit = 0;
+    int64_t limit = 0;  // the iteration limit; -1 for the exact mode's steps (peeling, minimum cuts)
     double last_drawn = -1.0;
     bool drew = false;
 
@@ -21,5 +21,6 @@ struct progress_printer {
 };
 
 // The text of a progress line for `point`, at most `width` characters
-// (no limit when width is 0).
+// (no limit when width is 0): "iteration i/limit ...", or with limit -1
+// "peeling ..." for point 0 and "minimum cut k ..." for the k-th round.
 std::string progress_line(const certified_point& point, int64_t limit, int width);

@@ -1,43 +1,30 @@
 // Building the compact simple graph, its subgraphs and its edge numbering.
-//
-// Every builder fills a list by walking the source vertices in ascending
-// order and appending each one to the lists of its neighbours (a transpose),
-// so every list comes out ascending without a sort.
+// The whole graph's lists are copied and sorted one per vertex, and a
+// subgraph's lists are the kept entries of the graph's, renumbered; both in
+// parallel, one list per vertex.
 #include "simple_graph.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <stdexcept>
-
-namespace {
-
-// Appends every u (ascending) to the list of each of its neighbours that
-// `map` sends to a kept vertex (map[w] >= 0), as map[u]; `offsets` are the
-// kept degrees' prefix sums.
-template <class NeighboursOf>
-std::vector<int32_t> transpose_into(const std::vector<int64_t>& offsets, int64_t source_vertices,
-                                    const std::vector<int32_t>* map, NeighboursOf neighbours_of) {
-    std::vector<int32_t> out(static_cast<size_t>(offsets.back()));
-    std::vector<int64_t> cursor(offsets.begin(), offsets.end() - 1);
-    for (int64_t u = 0; u < source_vertices; ++u) {
-        const int32_t new_u = map == nullptr ? static_cast<int32_t>(u) : (*map)[static_cast<size_t>(u)];
-        if (new_u < 0) continue;
-        neighbours_of(u, [&](int32_t w) {
-            const int32_t new_w = map == nullptr ? w : (*map)[static_cast<size_t>(w)];
-            if (new_w >= 0) out[static_cast<size_t>(cursor[static_cast<size_t>(new_w)]++)] = new_u;
-        });
-    }
-    return out;
-}
-
-}  // namespace
 
 simple_graph simple_graph_from(const adjacency_list& lists) {
     simple_graph graph;
     const int64_t n = vertex_count(lists);
     graph.offsets.assign(lists.offsets.begin(), lists.offsets.end());
     if (graph.offsets.empty()) graph.offsets.push_back(0);
-    graph.neighbours = transpose_into(graph.offsets, n, nullptr, [&](int64_t u, auto&& append) {
-        for (const list_entry& entry : list_of(lists, u)) append(entry.first);
-    });
+    graph.neighbours.resize(lists.entries.size());
+    const list_entry* entries = lists.entries.data();
+    int32_t* out = graph.neighbours.data();
+    const int64_t* offsets = graph.offsets.data();
+    // Lists vary wildly in length (hubs), so vertices are dealt out in
+    // small chunks.
+#pragma omp parallel for schedule(dynamic, 4096) if (lists.entries.size() > 1000000)
+    for (int64_t u = 0; u < n; ++u) {
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) out[a] = entries[a].first;
+        std::sort(out + offsets[u], out + offsets[u + 1]);
+    }
     return graph;
 }
 
@@ -87,19 +74,35 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
             map[static_cast<size_t>(u)] = static_cast<int32_t>(sub.original.size());
             sub.original.push_back(static_cast<int32_t>(u));
         }
-    const size_t kept = sub.original.size();
-    sub.graph.offsets.assign(kept + 1, 0);
-    for (size_t i = 0; i < kept; ++i) {
-        const int32_t u = sub.original[i];
+    // The renumbering keeps the order, so each list filtered through it
+    // stays ascending: every list is built on its own, in parallel.
+    const int64_t kept = static_cast<int64_t>(sub.original.size());
+    const int32_t* original = sub.original.data();
+    const int32_t* renumbered = map.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int32_t* nb = graph.neighbours.data();
+    std::vector<int64_t>& sub_offsets = sub.graph.offsets;
+    sub_offsets.assign(static_cast<size_t>(kept) + 1, 0);
+    const bool parallel = offsets[n] > 1000000;
+#pragma omp parallel for schedule(dynamic, 256) if (parallel)
+    for (int64_t i = 0; i < kept; ++i) {
+        const int32_t u = original[i];
         int64_t d = 0;
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            d += map[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] >= 0;
-        sub.graph.offsets[i + 1] = sub.graph.offsets[i] + d;
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) d += renumbered[nb[a]] >= 0;
+        sub_offsets[static_cast<size_t>(i) + 1] = d;
     }
-    sub.graph.neighbours = transpose_into(sub.graph.offsets, n, &map, [&](int64_t u, auto&& append) {
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            append(graph.neighbours[static_cast<size_t>(a)]);
-    });
+    for (int64_t i = 0; i < kept; ++i) sub_offsets[static_cast<size_t>(i) + 1] += sub_offsets[static_cast<size_t>(i)];
+    sub.graph.neighbours.resize(static_cast<size_t>(sub_offsets.back()));
+    int32_t* out = sub.graph.neighbours.data();
+#pragma omp parallel for schedule(dynamic, 256) if (parallel)
+    for (int64_t i = 0; i < kept; ++i) {
+        const int32_t u = original[i];
+        int64_t at = sub_offsets[static_cast<size_t>(i)];
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) {
+            const int32_t w = renumbered[nb[a]];
+            if (w >= 0) out[at++] = w;
+        }
+    }
     return sub;
 }
 

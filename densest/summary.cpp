@@ -3,8 +3,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "density_fraction.h"
 #include "json_text.h"
 
 namespace {
@@ -32,21 +34,63 @@ const char* stop_reason_name(stop_reason reason) {
         case stop_reason::interrupt:
             return "interrupt";
         case stop_reason::time_limit:
+            return "time";
+        case stop_reason::optimal:
             break;
     }
-    return "time";
+    return "optimal";
 }
+
+namespace {
+
+// The exact mode's result is the one reported (it did not fall back).
+bool exact_reported(const run_summary& s) { return s.exact != nullptr && s.exact->fallback.empty(); }
+
+// The reported set's density as a reduced fraction.
+density_fraction set_fraction(const run_summary& s) {
+    if (exact_reported(s)) return s.exact->density;
+    const int64_t size = static_cast<int64_t>(s.run->best_set.size());
+    return reduced(s.set_edges, std::max<int64_t>(size, 1));
+}
+
+std::string core_text(const exact_run_result& e) {
+    return std::to_string(e.core_k) + "-core (" + std::to_string(e.core_vertices) + " vertices, " +
+           std::to_string(e.core_edges) + " edges)";
+}
+
+// The human summary's "optimal" line, after its label.
+std::string optimal_text(const run_summary& s) {
+    if (exact_reported(s)) {
+        const exact_run_result& e = *s.exact;
+        if (e.proved)
+            return "proved by a minimum cut on the " + core_text(e) +
+                   (e.rounds == 1 ? "" : ", in round " + std::to_string(e.rounds));
+        return "not proved: stopped after " + std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
+    }
+    if (s.exact != nullptr) return "not proved: " + s.exact->fallback + "; certified gap instead";
+    return "not proved (--gap asks for the certified gap only)";
+}
+
+std::string json_count(bool known, int64_t value) { return known ? std::to_string(value) : "null"; }
+
+}  // namespace
 
 void print_json_summary(std::FILE* out, const run_summary& s) {
     const loaded_graph& g = *s.input;
     const certified_result& r = *s.run;
     const options& o = *s.settings;
+    const bool exact = exact_reported(s);
+    const bool core_known = s.exact != nullptr;
+    const density_fraction fraction = set_fraction(s);
     std::fprintf(out,
                  "{\"version\": %s, \"input\": %s, \"format\": %s, \"gzip\": %s, \"records\": %lld, \"self_loops_dropped\": %lld, "
                  "\"repeated_pairs_dropped\": %lld, \"comment_lines\": %lld, \"count_header_skipped\": %s, "
-                 "\"n\": %lld, \"m\": %lld, \"solver\": %s, \"threads\": %d, \"iteration_limit\": %lld, "
+                 "\"n\": %lld, \"m\": %lld, \"mode\": %s, \"optimal\": %s, \"exact_fallback\": %s, "
+                 "\"solver\": %s, \"threads\": %d, \"iteration_limit\": %lld, "
                  "\"gap_target\": %s, \"time_limit\": %s, \"iterations\": %lld, \"stopped_by\": %s, "
-                 "\"read_seconds\": %s, \"solve_seconds\": %s, \"set_size\": %lld, \"set_edges\": %lld, "
+                 "\"read_seconds\": %s, \"solve_seconds\": %s, \"reduce_seconds\": %s, \"cut_seconds\": %s, "
+                 "\"core_k\": %s, \"core_vertices\": %s, \"core_edges\": %s, \"flow_rounds\": %lld, "
+                 "\"set_size\": %lld, \"set_edges\": %lld, \"density_num\": %lld, \"density_den\": %lld, "
                  "\"density\": %s, \"upper_bound\": %s, \"gap\": %s, \"found_by\": %s, "
                  "\"found_at_iteration\": %lld, \"upper_improved_at_iteration\": %lld, \"output\": %s, "
                  "\"trace\": %s, \"vertices\": [",
@@ -54,11 +98,20 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  g.gzip ? "true" : "false", as_ll(g.counts.records), as_ll(g.counts.self_loops),
                  as_ll(g.counts.repeated_pairs), as_ll(g.counts.comment_lines),
                  g.counts.count_header_skipped ? "true" : "false", as_ll(g.n), as_ll(g.m),
-                 json_string(solver_name(o.solver)).c_str(), s.threads, as_ll(o.iterations),
-                 json_number(o.gap).c_str(), o.time_limit > 0.0 ? json_number(o.time_limit).c_str() : "null",
-                 as_ll(r.last.iteration), json_string(stop_reason_name(r.stopped_by)).c_str(),
-                 json_number(s.read_seconds).c_str(), json_number(r.last.seconds).c_str(),
-                 as_ll(static_cast<int64_t>(r.best_set.size())), as_ll(s.set_edges), json_number(r.last.lower).c_str(),
+                 json_string(exact ? "exact" : "gap").c_str(), exact && s.exact->proved ? "true" : "false",
+                 core_known && !exact ? json_string(s.exact->fallback).c_str() : "null",
+                 json_string(exact ? "minimum cut" : solver_name(o.solver)).c_str(), s.threads, as_ll(o.iterations),
+                 exact ? "null" : json_number(o.gap).c_str(),
+                 o.time_limit > 0.0 ? json_number(o.time_limit).c_str() : "null", as_ll(exact ? 0 : r.last.iteration),
+                 json_string(stop_reason_name(r.stopped_by)).c_str(), json_number(s.read_seconds).c_str(),
+                 json_number(exact ? s.exact->solve_seconds : r.last.seconds).c_str(),
+                 json_number(exact ? s.exact->reduce_seconds : 0.0).c_str(),
+                 json_number(exact ? s.exact->cut_seconds : 0.0).c_str(),
+                 json_count(core_known, core_known ? s.exact->core_k : 0).c_str(),
+                 json_count(core_known, core_known ? s.exact->core_vertices : 0).c_str(),
+                 json_count(core_known, core_known ? s.exact->core_edges : 0).c_str(),
+                 as_ll(exact ? s.exact->rounds : 0), as_ll(static_cast<int64_t>(r.best_set.size())),
+                 as_ll(s.set_edges), as_ll(fraction.num), as_ll(fraction.den), json_number(r.last.lower).c_str(),
                  json_number(r.last.upper).c_str(), json_number(r.last.gap).c_str(), json_string(r.found_by).c_str(),
                  as_ll(r.found_at), as_ll(r.upper_improved_at), json_path(o.output).c_str(),
                  json_path(o.trace).c_str());
@@ -71,16 +124,36 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
     std::fputs("]}\n", out);
 }
 
-void print_text_summary(std::FILE* out, const run_summary& s) {
-    const loaded_graph& g = *s.input;
+namespace {
+
+// The exact mode's lines, from the method to the optimal line.
+void print_exact_lines(std::FILE* out, const run_summary& s) {
+    const exact_run_result& e = *s.exact;
+    const certified_result& r = *s.run;
+    std::fprintf(out, "method       exact: minimum-degree peeling, then minimum cuts on the core\n");
+    const std::string cuts = std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
+    if (r.stopped_by == stop_reason::interrupt)
+        std::fprintf(out, "stopped      by %s after %s (the best set so far)\n", signal_name(s.stop_signal).c_str(),
+                     cuts.c_str());
+    else if (r.stopped_by == stop_reason::time_limit)
+        std::fprintf(out, "stopped      time limit %s s reached after %s\n",
+                     shortest_number(s.settings->time_limit).c_str(), cuts.c_str());
+    std::fprintf(out, "time         %.3f s reading, %.3f s solving, %.3f s reducing, %.3f s cutting\n",
+                 s.read_seconds, e.solve_seconds, e.reduce_seconds, e.cut_seconds);
+    std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
+                 as_ll(s.set_edges));
+    std::fprintf(out, "density      %s = %lld/%lld  (found by the %s)\n", shortest_number(r.last.lower).c_str(),
+                 as_ll(e.density.num), as_ll(e.density.den), r.found_by);
+    if (!e.proved) {
+        std::fprintf(out, "upper bound  %s  (the largest core number)\n", shortest_number(r.last.upper).c_str());
+        std::fprintf(out, "gap          %.3e  (relative: (upper - density) / upper)\n", r.last.gap);
+    }
+}
+
+// The certified gap's lines, from the solver to the gap.
+void print_gap_lines(std::FILE* out, const run_summary& s) {
     const certified_result& r = *s.run;
     const options& o = *s.settings;
-    std::fprintf(out, "input        %s (%s%s)\n", s.input_name.c_str(), format_description(g.format),
-                 g.gzip ? ", gzip" : "");
-    std::fprintf(out, "conversion   %lld records, %lld self-loops and %lld repeated pairs dropped%s\n",
-                 as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs),
-                 g.counts.count_header_skipped ? ", count header line skipped" : "");
-    std::fprintf(out, "graph        %lld vertices, %lld edges\n", as_ll(g.n), as_ll(g.m));
     if (o.solver == solver_kind::fista_parallel)
         std::fprintf(out, "solver       %s, %d thread%s\n", solver_name(o.solver), s.threads, s.threads == 1 ? "" : "s");
     else
@@ -102,6 +175,8 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
             std::fprintf(out, "stopped      time limit %s s reached after %lld iterations, gap %.3e\n",
                          shortest_number(o.time_limit).c_str(), iterations, r.last.gap);
             break;
+        case stop_reason::optimal:
+            break;
     }
     std::fprintf(out, "time         %.3f s reading, %.3f s solving\n", s.read_seconds, r.last.seconds);
     std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
@@ -114,6 +189,24 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
                      as_ll(r.found_at));
     std::fprintf(out, "upper bound  %s\n", shortest_number(r.last.upper).c_str());
     std::fprintf(out, "gap          %.3e  (relative: (upper - density) / upper)\n", r.last.gap);
+}
+
+}  // namespace
+
+void print_text_summary(std::FILE* out, const run_summary& s) {
+    const loaded_graph& g = *s.input;
+    const options& o = *s.settings;
+    std::fprintf(out, "input        %s (%s%s)\n", s.input_name.c_str(), format_description(g.format),
+                 g.gzip ? ", gzip" : "");
+    std::fprintf(out, "conversion   %lld records, %lld self-loops and %lld repeated pairs dropped%s\n",
+                 as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs),
+                 g.counts.count_header_skipped ? ", count header line skipped" : "");
+    std::fprintf(out, "graph        %lld vertices, %lld edges\n", as_ll(g.n), as_ll(g.m));
+    if (exact_reported(s))
+        print_exact_lines(out, s);
+    else
+        print_gap_lines(out, s);
+    std::fprintf(out, "optimal      %s\n", optimal_text(s).c_str());
     if (!o.output.empty() && o.output != "-") std::fprintf(out, "set written  %s\n", o.output.c_str());
     if (!o.trace.empty()) std::fprintf(out, "trace        %s\n", o.trace.c_str());
 }

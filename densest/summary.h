@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "certified_run.h"
+#include "exact_run.h"
 #include "input_formats.h"
 #include "options.h"
 
@@ -18,12 +19,15 @@ struct run_summary {
     int threads = 1;
     double read_seconds = 0.0;
     const certified_result* run = nullptr;
+    // The exact mode's result when it ran: the reported one, or (with a
+    // fallback reason) the core that did not fit before the certified gap.
+    const exact_run_result* exact = nullptr;
     int64_t set_edges = 0;
     const std::vector<uint64_t>* set_ids = nullptr;  // the set's original ids, ascending
     int stop_signal = 0;  // the signal that stopped the run, or 0
 };
 
-// "gap", "iterations", "interrupt" or "time".
+// "gap", "iterations", "interrupt", "time" or "optimal".
 const char* stop_reason_name(stop_reason reason);
 
 // The version of the program, from the build.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -76,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"TimeLimitNotANumber", {"--time-limit=soon"},
                    "--time-limit needs a number of seconds above 0, not 'soon'"},
         usage_case{"ValueOnAFlag", {"--json=yes"}, "option --json takes no value"},
+        usage_case{"MemoryBudgetNotASize", {"--memory-budget", "lots"},
+                   "--memory-budget needs a size above 0 in bytes, or with K, M or G, not 'lots'"},
+        usage_case{"MemoryBudgetUnknownUnit", {"--memory-budget=2T"},
+                   "--memory-budget needs a size above 0 in bytes, or with K, M or G, not '2T'"},
+        usage_case{"ZeroMemoryBudget", {"--memory-budget", "0"},
+                   "--memory-budget needs a size above 0 in bytes, or with K, M or G, not '0'"},
+        usage_case{"MemoryBudgetBeyond64Bits", {"--memory-budget", "17179869184G"},
+                   "--memory-budget needs a size above 0 in bytes, or with K, M or G, not '17179869184G'"},
         usage_case{"TwoInputFiles", {"a.txt", "b.txt"}, "more than one input file given"}),
     test_support::row_name());
 
@@ -173,8 +182,16 @@ TEST(SummaryTest, SilentTextSummary) {
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find("\ngraph        6 vertices, 8 edges\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\ndensest set  4 vertices, 6 edges\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\ndensity      1.5  (found by the peeling in iteration "), std::string::npos)
+    EXPECT_NE(result.out.find("\ndensity      1.5 = 3/2  (found by the peeling)\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\noptimal      proved by a minimum cut on the 2-core (4 vertices, 6 edges)\n"),
+              std::string::npos)
         << result.out;
+    // The certified gap says what it does not prove.
+    const auto gap = run_densest({"--silent", "--solver", "fista", "--gap", "0.01"}, k4_with_path);
+    ASSERT_TRUE(gap.exited && gap.exit_status == 0) << test_support::describe(gap);
+    EXPECT_NE(gap.out.find("\ndensity      1.5  (found by the peeling in iteration "), std::string::npos) << gap.out;
+    EXPECT_NE(gap.out.find("\noptimal      not proved (--gap asks for the certified gap only)\n"), std::string::npos)
+        << gap.out;
 }
 
 // The run stops at the first point whose gap is at most the target, and
@@ -197,46 +214,102 @@ TEST(GapStopTest, StopsAtTheFirstPointWithinTheTarget) {
     }
 }
 
-// On this graph FISTA's step is too long (its largest degree is 4): the
-// iterates oscillate and its upper bound stops at about 1.53 after a few
-// iterations. The run says so, and points to Frank-Wolfe, whose bound keeps
-// falling.
-TEST(StallNoteTest, NamedWhenTheFistaBoundStandsStill) {
-    const std::string note_start = "densest: note: the upper bound has not moved since iteration ";
-    const auto fista = run_densest({"--json", "--solver", "fista", "--iterations", "300"}, k4_with_path);
-    ASSERT_TRUE(fista.exited && fista.exit_status == 0) << test_support::describe(fista);
-    const auto stalled = parse_summary(fista.out);
-    const double since = number_of(stalled, "upper_improved_at_iteration");
-    EXPECT_LT(since, 150.0);
-    const size_t note = fista.err.rfind(note_start);
-    ASSERT_NE(note, std::string::npos) << fista.err;
-    EXPECT_EQ(fista.err.substr(note + note_start.size()),
-              std::to_string(static_cast<long long>(since)) +
-                  "; FISTA may be oscillating on this graph, and --solver frankwolfe may close the gap\n");
+// On this graph (largest degree 4) the solver programs' FISTA step, 0.9 /
+// (largest degree), is too long: its iterates oscillate and its upper bound
+// stops at about 1.53. densest's own step, from a bound on the largest
+// eigenvalue of the Laplacian, converges: the bound closes on the optimum 3/2.
+TEST(FistaStepTest, UpperBoundClosesOnK4WithATail) {
+    for (const char* solver : {"fista", "fista-parallel"}) {
+        SCOPED_TRACE(solver);
+        const auto result =
+            run_densest({"--json", "--quiet", "--solver", solver, "--gap", "1e-9", "--iterations", "300"}, k4_with_path);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+        const auto summary = parse_summary(result.out);
+        EXPECT_EQ(summary.at("stopped_by"), "gap");
+        EXPECT_LE(number_of(summary, "upper_bound"), 1.5 * (1.0 + 1e-9));
+        EXPECT_GE(number_of(summary, "upper_bound"), 1.5);
+        EXPECT_EQ(result.err, "");
+    }
+}
 
-    // --quiet hides the progress but keeps the note, which changes what the
-    // user should do; --silent hides both.
-    const auto quiet = run_densest({"--quiet", "--solver", "fista", "--iterations", "300"}, k4_with_path);
-    EXPECT_EQ(quiet.err.rfind(note_start, 0), 0u) << quiet.err;
-    const auto silent = run_densest({"--silent", "--solver", "fista", "--iterations", "300"}, k4_with_path);
-    EXPECT_EQ(silent.err, "");
-    const auto frankwolfe = run_densest({"--json", "--solver", "frankwolfe", "--iterations", "300"}, k4_with_path);
-    ASSERT_TRUE(frankwolfe.exited && frankwolfe.exit_status == 0) << test_support::describe(frankwolfe);
-    EXPECT_EQ(frankwolfe.err.find("note:"), std::string::npos);
-    EXPECT_LT(number_of(parse_summary(frankwolfe.out), "upper_bound"), number_of(stalled, "upper_bound"));
+// A core whose cut needs more memory than the budget: the run says why on
+// standard error and in the summary, and gives the certified gap instead.
+TEST(ExactModeTest, CoreBeyondTheMemoryBudgetFallsBackToTheCertifiedGap) {
+    const auto result = run_densest({"--json", "--memory-budget", "1K", "--gap", "1e-6"}, k4_with_path);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    EXPECT_EQ(summary.at("mode"), "gap");
+    EXPECT_EQ(summary.at("optimal"), "false");
+    // --gap chose the certified gap before any core was looked at.
+    EXPECT_EQ(summary.at("exact_fallback"), "null");
+
+    const std::string reason = "the cut of the 2-core (4 vertices, 6 edges) needs 1.0 MiB, more than the memory "
+                               "budget of 1.0 KiB";
+    const auto fallback = run_densest({"--json", "--quiet", "--memory-budget", "1K"}, k4_with_path);
+    ASSERT_TRUE(fallback.exited && fallback.exit_status == 0) << test_support::describe(fallback);
+    const auto fell_back = parse_summary(fallback.out);
+    EXPECT_EQ(fell_back.at("mode"), "gap");
+    EXPECT_EQ(fell_back.at("optimal"), "false");
+    EXPECT_EQ(fell_back.at("exact_fallback"), reason);
+    EXPECT_EQ(number_of(fell_back, "core_k"), 2);
+    EXPECT_EQ(number_of(fell_back, "flow_rounds"), 0);
+    EXPECT_EQ(fell_back.at("stopped_by"), "gap");
+    EXPECT_EQ(number_of(fell_back, "density"), 1.5);
+    EXPECT_EQ(fallback.err, "densest: note: " + reason + "; the certified gap instead\n");
+    const auto text = run_densest({"--silent", "--memory-budget", "1K"}, k4_with_path);
+    EXPECT_EQ(text.err, "");
+    EXPECT_NE(text.out.find("\noptimal      not proved: " + reason + "; certified gap instead\n"), std::string::npos)
+        << text.out;
+    // A budget that holds the cut proves the optimum.
+    const auto enough = parse_summary(run_densest({"--json", "--quiet", "--memory-budget", "2M"}, k4_with_path).out);
+    EXPECT_EQ(enough.at("optimal"), "true");
+}
+
+// A time limit reached before the first cut keeps the peeling's set, says
+// that nothing was proved, and recounts the set as always.
+TEST(ExactModeTest, TimeLimitBeforeTheCutKeepsThePeelingsSet) {
+    scratch_folder folder;
+    const auto result = run_densest({"--json", "--quiet", "--time-limit", "0.000001", "--output",
+                                     folder.path("set"), "--trace", folder.path("trace.csv")},
+                                    k4_with_path);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    EXPECT_EQ(summary.at("mode"), "exact");
+    EXPECT_EQ(summary.at("optimal"), "false");
+    EXPECT_EQ(summary.at("stopped_by"), "time");
+    EXPECT_EQ(number_of(summary, "flow_rounds"), 0);
+    EXPECT_EQ(summary.at("found_by"), "peeling");
+    // The peeling's best remainder is the K4, density 3/2; the bound is the
+    // largest core number, 3.
+    EXPECT_EQ(number_of(summary, "density_num"), 3);
+    EXPECT_EQ(number_of(summary, "density_den"), 2);
+    EXPECT_EQ(number_of(summary, "upper_bound"), 3);
+    EXPECT_EQ(read_lines(folder.path("set")), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(read_trace(folder.path("trace.csv")).size(), 1u);
+    const auto text = run_densest({"--quiet", "--time-limit", "0.000001"}, k4_with_path);
+    EXPECT_NE(text.out.find("\nstopped      time limit 1e-06 s reached after 0 minimum cuts\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\noptimal      not proved: stopped after 0 minimum cuts\n"), std::string::npos)
+        << text.out;
 }
 
 // The smallest graphs: no edge at all, and a single edge.
 TEST(EdgeCaseTest, GraphWithoutEdgesAndSingleEdge) {
     // Three isolated vertices: every set has density 0, and so has every
     // load, so the gap is 0 at once.
+    // The exact mode proves it, and the largest densest set is all three.
     const auto none = run_densest({"--quiet", "--json", "--format", "native"}, "3 0\n");
     ASSERT_TRUE(none.exited && none.exit_status == 0) << test_support::describe(none);
     const auto empty = parse_summary(none.out);
     EXPECT_EQ(number_of(empty, "density"), 0.0);
     EXPECT_EQ(number_of(empty, "upper_bound"), 0.0);
-    EXPECT_EQ(number_of(empty, "iterations"), 0.0);
-    EXPECT_EQ(empty.at("stopped_by"), "gap");
+    EXPECT_EQ(empty.at("stopped_by"), "optimal");
+    EXPECT_EQ(empty.at("optimal"), "true");
+    EXPECT_EQ(number_of(empty, "set_size"), 3.0);
+    const auto gap = parse_summary(run_densest({"--quiet", "--json", "--gap", "1e-4"}, "3 0\n").out);
+    EXPECT_EQ(number_of(gap, "upper_bound"), 0.0);
+    EXPECT_EQ(number_of(gap, "iterations"), 0.0);
+    EXPECT_EQ(gap.at("stopped_by"), "gap");
 
     // One edge 0 - 1, density 1/2: the start gives the edge wholly to one
     // end (bound 1), the optimum splits it in halves; no bound on the way
@@ -259,7 +332,10 @@ struct brute_force_answer {
     std::set<std::pair<int, int>> edges;  // the simple graph, smaller end first
     int64_t self_loops = 0;
     int64_t repeated_pairs = 0;
-    double optimum = 0.0;  // max |E(S)| / |S|, as the double of the fraction
+    double optimum = 0.0;     // max |E(S)| / |S|, as the double of the fraction
+    int64_t best_edges = 0;   // the fraction, reduced
+    int64_t best_size = 1;
+    std::vector<int> largest;  // the union of all sets of that density, ascending
 };
 
 // Reads the native text (header, then 2m tokens anywhere) and tries every
@@ -282,16 +358,25 @@ brute_force_answer brute_force(const std::string& text) {
     }
     int64_t best_edges = 0;
     int64_t best_size = 1;
+    uint32_t union_of_best = 0;
     for (uint32_t mask = 1; mask < (1u << n); ++mask) {
         int64_t size = __builtin_popcount(mask);
         int64_t inside = 0;
         for (const auto& [u, v] : answer.edges) inside += ((mask >> u) & 1u) && ((mask >> v) & 1u);
-        if (inside * best_size > best_edges * size) {
+        if (inside * best_size > best_edges * size || union_of_best == 0) {
             best_edges = inside;
             best_size = size;
+            union_of_best = mask;
+        } else if (inside * best_size == best_edges * size) {
+            union_of_best |= mask;
         }
     }
     answer.optimum = static_cast<double>(best_edges) / static_cast<double>(best_size);
+    const int64_t common = std::gcd(best_edges, best_size);
+    answer.best_edges = best_edges / common;
+    answer.best_size = best_size / common;
+    for (int u = 0; u < n; ++u)
+        if ((union_of_best >> u) & 1u) answer.largest.push_back(u);
     return answer;
 }
 
@@ -332,6 +417,52 @@ TEST_P(RandomGraphTest, IntervalHoldsTheOptimumAndTheSetRecounts) {
         EXPECT_EQ(static_cast<double>(inside) / static_cast<double>(members.size()), number_of(summary, "density"));
         EXPECT_EQ(inside, number_of(summary, "set_edges"));
     }
+}
+
+// The exact mode (the default) on random multigraphs of up to 14 vertices:
+// the fraction and the largest densest set of brute force, from a peeling
+// start that is often not optimal, so that rounds which find a denser set
+// run too; the trace ends at the optimum with gap 0.
+TEST(ExactRandomGraphTest, ProvesTheBruteForceOptimumAndReportsTheLargestDensestSet) {
+    int64_t improving_rounds = 0;
+    for (uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        test_support::random_graph_shape shape;
+        shape.max_vertices = 14;
+        shape.max_edges = 40;
+        const std::string text = test_support::random_graph_text(seed, shape);
+        const brute_force_answer answer = brute_force(text);
+
+        scratch_folder folder;
+        const auto result = run_densest({"--quiet", "--json", "--format", "native", "--trace",
+                                         folder.path("trace.csv"), "--output", folder.path("set")},
+                                        text);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result) << text;
+        const auto summary = parse_summary(result.out);
+        EXPECT_EQ(summary.at("mode"), "exact");
+        EXPECT_EQ(summary.at("optimal"), "true");
+        EXPECT_EQ(summary.at("stopped_by"), "optimal");
+        EXPECT_EQ(number_of(summary, "density_num"), answer.best_edges) << text;
+        EXPECT_EQ(number_of(summary, "density_den"), answer.best_size) << text;
+        EXPECT_EQ(number_of(summary, "density"), answer.optimum);
+        EXPECT_EQ(number_of(summary, "upper_bound"), answer.optimum);
+
+        std::vector<int> members;
+        for (const std::string& id : read_lines(folder.path("set"))) members.push_back(std::stoi(id));
+        EXPECT_EQ(members, answer.largest) << text;
+
+        const std::vector<trace_line> trace = read_trace(folder.path("trace.csv"));
+        ASSERT_EQ(trace.size(), static_cast<size_t>(number_of(summary, "flow_rounds")) + 1);
+        EXPECT_EQ(trace.back().lower, answer.optimum);
+        EXPECT_EQ(trace.back().upper, answer.optimum);
+        EXPECT_EQ(trace.back().gap, 0.0);
+        for (const trace_line& line : trace) {
+            EXPECT_LE(line.lower, answer.optimum) << "line " << line.iteration;
+            EXPECT_GE(line.upper, answer.optimum) << "line " << line.iteration;
+        }
+        improving_rounds += static_cast<int64_t>(number_of(summary, "flow_rounds")) - 1;
+    }
+    EXPECT_GE(improving_rounds, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, RandomGraphTest, testing::Values("fista", "fista-parallel", "frankwolfe"),

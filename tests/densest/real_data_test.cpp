@@ -198,8 +198,11 @@ TEST_P(RealGraphGapTest, StopsOnceTheGapIsReached) {
     }
     // Runs known to get there within their limit, so the test is never
     // only about runs that do not.
+    // densest's own FISTA step closes the gap on football, where the solver
+    // programs' 0.9 / (largest degree) stalls at 2e-2.
     static const std::set<std::string> known_to_reach = {"karate fista", "karate fista-parallel",
                                                          "ca-GrQc fista", "ca-GrQc fista-parallel",
+                                                         "football fista", "football fista-parallel",
                                                          "football frankwolfe", "karate frankwolfe"};
     if (known_to_reach.count(c.graph + " " + c.solver) != 0) {
         EXPECT_TRUE(reached) << "gap " << run.trace.back().gap << " after " << iterations << " iterations";
@@ -207,6 +210,53 @@ TEST_P(RealGraphGapTest, StopsOnceTheGapIsReached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphGapTest, testing::ValuesIn(run_cases(30000)), case_name);
+
+// The exact mode (the default) proves the folder's optimum a/b on every
+// graph, and writes the largest densest set: it recounts to a/b, and is the
+// folder's own list where densest_sets/NAME.txt exists.
+class RealGraphExactTest : public testing::TestWithParam<std::string> {};
+
+std::vector<std::string> graph_names() {
+    std::vector<std::string> names;
+    for (const known_graph& g : known_graphs()) names.push_back(g.name);
+    if (names.empty()) names.push_back(absent);
+    return names;
+}
+
+TEST_P(RealGraphExactTest, ProvesTheOptimumAndWritesTheLargestDensestSet) {
+    if (GetParam() == absent) GTEST_SKIP() << "no graphs in " << data_dir << " (ground_truth.tsv not found)";
+    const known_graph* g = find_graph(GetParam());
+    ASSERT_NE(g, nullptr);
+    scratch_folder folder;
+    const std::string path = data_dir + "/" + g->name + ".txt";
+    const auto result = run_densest({"--quiet", "--json", "--output", folder.path("set.txt"), path});
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    EXPECT_EQ(summary.at("optimal"), "true");
+    EXPECT_EQ(summary.at("stopped_by"), "optimal");
+    EXPECT_EQ(number_of(summary, "density_num"), g->a);
+    EXPECT_EQ(number_of(summary, "density_den"), g->b);
+    EXPECT_GE(number_of(summary, "flow_rounds"), 1);
+
+    std::set<long long> members;
+    std::vector<std::string> ids = read_lines(folder.path("set.txt"));
+    for (const std::string& id : ids) members.insert(std::stoll(id));
+    const long long inside = edges_inside(path, members);
+    EXPECT_EQ(inside * g->b, g->a * static_cast<long long>(members.size()));
+    EXPECT_EQ(static_cast<double>(inside), number_of(summary, "set_edges"));
+    const std::vector<std::string> listed = read_lines(data_dir + "/densest_sets/" + g->name + ".txt");
+    if (!listed.empty()) {
+        EXPECT_EQ(ids, listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphExactTest, testing::ValuesIn(graph_names()),
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                             std::string name = param_info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // The raw sources of the folder that are edge lists (convert_all.sh names
 // them; GML sources are not a densest format), read by densest, give the

@@ -18,7 +18,15 @@ namespace {
 using exact_test::brute_force_densest;
 using exact_test::random_graph;
 
+// The two ends of the first edge: a poor start of density 1/2.
+std::vector<int32_t> first_edge(const simple_graph& g) {
+    for (int32_t u = 0; u < vertex_count(g); ++u)
+        if (degree(g, u) > 0) return {u, g.neighbours[static_cast<size_t>(g.offsets[static_cast<size_t>(u)])]};
+    return {};
+}
+
 void expect_answer(const exact_outcome& got, const exact_test::brute_force_answer& want, const simple_graph& g) {
+    EXPECT_TRUE(got.proved);
     EXPECT_EQ(got.density.num, want.best.num);
     EXPECT_EQ(got.density.den, want.best.den);
     EXPECT_EQ(got.set, want.largest);
@@ -44,15 +52,22 @@ TEST(ExactSearch, RandomGraphsAgainstBruteForce) {
             const peeling_outcome peel = peel_min_degree(g);
 
             // The peeling's start, pruned to its core.
-            const exact_outcome from_peel =
-                prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)), peel.best);
+            const exact_outcome from_peel = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
+                                                          peel.best_set, peel.best_edges);
             expect_answer(from_peel, want, g);
             EXPECT_GE(from_peel.rounds, 1);
             EXPECT_EQ(from_peel.core_k, core_order_for(want.best));
 
             // A poor start: one edge (density 1/2) in the 1-core.
-            const exact_outcome from_edge = prove_densest(extract_core(g, peel.core_number, 1), {1, 2});
+            const std::vector<int32_t> edge = first_edge(g);
+            int64_t rounds_seen = 0;
+            const exact_outcome from_edge =
+                prove_densest(extract_core(g, peel.core_number, 1), edge, 1, [&](const exact_round& round) {
+                    EXPECT_EQ(round.round, ++rounds_seen);
+                    return true;
+                });
             expect_answer(from_edge, want, g);
+            EXPECT_EQ(rounds_seen, from_edge.rounds);
             improving_rounds += from_edge.rounds - 1;
 
             // A solver's shares as the warm start, however poor.
@@ -60,7 +75,7 @@ TEST(ExactSearch, RandomGraphsAgainstBruteForce) {
             test_support::random_stream random{seed};
             std::vector<double> shares(static_cast<size_t>(edge_count(core.graph)));
             for (double& share : shares) share = static_cast<double>(random.below(1001)) / 1000.0;
-            expect_answer(prove_densest(core, {1, 2}, shares), want, g);
+            expect_answer(prove_densest(core, edge, 1, {}, shares), want, g);
         }
     EXPECT_GT(improving_rounds, 100);
 }
@@ -68,7 +83,8 @@ TEST(ExactSearch, RandomGraphsAgainstBruteForce) {
 TEST(ExactSearch, EdgelessGraphIsItsOwnLargestDensestSet) {
     const simple_graph g = exact_test::graph_of(3, {});
     const peeling_outcome peel = peel_min_degree(g);
-    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, 0), peel.best);
+    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, 0), peel.best_set, peel.best_edges);
+    EXPECT_TRUE(got.proved);
     EXPECT_EQ(got.density.num, 0);
     EXPECT_EQ(got.density.den, 1);
     EXPECT_EQ(got.set, (std::vector<int32_t>{0, 1, 2}));
@@ -78,7 +94,24 @@ TEST(ExactSearch, AStartDensityThatNoSetHasIsAFault) {
     // A triangle has no set of density 2; a start claiming it is refused.
     const simple_graph g = exact_test::graph_of(3, {{0, 1}, {1, 2}, {0, 2}});
     const peeling_outcome peel = peel_min_degree(g);
-    EXPECT_THROW(prove_densest(extract_core(g, peel.core_number, 1), {2, 1}), certificate_fault);
+    EXPECT_THROW(prove_densest(extract_core(g, peel.core_number, 1), {0, 1}, 4), certificate_fault);
+}
+
+TEST(ExactSearch, StoppedAfterARoundKeepsTheDenserSetFound) {
+    // K5 on 0..4 and a path 5 - 6 - 0, from the start {5, 6} (density 1/2):
+    // the first round finds a denser set, the search is stopped there.
+    exact_test::edge_list edges = {{5, 6}, {6, 0}};
+    for (int u = 0; u < 5; ++u)
+        for (int w = u + 1; w < 5; ++w) edges.push_back({u, w});
+    const simple_graph g = exact_test::graph_of(7, edges);
+    const peeling_outcome peel = peel_min_degree(g);
+    const exact_outcome got =
+        prove_densest(extract_core(g, peel.core_number, 1), {5, 6}, 1, [](const exact_round&) { return false; });
+    EXPECT_FALSE(got.proved);
+    EXPECT_EQ(got.rounds, 1);
+    EXPECT_TRUE(denser(got.density, density_fraction{1, 2}));
+    EXPECT_EQ(got.set_edges, edges_within(g, got.set));
+    EXPECT_EQ(reduced(got.set_edges, static_cast<int64_t>(got.set.size())).num, got.density.num);
 }
 
 // ---- the shared data folder --------------------------------------------
@@ -104,7 +137,9 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     ASSERT_EQ(edge_count(g), known->m);
 
     const peeling_outcome peel = peel_min_degree(g);
-    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)), peel.best);
+    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
+                                            peel.best_set, peel.best_edges);
+    EXPECT_TRUE(got.proved);
     EXPECT_EQ(got.density.num, known->a);
     EXPECT_EQ(got.density.den, known->b);
     EXPECT_EQ(static_cast<int64_t>(got.set.size()), known->set_size);

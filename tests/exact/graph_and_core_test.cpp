@@ -130,14 +130,18 @@ TEST(Peeling, CoreNumbersAndTheDensestRemainder) {
                 }
                 if (!any) break;
                 largest = static_cast<int32_t>(k);
-                // Every core is a remainder of a minimum-degree peeling.
                 std::vector<int32_t> members;
                 for (int64_t u = 0; u < n; ++u)
                     if (core[static_cast<size_t>(u)]) members.push_back(static_cast<int32_t>(u));
+                ASSERT_LT(static_cast<size_t>(k), peel.core_vertices.size());
+                EXPECT_EQ(peel.core_vertices[static_cast<size_t>(k)], static_cast<int64_t>(members.size()));
+                EXPECT_EQ(peel.core_edges[static_cast<size_t>(k)], edges_within(g, members));
+                // Every core is a remainder of a minimum-degree peeling.
                 EXPECT_FALSE(denser(density_fraction{edges_within(g, members), static_cast<int64_t>(members.size())},
                                     peel.best));
             }
             EXPECT_EQ(peel.max_core, largest);
+            EXPECT_EQ(peel.core_vertices.size(), static_cast<size_t>(largest) + 1);
 
             // The remainder recounts to its fraction, and is at least half the optimum.
             EXPECT_EQ(edges_within(g, peel.best_set), peel.best_edges);

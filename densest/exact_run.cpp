@@ -1,0 +1,106 @@
+// The steps of exact_run.h.
+#include "exact_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "dense_core.h"
+#include "exact_search.h"
+#include "min_degree_peeling.h"
+#include "simple_graph.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+bool asked_to_stop(const stop_check& should_stop, exact_run_result& result) {
+    if (!should_stop) return false;
+    const stop_reason asked = should_stop();
+    if (asked != stop_reason::interrupt && asked != stop_reason::time_limit) return false;
+    result.stopped_by = asked;
+    return true;
+}
+
+std::string size_text(uint64_t bytes) {
+    char text[48];
+    const double b = static_cast<double>(bytes);
+    if (bytes >= (uint64_t{1} << 30))
+        std::snprintf(text, sizeof text, "%.1f GiB", b / 1073741824.0);
+    else if (bytes >= (uint64_t{1} << 20))
+        std::snprintf(text, sizeof text, "%.1f MiB", b / 1048576.0);
+    else if (bytes >= (uint64_t{1} << 10))
+        std::snprintf(text, sizeof text, "%.1f KiB", b / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    return text;
+}
+
+}  // namespace
+
+exact_run_result exact_run(const adjacency_list& lists, uint64_t memory_budget, const point_observer& observe,
+                           const stop_check& should_stop) {
+    exact_run_result result;
+    const auto start = clock_type::now();
+    const auto hand_out = [&](int64_t iteration, double upper) {
+        result.last.iteration = iteration;
+        result.last.seconds = seconds_since(start);
+        result.last.lower = to_double(result.density);
+        result.last.upper = upper;
+        result.last.gap = relative_gap(result.last.lower, upper);
+        if (observe) observe(result.last);
+    };
+
+    // 1. The compact graph and the peeling.
+    const simple_graph graph = simple_graph_from(lists);
+    peeling_outcome peel = peel_min_degree(graph);
+    result.solve_seconds = seconds_since(start);
+    result.set = std::move(peel.best_set);
+    result.set_edges = peel.best_edges;
+    result.density = peel.best;
+    const double k_max = static_cast<double>(peel.max_core);
+
+    // 2. The memory the cut of the core needs.
+    result.core_k = core_order_for(result.density);
+    result.core_vertices = peel.core_vertices[static_cast<size_t>(result.core_k)];
+    result.core_edges = peel.core_edges[static_cast<size_t>(result.core_k)];
+    result.core_bytes = cut_memory_bytes(result.core_vertices, result.core_edges);
+    if (result.core_bytes > memory_budget) {
+        result.fallback = "the cut of the " + std::to_string(result.core_k) + "-core (" +
+                          std::to_string(result.core_vertices) + " vertices, " + std::to_string(result.core_edges) +
+                          " edges) needs " + size_text(result.core_bytes) + ", more than the memory budget of " +
+                          size_text(memory_budget);
+        return result;
+    }
+    hand_out(0, k_max);
+    if (asked_to_stop(should_stop, result)) return result;
+
+    // 3. The core and the rounds.
+    auto clock = clock_type::now();
+    dense_core core = extract_core(graph, peel.core_number, result.core_k);
+    result.reduce_seconds = seconds_since(clock);
+    const std::vector<int32_t> start_set = result.set;
+    const round_observer after_round = [&](const exact_round& round) {
+        result.density = round.density;
+        hand_out(round.round, round.proved ? to_double(round.density) : k_max);
+        return round.proved || !asked_to_stop(should_stop, result);
+    };
+    exact_outcome outcome = prove_densest(std::move(core), start_set, result.set_edges, after_round);
+    result.proved = outcome.proved;
+    result.found_by = outcome.set == start_set ? "peeling" : "minimum cut";
+    result.density = outcome.density;
+    result.set = std::move(outcome.set);
+    result.set_edges = outcome.set_edges;
+    result.rounds = outcome.rounds;
+    result.core_k = outcome.core_k;
+    result.core_vertices = outcome.core_vertices;
+    result.core_edges = outcome.core_edges;
+    result.reduce_seconds += outcome.reduce_seconds;
+    result.cut_seconds = outcome.cut_seconds;
+    if (result.proved) result.stopped_by = stop_reason::optimal;
+    return result;
+}

@@ -1,0 +1,49 @@
+// densest's exact mode: the densest set, proved optimal by minimum cuts.
+//
+// 1. Build the compact simple graph of the lists and peel it by minimum
+//    degree: its densest remainder is the first set, and the peeling gives
+//    every vertex's core number and the size of every core.
+// 2. Check that the cut of the core that must hold every densest set (the
+//    ceil(rho)-core) fits the memory budget; if not, stop and say why, so
+//    the caller can fall back to the certified gap.
+// 3. Extract that core and run the density test's rounds on it
+//    (exact_search.h) until one proves the optimum.
+// Each step hands a point to the observer (iteration 0: the peeling; k: the
+// k-th round) with the lower bound, the set's density, and an upper bound:
+// until the proof, the largest core number k_max (in every subgraph some
+// vertex has at most k_max neighbours, so peeling it shows |E(S)| <= k_max
+// |S|), then the optimum itself. The stop check is asked after every point.
+// The flow rounds run on one thread: the cores are small and the flow is
+// sequential; building the compact graph uses the threads OpenMP is set to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "certified_run.h"
+#include "density_fraction.h"
+#include "graph.h"
+
+struct exact_run_result {
+    bool proved = false;
+    stop_reason stopped_by = stop_reason::optimal;  // or interrupt / time_limit when stopped before the proof
+    std::string fallback;                           // why no cut was made (the core did not fit), or empty
+    density_fraction density;                       // of `set`, reduced
+    std::vector<int32_t> set;                       // ascending; the largest densest set when proved
+    int64_t set_edges = 0;
+    const char* found_by = "peeling";  // where the set came from: "peeling" or "minimum cut"
+    int64_t rounds = 0;                // minimum cuts made
+    int64_t core_k = 0;                // the core of the last round (or the one that did not fit)
+    int64_t core_vertices = 0;
+    int64_t core_edges = 0;
+    uint64_t core_bytes = 0;     // what its cut needs
+    certified_point last;        // the last point handed out
+    double solve_seconds = 0.0;  // the compact graph and the peeling
+    double reduce_seconds = 0.0;
+    double cut_seconds = 0.0;
+};
+
+// `lists` must be simple (as densest makes every input), with n >= 1.
+exact_run_result exact_run(const adjacency_list& lists, uint64_t memory_budget, const point_observer& observe,
+                           const stop_check& should_stop);
