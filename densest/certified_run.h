@@ -1,6 +1,6 @@
 // The solvers of `densest`: the FISTA and Frank-Wolfe steps of the three
-// programs, with a certified interval around the optimum density after
-// every iteration.
+// programs (FISTA with densest's own learning rate, below), with a
+// certified interval around the optimum density after every iteration.
 //
 // Lower bound: the best density found by the roundings (load-guided peeling
 // and sorted sweep), which is the density of an actual vertex set.

@@ -8,11 +8,10 @@
 //   3. choose the thread count and check that it can be started;
 //   4. create the temporary output files, so a path that cannot be written
 //      costs no solving;
-//   5. solve: by default prove the optimum (exact_run.h), falling back to
-//      the certified gap when the core's cut does not fit the memory
-//      budget; with --gap run the solver until the gap target, the
-//      iteration limit; either until the time limit or the first SIGINT /
-//      SIGTERM;
+//   5. solve: by default prove the optimum (exact_run.h); with --gap, or
+//      when the cut of the core does not fit the memory budget, run the
+//      solver until the gap target or the iteration limit; either ends
+//      early at the time limit or the first SIGINT / SIGTERM;
 //   6. recount the set found, and refuse to report one that does not
 //      recount to the reported density;
 //   7. write the set and finish the trace, and only once both are complete

@@ -1,7 +1,11 @@
 // Building the compact simple graph, its subgraphs and its edge numbering.
-// The whole graph's lists are copied and sorted one per vertex, and a
-// subgraph's lists are the kept entries of the graph's, renumbered; both in
-// parallel, one list per vertex.
+//
+// The whole graph's lists come out ascending in one of two ways: on one
+// thread, by walking the vertices in ascending order and appending each to
+// the lists of its neighbours (a transpose, O(m), the faster way alone);
+// on a large graph, by copying and sorting each list, in parallel. A
+// subgraph's lists are the kept entries of the graph's, renumbered in the
+// same order, one list per vertex (in parallel when they are long).
 #include "simple_graph.h"
 
 #include <omp.h>
@@ -9,18 +13,33 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// Below this many list entries, threads cost more than they save.
+constexpr int64_t parallel_entries = int64_t{4} << 20;
+
+}  // namespace
+
 simple_graph simple_graph_from(const adjacency_list& lists) {
     simple_graph graph;
     const int64_t n = vertex_count(lists);
     graph.offsets.assign(lists.offsets.begin(), lists.offsets.end());
     if (graph.offsets.empty()) graph.offsets.push_back(0);
-    graph.neighbours.resize(lists.entries.size());
+    const int64_t total = static_cast<int64_t>(lists.entries.size());
+    graph.neighbours.resize(static_cast<size_t>(total));
     const list_entry* entries = lists.entries.data();
     int32_t* out = graph.neighbours.data();
     const int64_t* offsets = graph.offsets.data();
+    if (total < parallel_entries || omp_get_max_threads() == 1) {
+        std::vector<int64_t> cursor(graph.offsets.begin(), graph.offsets.end() - 1);
+        for (int64_t u = 0; u < n; ++u)
+            for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a)
+                out[cursor[static_cast<size_t>(entries[a].first)]++] = static_cast<int32_t>(u);
+        return graph;
+    }
     // Lists vary wildly in length (hubs), so vertices are dealt out in
     // small chunks.
-#pragma omp parallel for schedule(dynamic, 4096) if (lists.entries.size() > 1000000)
+#pragma omp parallel for schedule(dynamic, 4096)
     for (int64_t u = 0; u < n; ++u) {
         for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) out[a] = entries[a].first;
         std::sort(out + offsets[u], out + offsets[u + 1]);
@@ -69,10 +88,12 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     const int64_t n = vertex_count(graph);
     induced_subgraph sub;
     std::vector<int32_t> map(static_cast<size_t>(n), -1);
+    int64_t work = 0;  // the entries of the kept vertices' lists
     for (int64_t u = 0; u < n; ++u)
         if (keep[static_cast<size_t>(u)] != 0) {
             map[static_cast<size_t>(u)] = static_cast<int32_t>(sub.original.size());
             sub.original.push_back(static_cast<int32_t>(u));
+            work += degree(graph, u);
         }
     // The renumbering keeps the order, so each list filtered through it
     // stays ascending: every list is built on its own, in parallel.
@@ -83,7 +104,7 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     const int32_t* nb = graph.neighbours.data();
     std::vector<int64_t>& sub_offsets = sub.graph.offsets;
     sub_offsets.assign(static_cast<size_t>(kept) + 1, 0);
-    const bool parallel = offsets[n] > 1000000;
+    const bool parallel = work >= parallel_entries;
 #pragma omp parallel for schedule(dynamic, 256) if (parallel)
     for (int64_t i = 0; i < kept; ++i) {
         const int32_t u = original[i];

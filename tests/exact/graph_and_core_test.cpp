@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dense_core.h"
+#include "graph_text.h"
 #include "exact_support.h"
 #include "min_degree_peeling.h"
 #include "simple_graph.h"
@@ -71,6 +72,35 @@ TEST(SimpleGraph, SameNeighboursAsTheListsAscendingAndEdgesPaired) {
             EXPECT_EQ(entry.second % 2 == 0 ? pair.first : pair.second, u);
         }
     EXPECT_EQ(simple_graph_from(lists).neighbours, g.neighbours);
+}
+
+// A graph large enough (5 million list entries) to be built by sorting the
+// lists in parallel instead of the transpose: the same ascending lists.
+TEST(SimpleGraph, LargeGraphsListsAreTheSortedInputLists) {
+    // u joined to u + s (mod n) for 13 distinct steps s below n / 2: simple,
+    // and the edges are given in a scrambled order, so no list is ascending.
+    test_support::random_stream random{5};
+    const int64_t n = 200000;
+    std::set<int64_t> steps;
+    while (steps.size() < 13) steps.insert(1 + static_cast<int64_t>(random.below(n / 2 - 1)));
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    for (int64_t u = 0; u < n; ++u)
+        for (const int64_t step : steps) edges.push_back({static_cast<int32_t>(u), static_cast<int32_t>((u + step) % n)});
+    for (size_t i = edges.size() - 1; i > 0; --i) std::swap(edges[i], edges[random.below(i + 1)]);
+    std::vector<int32_t> endpoints;
+    for (const auto& [u, w] : edges) {
+        endpoints.push_back(u);
+        endpoints.push_back(w);
+    }
+    const adjacency_list lists = build_adjacency_list(n, endpoints);
+    const simple_graph g = simple_graph_from(lists);
+    ASSERT_EQ(g.offsets, std::vector<int64_t>(lists.offsets.begin(), lists.offsets.end()));
+    for (int64_t u = 0; u < n; ++u) {
+        std::vector<int32_t> expected;
+        for (const list_entry& entry : list_of(lists, u)) expected.push_back(entry.first);
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(list_of_vertex(g, u), expected) << "vertex " << u;
+    }
 }
 
 TEST(SimpleGraph, NumberingRefusesListsThatAreNotAscending) {
