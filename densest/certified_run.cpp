@@ -112,17 +112,17 @@ struct point_keeper {
         last.lower = lower;
         last.upper = upper;
         last.gap = relative_gap(lower, upper);
+        // The stop request is read before the point is handed out, so one
+        // that comes after a point was shown takes effect at the next one.
+        const stop_reason asked = should_stop ? should_stop() : stop_reason::iterations;
         if (observe) observe(last);
         if (last.gap <= gap_target) {
             stopped_by = stop_reason::gap;
             return true;
         }
-        if (should_stop) {
-            const stop_reason asked = should_stop();
-            if (asked == stop_reason::interrupt || asked == stop_reason::time_limit) {
-                stopped_by = asked;
-                return true;
-            }
+        if (asked == stop_reason::interrupt || asked == stop_reason::time_limit) {
+            stopped_by = asked;
+            return true;
         }
         return false;
     }

@@ -291,7 +291,9 @@ TEST(EarlyStopTest, SecondSignalEndsAtOnce) {
     write_file(set, old_result);
     process_options options;
     options.input = long_running_graph(400000);
-    options.signals = {{2, SIGINT}, {2, SIGINT, 2}};
+    // The pause lets the first signal be taken before the second is sent
+    // (two pending ones would merge into one), and is far shorter than a step.
+    options.signals = {{2, SIGINT}, {2, SIGINT, 25}};
     std::vector<std::string> arguments = endless;
     arguments.insert(arguments.end(), {"--output", set});
     const process_result result = run_with(arguments, options);
