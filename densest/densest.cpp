@@ -90,10 +90,30 @@ struct read_input {
     double seconds = 0.0;
 };
 
-// Step 2.
+// The most threads a run may use: --threads, OMP_NUM_THREADS, or one per
+// core; a count that cannot be started is refused.
+int64_t most_threads(const options& settings) {
+    std::string problem;
+    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
+    if (settings.threads > 0) {
+        problem = thread_count_problem(settings.threads, "--threads");
+        most = settings.threads;
+    } else if (std::getenv("OMP_NUM_THREADS") != nullptr) {
+        problem = thread_count_problem(omp_get_max_threads(), "OMP_NUM_THREADS");
+        most = omp_get_max_threads();
+    }
+    if (!problem.empty()) throw std::runtime_error(problem);
+    return std::max<int64_t>(most, 1);
+}
+
+// Step 2, on as many threads as the run may use.
 read_input read_graph_file(const options& settings) {
     read_input result;
     result.name = reads_standard_input(settings) ? "standard input" : settings.file;
+    read_options reading;
+    reading.format = settings.format;
+    reading.labels = settings.labels;
+    reading.threads = static_cast<int>(most_threads(settings));
     int fd = STDIN_FILENO;
     if (!reads_standard_input(settings)) {
         fd = ::open(settings.file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -101,7 +121,7 @@ read_input read_graph_file(const options& settings) {
     }
     const auto start = clock_type::now();
     try {
-        result.graph = load_graph(fd, settings.format);
+        result.graph = load_graph(fd, reading);
     } catch (const std::bad_alloc&) {
         if (fd != STDIN_FILENO) ::close(fd);
         throw;
@@ -123,17 +143,7 @@ read_input read_graph_file(const options& settings) {
 constexpr int64_t edges_per_thread = 100000;
 
 int choose_threads(const options& settings, int64_t m) {
-    std::string problem;
-    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
-    if (settings.threads > 0) {
-        problem = thread_count_problem(settings.threads, "--threads");
-        most = settings.threads;
-    } else if (std::getenv("OMP_NUM_THREADS") != nullptr) {
-        problem = thread_count_problem(omp_get_max_threads(), "OMP_NUM_THREADS");
-        most = omp_get_max_threads();
-    }
-    if (!problem.empty()) throw std::runtime_error(problem);
-    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, std::max<int64_t>(most, 1))));
+    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, most_threads(settings))));
     return settings.solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
 }
 
@@ -158,8 +168,8 @@ certified_result as_certified(const exact_run_result& exact) {
     return run;
 }
 
-solve_result solve(const options& settings, const loaded_graph& input, std::FILE* trace,
-                   clock_type::time_point program_start) {
+solve_result solve(const options& settings, const adjacency_list& lists, const loaded_graph& input,
+                   std::FILE* trace, clock_type::time_point program_start) {
     progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
     if (trace != nullptr) std::fprintf(trace, "iteration,seconds,lower,upper,gap\n");
     const point_observer observe = [&](const certified_point& point) {
@@ -181,7 +191,7 @@ solve_result solve(const options& settings, const loaded_graph& input, std::FILE
     solve_result out;
     if (settings.exact) {
         const uint64_t budget = settings.memory_budget != 0 ? settings.memory_budget : available_memory_bytes();
-        out.exact = exact_run(input.graph, budget, observe, should_stop);
+        out.exact = exact_run(lists, budget, observe, should_stop);
         out.exact_ran = true;
         if (out.exact.fallback.empty()) {
             out.run = as_certified(out.exact);
@@ -192,7 +202,7 @@ solve_result solve(const options& settings, const loaded_graph& input, std::FILE
             std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, out.exact.fallback.c_str());
         progress.limit = settings.iterations;
     }
-    out.run = certified_run(input.graph, input.n, input.m, settings.solver, settings.iterations, settings.gap,
+    out.run = certified_run(lists, input.n, input.m, settings.solver, settings.iterations, settings.gap,
                             observe, should_stop);
     progress.finish(out.run.last);
     return out;
@@ -200,12 +210,12 @@ solve_result solve(const options& settings, const loaded_graph& input, std::FILE
 
 // Step 6: the edges of the graph with both ends in the set, counted from
 // the lists; the density they give must be the one the rounding reported.
-int64_t recount_set(const loaded_graph& input, const certified_result& result) {
+int64_t recount_set(const adjacency_list& lists, const loaded_graph& input, const certified_result& result) {
     std::vector<char> member(static_cast<size_t>(input.n), 0);
     for (const int32_t u : result.best_set) member[static_cast<size_t>(u)] = 1;
     int64_t edges = 0;
     for (const int32_t u : result.best_set)
-        for (const list_entry& entry : list_of(input.graph, u))
+        for (const list_entry& entry : list_of(lists, u))
             if (member[static_cast<size_t>(entry.first)] && entry.second % 2 == 0) ++edges;
     const double size = static_cast<double>(std::max<size_t>(result.best_set.size(), 1));
     const double recounted = static_cast<double>(edges) / size;
@@ -220,18 +230,18 @@ int64_t recount_set(const loaded_graph& input, const certified_result& result) {
     return edges;
 }
 
-// The set as original ids, ascending.
-std::vector<uint64_t> original_ids(const loaded_graph& input, const std::vector<int32_t>& set) {
-    std::vector<uint64_t> ids;
-    ids.reserve(set.size());
-    for (const int32_t u : set) ids.push_back(original_id(input, u));
-    std::sort(ids.begin(), ids.end());
-    return ids;
+// The set as the input named its vertices, in ascending order (of the
+// ids, or of the names' bytes), which is the order of the vertices.
+std::vector<std::string> original_names(const loaded_graph& input, const std::vector<int32_t>& set) {
+    std::vector<std::string> names;
+    names.reserve(set.size());
+    for (const int32_t u : set) names.push_back(vertex_text(input, u));
+    return names;
 }
 
-// Step 7: one id per line.
-void write_set(std::FILE* out, const std::vector<uint64_t>& ids) {
-    for (const uint64_t id : ids) std::fprintf(out, "%llu\n", static_cast<unsigned long long>(id));
+// Step 7: one vertex per line.
+void write_set(std::FILE* out, const std::vector<std::string>& names) {
+    for (const std::string& name : names) std::fprintf(out, "%s\n", name.c_str());
 }
 
 // Standard output (or error) must have taken everything: a script that
@@ -253,13 +263,15 @@ int run(const options& settings, clock_type::time_point program_start) {
     if (!settings.trace.empty()) open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    const solve_result solved = solve(settings, input.graph, trace_file.stream, program_start);
+    // The solvers' lists, numbered from the compact graph.
+    const adjacency_list lists = adjacency_list_from(input.graph.graph);
+    const solve_result solved = solve(settings, lists, input.graph, trace_file.stream, program_start);
     const certified_result& result = solved.run;
-    const int64_t set_edges = recount_set(input.graph, result);
+    const int64_t set_edges = recount_set(lists, input.graph, result);
     if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)
         throw program_fault("internal error: the set proved optimal recounts to " + std::to_string(set_edges) +
                             " edges, not " + std::to_string(solved.exact.set_edges));
-    const std::vector<uint64_t> set_ids = original_ids(input.graph, result.best_set);
+    const std::vector<std::string> set_ids = original_names(input.graph, result.best_set);
 
     if (set_to_stdout) {
         write_set(stdout, set_ids);

@@ -1,115 +1,153 @@
-// Reading the input whole, checking that it held still, and inflating gzip.
+// Reading the input: positioned reads of a regular file on several
+// threads, a stream otherwise, inflating gzip on the way; and the check
+// that a regular file held still.
 #include "input_bytes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <stdexcept>
+
+#include "gzip_stream.h"
 
 namespace {
 
-// What tells that a regular file was written to: its size and its
-// modification time (to the nanosecond the file system keeps).
-struct file_state {
-    bool regular = false;
-    off_t size = 0;
-    timespec modified{};
-};
+// One positioned read is at most this long, and a batch is split among
+// threads in pieces of at least this much.
+constexpr size_t max_read = size_t{1} << 30;
+constexpr size_t min_piece = size_t{1} << 20;
 
-file_state state_of(int fd) {
-    file_state state;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return state;
-    state.regular = true;
-    state.size = info.st_size;
-    state.modified = info.st_mtim;
-    return state;
+[[noreturn]] void fail_read() { throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno)); }
+
+[[noreturn]] void fail_changed() { throw std::runtime_error("the file changed while it was read"); }
+
+// Reads until `want` bytes or the end; returns how many.
+size_t read_fully(int fd, char* out, size_t want) {
+    size_t done = 0;
+    while (done < want) {
+        const ssize_t got = ::read(fd, out + done, std::min(want - done, max_read));
+        if (got > 0) done += static_cast<size_t>(got);
+        else if (got == 0) break;
+        else if (errno != EINTR) fail_read();
+    }
+    return done;
 }
 
-bool same_state(const file_state& a, const file_state& b) {
-    return a.regular == b.regular && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
-           a.modified.tv_nsec == b.modified.tv_nsec;
+size_t pread_fully(int fd, char* out, size_t want, uint64_t offset) {
+    size_t done = 0;
+    while (done < want) {
+        const ssize_t got = ::pread(fd, out + done, std::min(want - done, max_read), static_cast<off_t>(offset + done));
+        if (got > 0) done += static_cast<size_t>(got);
+        else if (got == 0) break;
+        else if (errno != EINTR) fail_read();
+    }
+    return done;
 }
 
 }  // namespace
 
-std::string read_everything(int fd, const std::function<void()>& after_read) {
-    const file_state before = state_of(fd);
-    // A regular file fits in its size and one byte more (the byte that
-    // tells it grew); anything else grows by doubling.
-    constexpr size_t chunk = size_t{1} << 20;
-    constexpr size_t max_read = size_t{1} << 30;
-    std::string data(before.regular ? static_cast<size_t>(before.size) + 1 : chunk, '\0');
-    size_t used = 0;
-    for (;;) {
-        if (used == data.size()) data.resize(std::max(2 * data.size(), used + chunk));
-        const ssize_t got = ::read(fd, &data[used], std::min(data.size() - used, max_read));
-        if (got > 0) {
-            used += static_cast<size_t>(got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno));
-        }
-    }
-    data.resize(used);
-    if (after_read) after_read();
-    if (before.regular && !same_state(before, state_of(fd)))
-        throw std::runtime_error("the file changed while it was read");
-    return data;
+bool has_gzip_magic(const char* data, size_t size) {
+    return size >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
 }
 
-bool has_gzip_magic(const std::string& data) {
-    return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
-           static_cast<unsigned char>(data[1]) == 0x8b;
+input_source::input_source(int fd, bool inflate_gzip, std::function<void()> after_read)
+    : fd_(fd), after_read_(std::move(after_read)) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        regular_ = true;
+        size_before_ = info.st_size;
+        modified_seconds_ = info.st_mtim.tv_sec;
+        modified_nanoseconds_ = info.st_mtim.tv_nsec;
+    }
+    char magic[2];
+    size_t got = 0;
+    if (regular_) {
+        got = pread_fully(fd_, magic, 2, 0);
+    } else {
+        got = read_fully(fd_, magic, 2);
+        peeked_.assign(magic, got);
+    }
+    if (inflate_gzip && has_gzip_magic(magic, got)) {
+        inflater_.reset(new gzip_stream([this](char* out, size_t capacity) { return read_stream(out, capacity); }));
+    }
+}
+
+input_source::~input_source() = default;
+
+size_t input_source::read_stream(char* out, size_t want) {
+    size_t done = 0;
+    if (peeked_used_ < peeked_.size()) {
+        done = std::min(want, peeked_.size() - peeked_used_);
+        std::memcpy(out, peeked_.data() + peeked_used_, done);
+        peeked_used_ += done;
+    }
+    if (done == want) return done;
+    if (regular_) {
+        // A compressed regular file, read in order.
+        const size_t got = pread_fully(fd_, out + done, want - done, offset_);
+        offset_ += got;
+        return done + got;
+    }
+    return done + read_fully(fd_, out + done, want - done);
+}
+
+void input_source::read_at(char* out, size_t want, uint64_t offset) const {
+    if (pread_fully(fd_, out, want, offset) != want) fail_changed();
+}
+
+size_t input_source::read(char* out, size_t want, int threads) {
+    if (inflater_) return inflater_->read(out, want);
+    if (!regular_) return read_stream(out, want);
+    // Up to the size the file had: every byte below it must still be there.
+    const uint64_t size = static_cast<uint64_t>(size_before_);
+    const size_t total = static_cast<size_t>(std::min<uint64_t>(want, size - std::min(size, offset_)));
+    const size_t pieces = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
+                                                               total / min_piece));
+    const size_t piece = (total + pieces - 1) / pieces;
+    bool short_read = false;
+    const uint64_t base = offset_;
+#pragma omp parallel for num_threads(static_cast<int>(pieces)) schedule(static, 1) reduction(|| : short_read)
+    for (size_t k = 0; k < pieces; ++k) {
+        const size_t begin = std::min(total, k * piece);
+        const size_t length = std::min(total, begin + piece) - begin;
+        if (length > 0 && pread_fully(fd_, out + begin, length, base + begin) != length) short_read = true;
+    }
+    if (short_read) fail_changed();
+    offset_ += total;
+    return total;
+}
+
+void input_source::finish() {
+    if (regular_ && inflater_ == nullptr) {
+        // A byte beyond the size it had means the file grew.
+        char extra;
+        if (pread_fully(fd_, &extra, 1, static_cast<uint64_t>(size_before_)) != 0) fail_changed();
+    }
+    if (after_read_) after_read_();
+    if (changed()) fail_changed();
+}
+
+bool input_source::changed() const {
+    if (!regular_) return false;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return true;
+    return info.st_size != size_before_ || info.st_mtim.tv_sec != modified_seconds_ ||
+           info.st_mtim.tv_nsec != modified_nanoseconds_;
 }
 
 std::string gunzip(const std::string& packed) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) throw std::bad_alloc();
-    std::string out;
-    out.resize(std::max<size_t>(packed.size() * 4, size_t{1} << 16));
-    size_t produced = 0;
-    size_t consumed = 0;
-    constexpr size_t max_step = size_t{1} << 30;  // zlib counts in 32 bits
-    for (;;) {
-        if (produced == out.size()) out.resize(out.size() * 2);
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + consumed));
-        stream.avail_in = static_cast<uInt>(std::min(packed.size() - consumed, max_step));
-        stream.next_out = reinterpret_cast<Bytef*>(&out[produced]);
-        stream.avail_out = static_cast<uInt>(std::min(out.size() - produced, max_step));
-        const uInt in_before = stream.avail_in;
-        const uInt out_before = stream.avail_out;
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        consumed += in_before - stream.avail_in;
-        produced += out_before - stream.avail_out;
-        if (status == Z_STREAM_END) {
-            const std::string rest = packed.substr(consumed, 2);
-            if (consumed < packed.size() && has_gzip_magic(rest)) {
-                inflateReset(&stream);
-                continue;
-            }
-            const bool only_padding = std::all_of(packed.begin() + static_cast<std::ptrdiff_t>(consumed),
-                                                  packed.end(), [](char c) { return c == 0; });
-            inflateEnd(&stream);
-            if (!only_padding) throw std::runtime_error("unexpected bytes after the end of the gzip data");
-            out.resize(produced);
-            return out;
-        }
-        if (status == Z_OK) continue;
-        if (status == Z_BUF_ERROR && stream.avail_out != 0 && consumed == packed.size()) {
-            inflateEnd(&stream);
-            throw std::runtime_error("the gzip data ends early (truncated file?)");
-        }
-        if (status == Z_BUF_ERROR) continue;  // no room for output: the buffer grows
-        const std::string reason = stream.msg != nullptr ? stream.msg : "unknown error";
-        inflateEnd(&stream);
-        if (status == Z_MEM_ERROR) throw std::bad_alloc();
-        throw std::runtime_error("the gzip data is corrupt (" + reason + ")");
-    }
+    size_t used = 0;
+    gzip_stream stream([&](char* out, size_t capacity) {
+        const size_t n = std::min(capacity, packed.size() - used);
+        std::memcpy(out, packed.data() + used, n);
+        used += n;
+        return n;
+    });
+    std::string text;
+    std::unique_ptr<char[]> block(new char[size_t{1} << 16]);
+    while (const size_t got = stream.read(block.get(), size_t{1} << 16)) text.append(block.get(), got);
+    return text;
 }

@@ -1,23 +1,80 @@
-// The bytes of `densest`'s input: everything a descriptor gives, refused
-// when the file changed while it was read, and inflated when it is gzip
-// data.
+// The bytes of `densest`'s input, as they come: a regular file is read with
+// positioned reads on several threads at once, anything else (a pipe, a
+// terminal) as a stream, and gzip data is inflated as a stream. Nothing
+// holds the whole input: the readers take it a batch at a time.
+//
+// A regular file must hold still while it is read: its size and
+// modification time are compared before and after, and bytes read while
+// another process wrote or truncated it may be a graph that never existed
+// as a file (a record cut inside an id), so a change is refused ("the file
+// changed while it was read").
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-// Reads everything from `fd`. For a regular file the size and modification
-// time are compared before and after: bytes read while another process
-// wrote or truncated the file may be a graph that never existed as a file
-// (a record cut inside an id), so a change raises std::runtime_error("the
-// file changed while it was read"). `after_read` runs between the last read
-// and the second look at the file; tests change the file there.
-std::string read_everything(int fd, const std::function<void()>& after_read = {});
+class gzip_stream;
+
+class input_source {
+public:
+    // Reads `fd`, which stays open and owned by the caller. When
+    // `inflate_gzip` is set and the input starts with the gzip magic bytes,
+    // what is read is the inflated text. `after_read` runs between the last
+    // read and the second look at the file (tests change the file there).
+    input_source(int fd, bool inflate_gzip, std::function<void()> after_read = {});
+    ~input_source();
+    input_source(const input_source&) = delete;
+    input_source& operator=(const input_source&) = delete;
+
+    bool gzip() const { return inflater_ != nullptr; }
+    // A regular file read as it is: its size is known, and it can be read
+    // at any offset (read_at).
+    bool random_access() const { return regular_ && inflater_ == nullptr; }
+    // The size of a random-access file.
+    uint64_t size() const { return static_cast<uint64_t>(size_before_); }
+
+    // Fills `out` with the next bytes, up to `want`; fewer only at the end
+    // of the input, 0 once it is over. A regular file is read on up to
+    // `threads` threads.
+    size_t read(char* out, size_t want, int threads);
+
+    // Reads `want` bytes at `offset` of a random-access file (safe to call
+    // from several threads); a file that ended early has changed.
+    void read_at(char* out, size_t want, uint64_t offset) const;
+
+    // Once everything is read: runs `after_read` and refuses a regular
+    // file that changed.
+    void finish();
+
+    // After a problem with the input: whether a regular file changed
+    // meanwhile (which is then the problem to report, as what was read may
+    // never have been the file).
+    bool changed() const;
+
+private:
+    size_t read_stream(char* out, size_t want);
+
+    int fd_;
+    bool regular_ = false;
+    off_t size_before_ = 0;
+    int64_t modified_seconds_ = 0;
+    int64_t modified_nanoseconds_ = 0;
+    uint64_t offset_ = 0;  // of the next byte of a random-access file
+    std::string peeked_;   // bytes read from a stream to look for the magic
+    size_t peeked_used_ = 0;
+    std::unique_ptr<gzip_stream> inflater_;
+    std::function<void()> after_read_;
+};
 
 // Whether `data` starts with the two gzip magic bytes.
-bool has_gzip_magic(const std::string& data);
+bool has_gzip_magic(const char* data, size_t size);
 
-// Inflates every gzip member in turn (as gzip -d does with concatenated
-// files); zero bytes after the last member are padding and ignored.
-// Corrupt, truncated or trailing data raises std::runtime_error.
+// Inflates `packed` whole (every member in turn, zero padding after the
+// last ignored), with the errors of the streamed reader; for tests and
+// tools that hold the bytes already.
 std::string gunzip(const std::string& packed);

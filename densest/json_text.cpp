@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when the bytes
-// there are not one (overlong forms, surrogates and values beyond U+10FFFF
-// included).
-size_t utf8_sequence_length(const std::string& text, size_t i) {
+size_t utf8_sequence_length(std::string_view text, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     size_t length = 0;
@@ -38,8 +33,6 @@ size_t utf8_sequence_length(const std::string& text, size_t i) {
         return 0;
     return length;
 }
-
-}  // namespace
 
 std::string json_string(const std::string& text) {
     std::string out = "\"";

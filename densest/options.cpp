@@ -21,13 +21,18 @@ const char* const help_text =
     "an upper bound that no set can exceed.\n"
     "\n"
     "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
-    "  --format auto|native|edgelist|mtx\n"
+    "  --format auto|native|edgelist|mtx|bin32\n"
     "                     native: 'n m' then m lines 'u v' with ids 0..n-1;\n"
-    "                     edgelist (or snap): one edge 'u v' per line, any\n"
-    "                     non-negative ids, '#' and '%' comment lines, extra\n"
-    "                     columns ignored, blanks or commas between fields;\n"
-    "                     mtx: Matrix Market coordinate file (1-based).\n"
-    "                     auto (default) tells them apart.\n"
+    "                     edgelist (or snap): one edge 'u v' per line, ids or\n"
+    "                     names, '#' and '%' comment lines, extra columns\n"
+    "                     ignored, blanks or commas between fields, CSV quotes,\n"
+    "                     a first line of column names skipped;\n"
+    "                     mtx: Matrix Market coordinate file (1-based);\n"
+    "                     bin32: pairs of little-endian 32-bit ids, no header.\n"
+    "                     auto (default) tells the text formats apart.\n"
+    "  --labels auto|numeric|string\n"
+    "                     edge-list fields are ids (numeric) or vertex names\n"
+    "                     (string); auto: names once a field is not an id\n"
     "Exact mode (the default):\n"
     "  --memory-budget SIZE\n"
     "                     memory the minimum cuts may take, in bytes or with K,\n"
@@ -122,7 +127,10 @@ void set_value_option(const std::string& option, const std::string& value, optio
     long long parsed = 0;
     if (option == "--format") {
         if (!parse_format_name(value, result.format))
-            throw usage_problem{"unknown format '" + value + "' (auto, native, edgelist, snap, mtx)"};
+            throw usage_problem{"unknown format '" + value + "' (auto, native, edgelist, snap, mtx, bin32)"};
+    } else if (option == "--labels") {
+        if (!parse_label_mode(value, result.labels))
+            throw usage_problem{"unknown labels '" + value + "' (auto, numeric, string)"};
     } else if (option == "--solver") {
         set_solver(value, result);
     } else if (option == "--iterations") {
@@ -156,8 +164,8 @@ void set_value_option(const std::string& option, const std::string& value, optio
 
 bool takes_value(const std::string& option) {
     for (const char* name :
-         {"--format", "--solver", "--iterations", "--threads", "--gap", "--memory-budget", "--time-limit", "--output",
-          "--trace"})
+         {"--format", "--labels", "--solver", "--iterations", "--threads", "--gap", "--memory-budget", "--time-limit",
+          "--output", "--trace"})
         if (option == name) return true;
     return false;
 }
@@ -205,5 +213,8 @@ options parse_options(int argc, char** argv) {
         }
         set_value_option(argument, value, result);
     }
+    if (result.labels == label_mode::names && result.format != input_format::automatic &&
+        result.format != input_format::edge_list)
+        throw usage_problem{"--labels string needs an edge list (--format auto or edgelist)"};
     return result;
 }

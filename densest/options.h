@@ -14,6 +14,7 @@ constexpr int max_thread_option = 1024;
 struct options {
     std::string file;  // empty: standard input
     input_format format = input_format::automatic;
+    label_mode labels = label_mode::automatic;
     solver_kind solver = solver_kind::fista_parallel;
     int64_t iterations = 1000;
     double gap = 1e-4;

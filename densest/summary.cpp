@@ -85,6 +85,7 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
     std::fprintf(out,
                  "{\"version\": %s, \"input\": %s, \"format\": %s, \"gzip\": %s, \"records\": %lld, \"self_loops_dropped\": %lld, "
                  "\"repeated_pairs_dropped\": %lld, \"comment_lines\": %lld, \"count_header_skipped\": %s, "
+                 "\"header_line_skipped\": %s, \"records_with_extra_fields\": %lld, \"vertex_names\": %s, "
                  "\"n\": %lld, \"m\": %lld, \"mode\": %s, \"optimal\": %s, \"exact_fallback\": %s, "
                  "\"solver\": %s, \"threads\": %d, \"iteration_limit\": %lld, "
                  "\"gap_target\": %s, \"time_limit\": %s, \"iterations\": %lld, \"stopped_by\": %s, "
@@ -97,7 +98,8 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  json_string(densest_version).c_str(), json_string(s.input_name).c_str(), json_string(format_description(g.format)).c_str(),
                  g.gzip ? "true" : "false", as_ll(g.counts.records), as_ll(g.counts.self_loops),
                  as_ll(g.counts.repeated_pairs), as_ll(g.counts.comment_lines),
-                 g.counts.count_header_skipped ? "true" : "false", as_ll(g.n), as_ll(g.m),
+                 g.counts.count_header_skipped ? "true" : "false", g.counts.header_line_skipped ? "true" : "false",
+                 as_ll(g.counts.extra_field_records), g.names.empty() ? "false" : "true", as_ll(g.n), as_ll(g.m),
                  json_string(exact ? "exact" : "gap").c_str(), exact && s.exact->proved ? "true" : "false",
                  core_known && !exact ? json_string(s.exact->fallback).c_str() : "null",
                  json_string(exact ? "minimum cut" : solver_name(o.solver)).c_str(), s.threads, as_ll(o.iterations),
@@ -115,10 +117,12 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  json_number(r.last.upper).c_str(), json_number(r.last.gap).c_str(), json_string(r.found_by).c_str(),
                  as_ll(r.found_at), as_ll(r.upper_improved_at), json_path(o.output).c_str(),
                  json_path(o.trace).c_str());
-    // The answer itself, so one command gives a script everything.
+    // The answer itself, so one command gives a script everything: ids as
+    // numbers, names as strings.
     bool first = true;
-    for (const uint64_t id : *s.set_ids) {
-        std::fprintf(out, first ? "%llu" : ", %llu", static_cast<unsigned long long>(id));
+    for (const std::string& vertex : *s.set_ids) {
+        std::fputs(first ? "" : ", ", out);
+        std::fputs(g.names.empty() ? vertex.c_str() : json_string(vertex).c_str(), out);
         first = false;
     }
     std::fputs("]}\n", out);
@@ -196,11 +200,16 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
 void print_text_summary(std::FILE* out, const run_summary& s) {
     const loaded_graph& g = *s.input;
     const options& o = *s.settings;
-    std::fprintf(out, "input        %s (%s%s)\n", s.input_name.c_str(), format_description(g.format),
-                 g.gzip ? ", gzip" : "");
+    std::fprintf(out, "input        %s (%s%s%s)\n", s.input_name.c_str(), format_description(g.format),
+                 g.gzip ? ", gzip" : "", g.names.empty() ? "" : ", vertex names");
+    std::string notes;
+    if (g.counts.count_header_skipped) notes += ", count header line skipped";
+    if (g.counts.header_line_skipped) notes += ", header line skipped";
+    if (g.counts.extra_field_records > 0)
+        notes += "; fields after the endpoints (weights?) in " + std::to_string(g.counts.extra_field_records) +
+                 " records ignored";
     std::fprintf(out, "conversion   %lld records, %lld self-loops and %lld repeated pairs dropped%s\n",
-                 as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs),
-                 g.counts.count_header_skipped ? ", count header line skipped" : "");
+                 as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs), notes.c_str());
     std::fprintf(out, "graph        %lld vertices, %lld edges\n", as_ll(g.n), as_ll(g.m));
     if (exact_reported(s))
         print_exact_lines(out, s);

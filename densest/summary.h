@@ -23,7 +23,7 @@ struct run_summary {
     // fallback reason) the core that did not fit before the certified gap.
     const exact_run_result* exact = nullptr;
     int64_t set_edges = 0;
-    const std::vector<uint64_t>* set_ids = nullptr;  // the set's original ids, ascending
+    const std::vector<std::string>* set_ids = nullptr;  // the set's original ids or names, ascending
     int stop_signal = 0;  // the signal that stopped the run, or 0
 };
 

@@ -256,11 +256,17 @@ std::vector<refused_case> refused_cases() {
         "NetworkX: nx.write_edgelist(nx.convert_node_labels_to_integers(nx.read_graphml('IN.graphml')), 'OUT.txt', "
         "data=False)";
     return {
-        {"LetterAsId", "1 2\n2 x\n", {}, prefix + "line 2: vertex id 'x' is not a non-negative integer"},
-        {"NegativeId", "1 2\n-3 4\n", {}, prefix + "line 2: vertex id '-3' is not a non-negative integer"},
-        {"OneField", "# c\n1 2\n3\n", {}, prefix + "line 3: expected two vertex ids, found one field"},
-        {"IdBeyond64Bits", "18446744073709551616 1\n", {},
+        // With --labels numeric every field must be an id (under auto these
+        // are names).
+        {"LetterAsId", "1 2\n2 x\n", {"--labels", "numeric"},
+         prefix + "line 2: vertex id 'x' is not a non-negative integer"},
+        {"NegativeId", "1 2\n-3 4\n", {"--labels=numeric"},
+         prefix + "line 2: vertex id '-3' is not a non-negative integer"},
+        {"IdBeyond64Bits", "18446744073709551616 1\n", {"--labels", "numeric"},
          prefix + "line 1: vertex id '18446744073709551616' is too large"},
+        {"WordBesideAnIdOnTheFirstLine", "from 1\n1 2\n", {"--labels", "numeric"},
+         prefix + "line 1: vertex id 'from' is not a non-negative integer"},
+        {"OneField", "# c\n1 2\n3\n", {}, prefix + "line 3: expected two vertex ids, found one field"},
         {"NothingButComments", "# nodes: 0\n% none\n\n", {}, prefix + "the input holds no vertices"},
         {"Empty", "", {}, prefix + "the input holds no vertices"},
         {"MatrixMarketIndexBeyondSize", mtx + "3 3 2\n1 2\n4 1\n", {}, prefix + "line 4: row index 4 is outside 1..3"},
@@ -285,11 +291,11 @@ std::vector<refused_case> refused_cases() {
          prefix + "input line 3: input ended after 1 of 2 edges"},
         // Bytes that cannot be shown as they are come escaped: controls,
         // bytes above 0x7e, and the backslash that starts an escape.
-        {"UnprintableBytesEscaped", std::string("1 2\n\x01\x00\x7f\xff\\z 3\n", 14), {},
+        {"UnprintableBytesEscaped", std::string("1 2\n\x01\x00\x7f\xff\\z 3\n", 14), {"--labels", "numeric"},
          prefix + "line 2: vertex id '\\x01\\x00\\x7f\\xff\\\\z' is not a non-negative integer"},
         // A long field is cut after its 32nd byte, before the escaping.
         {"LongFieldCutAfter32Bytes", "1 2\n" + std::string(31, 'x') + "\x01\x02 1\n", {},
-         prefix + "line 2: vertex id '" + std::string(31, 'x') + "\\x01...' is not a non-negative integer"},
+         prefix + "line 2: vertex name '" + std::string(31, 'x') + "\\x01...' holds a control character"},
         // Formats densest does not read, told by their first lines.
         {"GmlAsNewmanWritesIt",
          "Creator \"Mark Newman on Fri Jul 21 12:39:27 2006\"\ngraph\n[\n  node\n  [\n    id 0\n  ]\n]\n", {},
@@ -342,11 +348,11 @@ TEST(InputFileTest, MissingFileIsNamed) {
 TEST(InputFileTest, ErrorsNameTheFile) {
     scratch_folder folder;
     const std::string path = folder.path("bad.txt");
-    write_file(path, "0 1\n1 two\n");
+    write_file(path, "0 1\n1 two 2\n3\n");
     const auto result = run_densest({"--quiet", path});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "densest: " + path + ": line 2: vertex id 'two' is not a non-negative integer\n");
+    EXPECT_EQ(result.err, "densest: " + path + ": line 3: expected two vertex ids, found one field\n");
 }
 
 // Another process appends to the file all the while densest reads it: the

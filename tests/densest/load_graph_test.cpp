@@ -70,7 +70,9 @@ TEST_P(ChangedWhileReadTest, RefusedWhenTheFileChanged) {
     std::string error;
     loaded_graph input;
     try {
-        input = load_graph(fd, input_format::automatic, [&] { c.change(path); });
+        read_options options;
+        options.after_read = [&] { c.change(path); };
+        input = load_graph(fd, options);
     } catch (const std::runtime_error& failure) {
         error = failure.what();
     }
@@ -93,7 +95,7 @@ TEST(PipeInputTest, ReadAsItComes) {
     ASSERT_EQ(::pipe(fds), 0);
     ASSERT_EQ(::write(fds[1], triangle.data(), triangle.size()), static_cast<ssize_t>(triangle.size()));
     ::close(fds[1]);
-    const loaded_graph input = load_graph(fds[0], input_format::automatic);
+    const loaded_graph input = load_graph(fds[0], read_options{});
     ::close(fds[0]);
     EXPECT_EQ(input.m, 3);
 }

@@ -1,0 +1,138 @@
+// bin32: records of two little-endian unsigned 32-bit ids, 8 bytes each,
+// no header (what `graph_gen --binary` writes). Vertex u is id u, so n is
+// the largest id + 1; ids above max_vertex_count - 1 cannot be vertices.
+//
+// A regular file is never held: one parallel pass over it finds the
+// largest id (and the first id too large), and the graph builder reads it
+// twice more, each thread its own chunks with positioned reads. Other
+// input (a pipe) is held as records, 8 bytes each, until it is built.
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "format_readers.h"
+#include "graph_builder.h"
+#include "memory_check.h"
+#include "parallel_steps.h"
+#include "reader.h"
+
+namespace {
+
+constexpr size_t chunk_records = size_t{1} << 17;  // 1 MiB
+constexpr uint32_t largest_id = static_cast<uint32_t>(max_vertex_count - 1);
+
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "bin32 is read as the little-endian layout of the machine"
+#endif
+
+// The largest id of `count` records, and the first record (from 0) whose
+// id is too large, or -1.
+struct scan_result {
+    uint32_t largest = 0;
+    int64_t bad_record = -1;
+    uint32_t bad_id = 0;
+};
+
+scan_result scan(const int32_t* pairs, size_t count, int64_t first_record) {
+    scan_result result;
+    const uint32_t* ids = reinterpret_cast<const uint32_t*>(pairs);
+    for (size_t i = 0; i < 2 * count; ++i) {
+        if (ids[i] > largest_id) {
+            result.bad_record = first_record + static_cast<int64_t>(i / 2);
+            result.bad_id = ids[i];
+            return result;
+        }
+        result.largest = std::max(result.largest, ids[i]);
+    }
+    return result;
+}
+
+[[noreturn]] void fail_id(const scan_result& found) {
+    throw std::runtime_error("record " + std::to_string(found.bad_record + 1) + " (byte " +
+                             std::to_string(8 * found.bad_record) + "): vertex id " + std::to_string(found.bad_id) +
+                             " is above " + std::to_string(largest_id) + ", the largest id a vertex can have");
+}
+
+[[noreturn]] void fail_size(uint64_t bytes) {
+    throw std::runtime_error("the bin32 input holds " + std::to_string(bytes) +
+                             " bytes, which is not a whole number of 8-byte records (two 32-bit ids each)");
+}
+
+// The records of a regular file, read chunk by chunk where they are needed.
+class file_records : public record_chunks {
+public:
+    file_records(const input_source& source, uint64_t records) : source_(source), records_(records) {}
+    size_t count() const override { return static_cast<size_t>((records_ + chunk_records - 1) / chunk_records); }
+    const int32_t* pairs_of(size_t k, std::vector<int32_t>& scratch, size_t& pairs) const override {
+        const uint64_t first = static_cast<uint64_t>(k) * chunk_records;
+        pairs = static_cast<size_t>(std::min<uint64_t>(chunk_records, records_ - first));
+        scratch.resize(2 * pairs);
+        source_.read_at(reinterpret_cast<char*>(scratch.data()), 8 * pairs, 8 * first);
+        return scratch.data();
+    }
+
+private:
+    const input_source& source_;
+    uint64_t records_;
+};
+
+void read_file(input_source& source, const reader_settings& settings, loaded_graph& result) {
+    const uint64_t bytes = source.size();
+    if (bytes % 8 != 0) fail_size(bytes);
+    file_records records(source, bytes / 8);
+    const size_t chunks = records.count();
+    std::vector<scan_result> found(chunks);
+#pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
+    {
+        std::vector<int32_t> scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < chunks; ++k) {
+            size_t pairs = 0;
+            const int32_t* p = records.pairs_of(k, scratch, pairs);
+            found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+        }
+    }
+    uint64_t largest = 0;
+    for (const scan_result& chunk : found) {
+        if (chunk.bad_record >= 0) fail_id(chunk);
+        largest = std::max<uint64_t>(largest, chunk.largest);
+    }
+    result.counts.records = static_cast<int64_t>(bytes / 8);
+    finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, settings.threads);
+}
+
+void read_stream(input_source& source, const reader_settings& settings, loaded_graph& result) {
+    stored_records records;
+    uint64_t bytes = 0;
+    uint64_t largest = 0;
+    std::vector<char> tail;  // a record cut by the end of a read
+    for (;;) {
+        check_memory(8 * chunk_records, "the records read so far");
+        std::vector<int32_t> chunk(2 * chunk_records);
+        char* out = reinterpret_cast<char*>(chunk.data());
+        std::memcpy(out, tail.data(), tail.size());
+        const size_t got = source.read(out + tail.size(), 8 * chunk_records - tail.size(), 1);
+        const size_t held = tail.size() + got;
+        bytes += got;
+        tail.assign(out + held / 8 * 8, out + held);
+        chunk.resize(held / 8 * 2);
+        const scan_result found = scan(chunk.data(), chunk.size() / 2, static_cast<int64_t>(bytes / 8 - chunk.size() / 2));
+        if (found.bad_record >= 0) fail_id(found);
+        largest = std::max<uint64_t>(largest, found.largest);
+        if (!chunk.empty()) records.chunks.push_back(std::move(chunk));
+        if (got == 0) break;
+    }
+    if (bytes % 8 != 0) fail_size(bytes);
+    result.counts.records = static_cast<int64_t>(bytes / 8);
+    finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, settings.threads);
+}
+
+}  // namespace
+
+void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result) {
+    result.format = input_format::bin32;
+    if (source.random_access()) read_file(source, settings, result);
+    else read_stream(source, settings, result);
+}

@@ -1,0 +1,594 @@
+// Edge lists, read in parallel; under --format auto also the files that
+// have the native shape, which are read as native.
+//
+// The rules (README, "Formats"): one record a line, its first two fields
+// the endpoints, fields cut at blanks and commas (CSV quoting taken),
+// further fields counted and ignored; '#' and '%' lines are comments.
+// Fields are integer ids, or vertex names (--labels; auto: names as soon
+// as one field is not an id, an id being digits without a leading zero,
+// below 2^64). The first record line may instead be a header of field
+// names, or (auto, ids) a count header "N M"; both are told at the end,
+// once the whole file is known.
+//
+// In parallel:
+//   1. the lines up to the first record line are read on one thread and
+//      that line is kept aside;
+//   2. each block of a batch reads its records (ids as numbers, or names
+//      numbered within the block), counts its lines, and stops at its
+//      first problem; under auto it also sees whether its lines fit the
+//      native shape;
+//   3. in file order, the blocks' line counts give line numbers, and the
+//      native shape is followed from block to block: the first problem is
+//      reported at once unless the file may still be native, where a
+//      one-field line is a reference load;
+//   4. at the end the first line is decided, and the ids or names are
+//      numbered densely in ascending order and built into the graph.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "format_readers.h"
+#include "graph_builder.h"
+#include "name_ids.h"
+#include "parallel_steps.h"
+#include "reader.h"
+#include "text_fields.h"
+#include "vertex_ids.h"
+
+namespace {
+
+const char* const one_field = "expected two vertex ids, found one field";
+
+// Under --labels auto an integer id is digits without a leading zero, so
+// that its text is the id's and it names the same vertex in a labelled
+// file.
+bool leading_zero(std::string_view field) { return field.size() > 1 && field[0] == '0'; }
+bool canonical_id(std::string_view field, uint64_t& value) {
+    return !leading_zero(field) && parse_unsigned(field, value) == number_status::ok;
+}
+
+struct parsed_fields {
+    number_status status[2] = {number_status::not_a_number, number_status::not_a_number};
+    uint64_t value[2] = {0, 0};
+};
+
+// What one block makes of the native shape: lines of two ids ("edge
+// lines"), then one-field lines (reference loads); blank lines anywhere.
+struct shape_of_block {
+    bool broken = false;          // a line of neither kind, or an edge line after a one-field line
+    bool one_field_lines = false;
+    int64_t edge_lines = 0;
+    uint64_t largest = 0;         // of the ids on edge lines
+    int64_t tail_start = 0;       // the first line after the block's last edge line (index in the block)
+    int64_t tail_bad = -1;        // the first line from there on that is no reference value
+    int tail_problem = 0;
+};
+
+struct edge_block {
+    std::vector<uint64_t> ids;         // two a record: the ids, or numbers of `names` when named
+    std::vector<uint64_t> shape_ids;   // the ids of the edge lines, when named while the native shape held
+    bool named = false;
+    local_names names;
+    int64_t breaks = 0;                // line breaks in the block
+    int64_t lines = 0;                 // lines in the block (a last one without a break included)
+    int64_t comments = 0;
+    int64_t extra = 0;
+    bool failed = false;
+    int64_t error_index = 0;           // the line of the problem, counted in the block from 0
+    std::string problem;
+    shape_of_block shape;
+};
+
+struct first_line {
+    bool present = false;
+    int64_t line = 0;
+    size_t count = 0;
+    std::string text[2];
+    bool is_id[2] = {false, false};  // an integer id (for the mode)
+    uint64_t id[2] = {0, 0};
+};
+
+// What a block needs to know, the same for all blocks.
+struct block_rules {
+    label_mode labels;
+    bool shape;  // follow the native shape
+};
+
+class block_reader {
+public:
+    block_reader(const block_rules& rules, edge_block& out) : rules_(rules), out_(out) {}
+
+    void read(const text_span& block) {
+        int64_t index = 0;
+        bool records_done = false;  // after a problem only the native shape is followed
+        for (const char* p = block.begin; p < block.end; ++index) {
+            if (!records_done && usual_line(p, block.end, index)) continue;
+            const char* next = nullptr;
+            const std::string_view line = line_at(p, block.end, next);
+            out_.breaks += next[-1] == '\n' ? 1 : 0;
+            p = next;
+            edge_fields fields;
+            const char* split_problem = nullptr;
+            const bool comment = is_comment(line);
+            if (!comment) split_problem = split_edge_fields(line, fields, scratch_);
+            // The first two fields as numbers, once for both readings.
+            parsed_fields numbers;
+            if (!comment && split_problem == nullptr && fields.count >= 2)
+                for (size_t k = 0; k < 2; ++k) numbers.status[k] = parse_unsigned(fields.field[k], numbers.value[k]);
+            if (rules_.shape && !out_.shape.broken)
+                follow_shape(line, split_problem == nullptr && !comment && fields.plain ? &fields : nullptr, numbers,
+                             index);
+            if (!records_done) {
+                if (comment) {
+                    ++out_.comments;
+                } else {
+                    const char* problem = split_problem != nullptr ? split_problem : take_record(fields, numbers);
+                    if (problem != nullptr || !problem_text_.empty()) {
+                        out_.failed = true;
+                        out_.error_index = index;
+                        out_.problem = problem != nullptr ? problem : problem_text_;
+                        records_done = true;
+                    }
+                }
+            }
+            if (records_done && (!rules_.shape || out_.shape.broken)) break;
+        }
+        out_.lines = index;
+    }
+
+private:
+    // Most lines are "ID ID": two runs of digits (no leading zero under
+    // auto) with blanks between and maybe after. Such a line is read here
+    // at once, and `p` moves past it; anything else is left to the general
+    // reading.
+    bool usual_line(const char*& p, const char* end, int64_t index) {
+        if (rules_.labels == label_mode::names || out_.named) return false;
+        const auto digits = [end](const char*& q, uint64_t& value) {
+            const char* start = q;
+            uint64_t result = 0;
+            while (q < end && is_digit(*q) && q - start < 19) result = result * 10 + static_cast<uint64_t>(*q++ - '0');
+            value = result;
+            return q - start;
+        };
+        const auto spaces = [end](const char*& q) {
+            const char* start = q;
+            while (q < end && (*q == ' ' || *q == '\t')) ++q;
+            return q - start;
+        };
+        const char* q = p;
+        uint64_t u = 0;
+        uint64_t v = 0;
+        const char* first = q;
+        const auto first_digits = digits(q, u);
+        if (first_digits == 0 || spaces(q) == 0) return false;
+        const char* second = q;
+        const auto second_digits = digits(q, v);
+        if (second_digits == 0) return false;
+        spaces(q);
+        if (q < end && *q == '\r') ++q;
+        if (q < end && *q != '\n') return false;
+        if (rules_.labels == label_mode::automatic &&
+            ((first_digits > 1 && *first == '0') || (second_digits > 1 && *second == '0')))
+            return false;
+        if (q < end) {
+            ++out_.breaks;
+            ++q;
+        }
+        p = q;
+        if (rules_.shape && !out_.shape.broken) shape_edge_line(u, v, index);
+        out_.ids.push_back(u);
+        out_.ids.push_back(v);
+        return true;
+    }
+
+    // A record line; nullptr when it was taken (or blank), else the
+    // problem (or problem_text_ set).
+    const char* take_record(const edge_fields& fields, const parsed_fields& numbers) {
+        if (fields.count == 0) return nullptr;
+        if (fields.count == 1) return one_field;
+        // Both endpoints are checked before either is kept.
+        const uint64_t* value = numbers.value;
+        bool is_name[2] = {false, false};
+        for (size_t k = 0; k < 2; ++k) {
+            const std::string_view field = fields.field[k];
+            if (rules_.labels == label_mode::numeric) {
+                if (numbers.status[k] != number_status::ok) {
+                    problem_text_ = number_problem(field, numbers.status[k], "vertex id");
+                    return nullptr;
+                }
+                continue;
+            }
+            if (rules_.labels == label_mode::automatic && numbers.status[k] == number_status::ok &&
+                !leading_zero(field))
+                continue;
+            if (const char* problem = name_problem(field)) {
+                problem_text_ = "vertex name " + shown(field) + " " + problem;
+                return nullptr;
+            }
+            is_name[k] = true;
+        }
+        if (fields.count > 2) ++out_.extra;
+        if (!out_.named && (is_name[0] || is_name[1])) become_named();
+        if (!out_.named) {
+            out_.ids.push_back(value[0]);
+            out_.ids.push_back(value[1]);
+            return nullptr;
+        }
+        // An id's text is its decimal form, the name it has here.
+        for (size_t k = 0; k < 2; ++k) out_.ids.push_back(out_.names.id_of(fields.field[k]));
+        if (rules_.shape && !out_.shape.broken) {
+            // Still maybe native: keep the ids this line has as a native line.
+            for (size_t k = 0; k < 2; ++k)
+                if (numbers.status[k] == number_status::ok) out_.shape_ids.push_back(value[k]);
+        }
+        return nullptr;
+    }
+
+    // A line of two ids in the native shape.
+    void shape_edge_line(uint64_t u, uint64_t v, int64_t index) {
+        shape_of_block& shape = out_.shape;
+        if (shape.one_field_lines) {
+            shape.broken = true;
+            return;
+        }
+        ++shape.edge_lines;
+        shape.largest = std::max({shape.largest, u, v});
+        shape.tail_start = index + 1;
+        shape.tail_bad = -1;
+    }
+
+    // The ids met so far become names (their decimal text).
+    void become_named() {
+        if (rules_.shape && !out_.shape.broken) out_.shape_ids = out_.ids;
+        for (uint64_t& id : out_.ids) id = out_.names.id_of(std::to_string(id));
+        out_.named = true;
+    }
+
+    // The native shape of one line: its fields cut at blanks alone, which
+    // for a plain line are the edge-list fields, parsed into `numbers`.
+    void follow_shape(std::string_view line, const edge_fields* plain, const parsed_fields& numbers, int64_t index) {
+        shape_of_block& shape = out_.shape;
+        std::string_view parts[2];
+        const size_t count = plain != nullptr ? plain->count : split_at_blanks(line, parts, 2);
+        uint64_t u = numbers.value[0];
+        uint64_t v = numbers.value[1];
+        const bool ids = count == 2 && (plain != nullptr ? numbers.status[0] == number_status::ok &&
+                                                               numbers.status[1] == number_status::ok
+                                                         : parse_unsigned(parts[0], u) == number_status::ok &&
+                                                               parse_unsigned(parts[1], v) == number_status::ok);
+        if (ids) return shape_edge_line(u, v, index);
+        if (count > 1) {
+            shape.broken = true;
+            return;
+        }
+        shape.one_field_lines = shape.one_field_lines || count == 1;
+        if (shape.tail_bad < 0) {
+            const int problem = native_rules::reference_problem(line.data(), line.data() + line.size(), scratch_line_);
+            if (problem != 0) {
+                shape.tail_bad = index;
+                shape.tail_problem = problem;
+            }
+        }
+    }
+
+    const block_rules& rules_;
+    edge_block& out_;
+    std::string scratch_;
+    std::string scratch_line_;
+    std::string problem_text_;
+};
+
+class edge_list_reading {
+public:
+    edge_list_reading(const reader_settings& settings, bool automatic, loaded_graph& result)
+        : settings_(settings), automatic_(automatic), result_(result) {
+        shape_alive_ = automatic && settings.labels != label_mode::names;
+    }
+
+    void run(text_batches& text) {
+        text_span batch{};
+        bool ends_input = false;
+        while (text.next(batch, ends_input)) {
+            const char* p = batch.begin;
+            if (!first_.present) p = read_head(p, batch.end);
+            if (p < batch.end) read_blocks(p, batch.end);
+        }
+        finish();
+    }
+
+private:
+    // 1. Lines up to the first record line, which is kept aside.
+    const char* read_head(const char* p, const char* end) {
+        std::string scratch;
+        while (p < end && !first_.present) {
+            const char* next = nullptr;
+            const std::string_view line = line_at(p, end, next);
+            const int64_t line_number = line_;
+            line_ += next[-1] == '\n' ? 1 : 0;
+            p = next;
+            std::string_view parts[2];
+            const size_t blank_fields = split_at_blanks(line, parts, 2);
+            // The native shape starts with its first non-blank line: "n m".
+            if (shape_alive_ && !shape_started_ && blank_fields > 0) {
+                shape_started_ = true;
+                if (blank_fields != 2 || parse_unsigned(parts[0], header_n_) != number_status::ok ||
+                    parse_unsigned(parts[1], header_m_) != number_status::ok)
+                    shape_alive_ = false;
+                header_line_ = line_number;
+                tail_start_ = line_number + 1;
+            }
+            if (is_comment(line)) {
+                ++comments_;
+                continue;
+            }
+            edge_fields fields;
+            if (const char* problem = split_edge_fields(line, fields, scratch)) fail_at(line_number, problem);
+            if (fields.count == 0) continue;
+            if (fields.count == 1) fail_at(line_number, one_field);
+            take_first_line(fields, line_number);
+        }
+        return p;
+    }
+
+    void take_first_line(const edge_fields& fields, int64_t line) {
+        first_.present = true;
+        first_.line = line;
+        first_.count = fields.count;
+        for (size_t k = 0; k < 2; ++k) {
+            const std::string_view field = fields.field[k];
+            first_.text[k] = std::string(field);
+            if (settings_.labels == label_mode::numeric)
+                first_.is_id[k] = parse_unsigned(field, first_.id[k]) == number_status::ok;
+            else if (settings_.labels == label_mode::automatic)
+                first_.is_id[k] = canonical_id(field, first_.id[k]);
+        }
+        const bool words = !first_.is_id[0] && !first_.is_id[1];
+        if (settings_.labels == label_mode::numeric) {
+            // Words alone: a header. Otherwise both must be ids.
+            if (words) {
+                header_line_skipped_ = true;
+                return;
+            }
+            for (size_t k = 0; k < 2; ++k) parse_id(fields.field[k], line, "vertex id");
+            return;
+        }
+        for (size_t k = 0; k < 2; ++k)
+            if (!first_.is_id[k])
+                if (const char* problem = name_problem(fields.field[k]))
+                    fail_at(line, "vertex name " + shown(fields.field[k]) + " " + problem);
+        if (settings_.labels == label_mode::names && is_header_word(fields.field[0]) && is_header_word(fields.field[1]))
+            header_line_skipped_ = true;
+    }
+
+    // 2. and 3.
+    void read_blocks(const char* begin, const char* end) {
+        const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
+        std::vector<edge_block> read(spans.size());
+        const block_rules rules{settings_.labels, shape_alive_};
+#pragma omp parallel for num_threads(threads_for(spans.size(), settings_.threads)) schedule(dynamic, 1)
+        for (size_t k = 0; k < spans.size(); ++k) block_reader(rules, read[k]).read(spans[k]);
+        for (size_t k = 0; k < spans.size(); ++k) {
+            edge_block& block = read[k];
+            if (shape_alive_) follow_shape(block);
+            if (block.failed && !error_.present) {
+                error_.present = true;
+                error_.line = line_ + block.error_index;
+                error_.problem = block.problem;
+            }
+            if (error_.present && !shape_alive_) fail_at(error_.line, error_.problem);
+            line_ += block.breaks;
+            comments_ += block.comments;
+            extra_ += block.extra;
+            records_ += static_cast<int64_t>(block.ids.size() / 2);
+            named_ = named_ || block.named;
+            blocks_.push_back(std::move(block));
+        }
+    }
+
+    // The native shape across blocks: edge lines may not follow a
+    // one-field line, and the reference lines run from the line after
+    // the last edge line to the end.
+    void follow_shape(const edge_block& block) {
+        const shape_of_block& shape = block.shape;
+        if (!shape_started_ || shape.broken || (shape.edge_lines > 0 && one_field_seen_)) {
+            shape_alive_ = false;
+            return;
+        }
+        one_field_seen_ = one_field_seen_ || shape.one_field_lines;
+        if (shape.edge_lines > 0) {
+            edge_lines_ += shape.edge_lines;
+            largest_ = std::max(largest_, shape.largest);
+            tail_start_ = line_ + shape.tail_start;
+            tail_lines_ = block.lines - shape.tail_start;
+            tail_bad_ = shape.tail_bad < 0 ? -1 : line_ + shape.tail_bad;
+            tail_problem_ = shape.tail_problem;
+        } else {
+            if (tail_bad_ < 0 && shape.tail_bad >= 0) {
+                tail_bad_ = line_ + shape.tail_bad;
+                tail_problem_ = shape.tail_problem;
+            }
+            tail_lines_ += block.lines;
+        }
+    }
+
+    bool native_shape() const {
+        return shape_alive_ && shape_started_ && first_.present && header_line_ == first_.line &&
+               edge_lines_ == static_cast<int64_t>(header_m_) && (edge_lines_ == 0 || largest_ < header_n_);
+    }
+
+    // 4.
+    void finish() {
+        if (native_shape()) return finish_native();
+        if (error_.present) fail_at(error_.line, error_.problem);
+        result_.format = input_format::edge_list;
+        result_.counts.comment_lines = comments_;
+        decide_first_line();
+        result_.counts.header_line_skipped = header_line_skipped_;
+        result_.counts.extra_field_records = extra_ + (first_is_record_ && first_.count > 2 ? 1 : 0);
+        if (named_ || (first_is_record_ && (!first_.is_id[0] || !first_.is_id[1]))) return finish_named();
+        finish_numeric();
+    }
+
+    // The first record line: a header of field names, a count header or a
+    // record.
+    void decide_first_line() {
+        first_is_record_ = first_.present && !header_line_skipped_;
+        if (!first_is_record_ || settings_.labels != label_mode::automatic) return;
+        if (first_.is_id[0] || first_.is_id[1]) return;
+        // Words above integer records, or the usual names of the columns.
+        const bool above_ids = !named_ && records_ > 0;
+        if (above_ids || (is_header_word(first_.text[0]) && is_header_word(first_.text[1]))) {
+            header_line_skipped_ = true;
+            first_is_record_ = false;
+        }
+    }
+
+    void finish_native() {
+        native_rules::check_count(false, header_n_, header_line_, "the vertex count n", max_vertex_count);
+        native_rules::check_count(false, header_m_, header_line_, "the edge count m", max_edge_count);
+        const int64_t n = static_cast<int64_t>(header_n_);
+        native_rules::check_vertex_memory(n);
+        // Reference lines: the first that is no number, or the (n + 1)-th.
+        const int64_t too_many = tail_lines_ > n ? tail_start_ + n : -1;
+        if (tail_bad_ >= 0 && (too_many < 0 || tail_bad_ < too_many)) native_rules::fail_reference(tail_problem_, tail_bad_);
+        if (too_many >= 0) native_rules::fail_too_many_references(n, too_many);
+        stored_records records;
+        records.chunks.resize(blocks_.size());
+#pragma omp parallel for num_threads(threads_for(blocks_.size(), settings_.threads)) schedule(dynamic, 1)
+        for (size_t k = 0; k < blocks_.size(); ++k) {
+            const std::vector<uint64_t>& ids = blocks_[k].named ? blocks_[k].shape_ids : blocks_[k].ids;
+            records.chunks[k].assign(ids.begin(), ids.end());
+            blocks_[k] = edge_block();
+        }
+        result_.format = input_format::native;
+        result_.counts.records = static_cast<int64_t>(header_m_);
+        finish_graph(result_, n, records, settings_.threads);
+    }
+
+    void finish_numeric() {
+        std::vector<std::vector<uint64_t>> ids(blocks_.size());
+        for (size_t k = 0; k < blocks_.size(); ++k) ids[k].swap(blocks_[k].ids);
+        blocks_.clear();
+        stored_records records;
+        result_.labels = dense_ids(ids, records.chunks, settings_.threads);
+        int64_t record_count = records_;
+        if (first_is_record_) {
+            // A count header "N M": M records follow it and N vertices hold
+            // their ids (N at least the distinct ids, and above the largest
+            // when they start at 0).
+            const std::vector<uint64_t>& labels = result_.labels;
+            const bool count_header = automatic_ && first_.count == 2 && first_.id[1] == static_cast<uint64_t>(records_) &&
+                                      first_.id[0] >= labels.size() &&
+                                      (labels.empty() || labels.front() != 0 || labels.back() < first_.id[0]);
+            if (count_header) {
+                result_.counts.count_header_skipped = true;
+            } else {
+                add_first_record(records);
+                ++record_count;
+            }
+        }
+        result_.counts.records = record_count;
+        finish_graph(result_, static_cast<int64_t>(result_.labels.size()), records, settings_.threads);
+    }
+
+    // The first line's ids join the labels (ascending, so the dense ids
+    // above a new one move up by one).
+    void add_first_record(stored_records& records) {
+        std::vector<uint64_t>& labels = result_.labels;
+        std::vector<uint64_t> added;
+        for (const uint64_t id : first_.id)
+            if (!std::binary_search(labels.begin(), labels.end(), id)) added.push_back(id);
+        std::sort(added.begin(), added.end());
+        added.erase(std::unique(added.begin(), added.end()), added.end());
+        if (!added.empty()) {
+            // Dense id d moves up by the number of added ids below labels[d].
+            std::vector<int32_t> shift_from;
+            for (const uint64_t id : added)
+                shift_from.push_back(static_cast<int32_t>(std::lower_bound(labels.begin(), labels.end(), id) - labels.begin()));
+#pragma omp parallel for num_threads(threads_for(records.chunks.size(), settings_.threads)) schedule(dynamic, 1)
+            for (size_t k = 0; k < records.chunks.size(); ++k)
+                for (int32_t& d : records.chunks[k]) {
+                    int32_t shift = 0;
+                    for (const int32_t from : shift_from) shift += d >= from ? 1 : 0;
+                    d += shift;
+                }
+            std::vector<uint64_t> merged;
+            std::merge(labels.begin(), labels.end(), added.begin(), added.end(), std::back_inserter(merged));
+            if (merged.size() > static_cast<size_t>(max_vertex_count))
+                throw std::runtime_error("more than " + std::to_string(max_vertex_count) + " distinct vertex ids");
+            labels.swap(merged);
+        }
+        std::vector<int32_t> pair;
+        for (const uint64_t id : first_.id)
+            pair.push_back(static_cast<int32_t>(std::lower_bound(labels.begin(), labels.end(), id) - labels.begin()));
+        records.chunks.push_back(std::move(pair));
+    }
+
+    // Names: the ids become their decimal text, and all are numbered in
+    // byte order.
+    void finish_named() {
+        std::vector<local_names> names(blocks_.size() + 1);
+        std::vector<std::vector<uint64_t>> ids(blocks_.size() + 1);
+#pragma omp parallel for num_threads(threads_for(blocks_.size(), settings_.threads)) schedule(dynamic, 1)
+        for (size_t k = 0; k < blocks_.size(); ++k) {
+            edge_block& block = blocks_[k];
+            if (!block.named)
+                for (uint64_t& id : block.ids) id = block.names.id_of(std::to_string(id));
+            names[k] = std::move(block.names);
+            ids[k].swap(block.ids);
+            block = edge_block();
+        }
+        blocks_.clear();
+        int64_t record_count = records_;
+        if (first_is_record_) {
+            for (size_t k = 0; k < 2; ++k) ids.back().push_back(names.back().id_of(first_.text[k]));
+            ++record_count;
+        }
+        stored_records records;
+        result_.names = dense_name_ids(names, ids, records.chunks, settings_.threads);
+        result_.counts.records = record_count;
+        finish_graph(result_, static_cast<int64_t>(result_.names.starts.size()) - 1, records, settings_.threads);
+    }
+
+    struct pending_error {
+        bool present = false;
+        int64_t line = 0;
+        std::string problem;
+    };
+
+    const reader_settings& settings_;
+    const bool automatic_;
+    loaded_graph& result_;
+    int64_t line_ = 1;  // the line the reading has reached
+    int64_t comments_ = 0;
+    int64_t extra_ = 0;
+    int64_t records_ = 0;  // in the blocks
+    bool named_ = false;
+    first_line first_;
+    bool first_is_record_ = false;
+    bool header_line_skipped_ = false;
+    std::deque<edge_block> blocks_;  // never moved once read
+    pending_error error_;
+    // The native shape.
+    bool shape_alive_ = false;
+    bool shape_started_ = false;
+    int64_t header_line_ = 0;
+    uint64_t header_n_ = 0;
+    uint64_t header_m_ = 0;
+    bool one_field_seen_ = false;
+    int64_t edge_lines_ = 0;
+    uint64_t largest_ = 0;
+    int64_t tail_start_ = 0;
+    int64_t tail_lines_ = 0;
+    int64_t tail_bad_ = -1;
+    int tail_problem_ = 0;
+};
+
+}  // namespace
+
+void read_edge_list(text_batches& text, const reader_settings& settings, bool automatic, loaded_graph& result) {
+    edge_list_reading(settings, automatic, result).run(text);
+}

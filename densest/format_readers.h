@@ -1,0 +1,67 @@
+// The readers of the formats, for load_graph. Each takes the input's text
+// batch by batch (bin32 its bytes) and fills `result` with the simple
+// graph, its labels and the counts; problems raise the exceptions
+// load_graph describes.
+#pragma once
+
+#include <cstddef>
+
+#include "input_bytes.h"
+#include "input_formats.h"
+#include "text_batches.h"
+
+struct reader_settings {
+    int threads = 1;
+    size_t block_bytes = 0;
+    label_mode labels = label_mode::automatic;
+};
+
+// --format native: the solvers' token rules and messages.
+void read_native(text_batches& text, const reader_settings& settings, loaded_graph& result);
+// Edge lists; with `automatic`, a file that has the native shape ("n m",
+// then exactly m lines of two ids below n, then one-number lines) is read
+// as native instead, and a count header may be skipped.
+void read_edge_list(text_batches& text, const reader_settings& settings, bool automatic, loaded_graph& result);
+void read_matrix_market(text_batches& text, const reader_settings& settings, loaded_graph& result);
+void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result);
+
+// Builds result.graph from the records (pairs of ids in [0, n)) and sets
+// n, m and the counts of what was dropped; "the input holds no vertices"
+// when n is 0, and the edge limit of the solvers.
+class record_chunks;
+void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads);
+
+// The rules of the native format that the auto-detected native reading
+// shares with --format native: the header counts, the vertex memory, the
+// reference lines after the edges.
+namespace native_rules {
+
+// Checks a count of the header as the solvers' reader does ("input line L:
+// the vertex count n 5000000000 is outside [0, 2147483647]").
+void check_count(bool negative, uint64_t magnitude, int64_t line, const char* what, int64_t largest);
+// 16 bytes a vertex must be available, as in the solvers' reader.
+void check_vertex_memory(int64_t n);
+
+// Reference lines: every line after the one holding the last edge token.
+// The first that is no number, or the (n + 1)-th, is refused with the
+// solvers' messages (std::invalid_argument / std::out_of_range from
+// "stod", std::runtime_error for too many).
+class reference_lines {
+public:
+    explicit reference_lines(int64_t n) : n_(n) {}
+    // One line (without its line break) at `line`.
+    void take(const char* begin, const char* end, int64_t line);
+
+private:
+    int64_t n_;
+    int64_t seen_ = 0;
+    std::string scratch_;
+};
+
+// Whether [begin, end) reads as a reference value: 0 yes, 1 not a number,
+// 2 out of the double range.
+int reference_problem(const char* begin, const char* end, std::string& scratch);
+[[noreturn]] void fail_reference(int problem, int64_t line);
+[[noreturn]] void fail_too_many_references(int64_t n, int64_t line);
+
+}  // namespace native_rules

@@ -1,0 +1,139 @@
+// Building the simple graph from records, in parallel.
+#include "graph_builder.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "huge_page_allocator.h"
+#include "memory_check.h"
+#include "parallel_steps.h"
+
+namespace {
+
+inline int64_t fetch_add(int64_t* at, int64_t value) { return __atomic_fetch_add(at, value, __ATOMIC_RELAXED); }
+
+// Gives the pages of `values` past its size back to the system, keeping
+// the capacity (the vector is never grown again).
+void release_tail(std::vector<int32_t>& values) {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(values.data() + values.size()) + page - 1) & ~(page - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(values.data() + values.capacity()) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+std::string count_text(uint64_t count, const char* what) { return std::to_string(count) + " " + what; }
+
+}  // namespace
+
+simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped) {
+    const size_t chunks = records.count();
+    const int chunk_team = threads_for_work(chunks, 1, threads);
+    simple_graph graph;
+    check_memory(8 * (static_cast<uint64_t>(n) + 1), "the list offsets of " + count_text(static_cast<uint64_t>(n), "vertices"));
+    // Both arrays are written at random: huge pages, fewer faults and misses.
+    graph.offsets = make_huge_page_vector<int64_t>(static_cast<size_t>(n) + 1);
+    int64_t* offsets = graph.offsets.data();
+
+    // 1. Entries of each list, into offsets[u + 1].
+    int64_t loops = 0;
+#pragma omp parallel num_threads(chunk_team) reduction(+ : loops)
+    {
+        std::vector<int32_t> scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < chunks; ++k) {
+            size_t pairs = 0;
+            const int32_t* p = records.pairs_of(k, scratch, pairs);
+            for (size_t r = 0; r < pairs; ++r) {
+                const int32_t u = p[2 * r];
+                const int32_t v = p[2 * r + 1];
+                if (u == v) {
+                    ++loops;
+                    continue;
+                }
+                fetch_add(&offsets[u + 1], 1);
+                fetch_add(&offsets[v + 1], 1);
+            }
+        }
+    }
+    // 2. Where each list starts.
+    inclusive_prefix_sum(offsets, graph.offsets.size(), threads);
+    const int64_t arcs = offsets[n];
+    check_memory(4 * static_cast<uint64_t>(arcs) + 8 * (static_cast<uint64_t>(n) + 1),
+                 "the lists of " + count_text(static_cast<uint64_t>(arcs / 2), "edges"));
+    graph.neighbours = make_huge_page_vector<int32_t>(static_cast<size_t>(arcs));
+    int32_t* neighbours = graph.neighbours.data();
+
+    // 3. Every record into both lists; offsets[u] is u's cursor and ends
+    //    where u + 1's list starts.
+#pragma omp parallel num_threads(chunk_team)
+    {
+        std::vector<int32_t> scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < chunks; ++k) {
+            size_t pairs = 0;
+            const int32_t* p = records.pairs_of(k, scratch, pairs);
+            for (size_t r = 0; r < pairs; ++r) {
+                const int32_t u = p[2 * r];
+                const int32_t v = p[2 * r + 1];
+                if (u == v) continue;
+                neighbours[fetch_add(&offsets[u], 1)] = v;
+                neighbours[fetch_add(&offsets[v], 1)] = u;
+            }
+        }
+    }
+    records.release();
+    std::memmove(offsets + 1, offsets, static_cast<size_t>(n) * sizeof(int64_t));
+    offsets[0] = 0;
+
+    // 4. Sorted lists without repeats, each range of vertices packed to its
+    //    own start; kept[u + 1] is u's new length.
+    const int team = threads_for_work(static_cast<size_t>(arcs), size_t{1} << 16, threads);
+    const size_t ranges = team == 1 ? 1 : 8 * static_cast<size_t>(team);
+    std::vector<int64_t> first_vertex(ranges + 1);
+    for (size_t r = 0; r <= ranges; ++r) {
+        const int64_t target = static_cast<int64_t>(static_cast<double>(arcs) * static_cast<double>(r) / static_cast<double>(ranges));
+        first_vertex[r] = r == ranges ? n : std::lower_bound(offsets, offsets + n, target) - offsets;
+    }
+    std::vector<int64_t> kept = make_huge_page_vector<int64_t>(static_cast<size_t>(n) + 1);
+    std::vector<int64_t> range_length(ranges, 0);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+    for (size_t r = 0; r < ranges; ++r) {
+        int64_t write = offsets[first_vertex[r]];
+        for (int64_t u = first_vertex[r]; u < first_vertex[r + 1]; ++u) {
+            int32_t* begin = neighbours + offsets[u];
+            int32_t* end = neighbours + offsets[u + 1];
+            std::sort(begin, end);
+            end = std::unique(begin, end);
+            const int64_t length = end - begin;
+            if (begin != neighbours + write) std::memmove(neighbours + write, begin, static_cast<size_t>(length) * 4);
+            write += length;
+            kept[static_cast<size_t>(u) + 1] = length;
+        }
+        range_length[r] = write - offsets[first_vertex[r]];
+    }
+    // 5. The ranges together, in order (each moves towards the front).
+    int64_t write = 0;
+    for (size_t r = 0; r < ranges; ++r) {
+        const int64_t from = offsets[first_vertex[r]];
+        if (from != write && range_length[r] > 0)
+            std::memmove(neighbours + write, neighbours + from, static_cast<size_t>(range_length[r]) * 4);
+        write += range_length[r];
+    }
+    inclusive_prefix_sum(kept.data(), kept.size(), threads);
+    graph.offsets.swap(kept);
+    graph.neighbours.resize(static_cast<size_t>(write));
+    release_tail(graph.neighbours);
+    dropped.self_loops = loops;
+    dropped.repeated_pairs = (arcs - write) / 2;
+    return graph;
+}
+
+simple_graph build_simple_graph(int64_t n, std::vector<int32_t> raw, int threads, simplification& dropped) {
+    stored_records records;
+    records.chunks.push_back(std::move(raw));
+    return build_simple_graph(n, records, threads, dropped);
+}

@@ -1,0 +1,60 @@
+// From records (pairs of dense vertex ids) to the compact simple graph,
+// on all threads: self-loops and repeated pairs dropped and counted, every
+// list ascending.
+//
+//   1. count each vertex's entries (both ends of every record that is no
+//      self-loop) with atomic increments;
+//   2. prefix sums give where each list starts;
+//   3. put every record in both lists, each end taking the next slot of its
+//      list (an atomic increment again); the records are released;
+//   4. sort each list and drop its repeats, range by range of vertices,
+//      each range packed to its own start;
+//   5. move the ranges together in order and release the memory the
+//      repeats held.
+// A pair repeated k times leaves k - 1 repeats in both lists, so the
+// repeated pairs are half the entries dropped in step 4.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "simple_graph.h"
+
+// The records, in chunks that may be visited on several threads at once.
+class record_chunks {
+public:
+    virtual ~record_chunks() = default;
+    virtual size_t count() const = 0;
+    // The pairs of chunk k: `pairs` pairs (u, v) at the pointer returned,
+    // which may point into `scratch`.
+    virtual const int32_t* pairs_of(size_t k, std::vector<int32_t>& scratch, size_t& pairs) const = 0;
+    // The records are no longer needed.
+    virtual void release() {}
+};
+
+// Records held in memory, a vector of pairs a chunk.
+class stored_records : public record_chunks {
+public:
+    std::vector<std::vector<int32_t>> chunks;
+    size_t count() const override { return chunks.size(); }
+    const int32_t* pairs_of(size_t k, std::vector<int32_t>&, size_t& pairs) const override {
+        pairs = chunks[k].size() / 2;
+        return chunks[k].data();
+    }
+    void release() override { std::vector<std::vector<int32_t>>().swap(chunks); }
+};
+
+struct simplification {
+    int64_t self_loops = 0;
+    int64_t repeated_pairs = 0;
+};
+
+// The simple graph on vertices 0..n-1 of the records, every id of which
+// must be inside [0, n). Memory is checked before each large allocation
+// (check_memory). `records` is released after step 3.
+simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped);
+
+// The records of `raw` (u0 v0 u1 v1 ...), for the callers that have them
+// in one vector.
+simple_graph build_simple_graph(int64_t n, std::vector<int32_t> raw, int threads, simplification& dropped);

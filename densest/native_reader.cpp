@@ -1,0 +1,315 @@
+// --format native: the solvers' own format with the solvers' own rules,
+// read in parallel.
+//
+// The rules (common/reader.h): white space separates tokens, a token is an
+// optional sign and decimal digits and ends at the first other byte; the
+// header "n m", then 2m endpoint tokens in [0, n) laid out in any way, then
+// the rest of the line holding the last one is discarded and every further
+// line is a reference load. The messages are the solvers' ("input line L:
+// ...").
+//
+// In parallel:
+//   1. the header is read on one thread;
+//   2. each block of a batch (whole lines, so never a token cut) reads all
+//      its tokens as endpoints and stops at its first bad one;
+//   3. in file order, the blocks' tokens are counted: the block holding
+//      endpoint 2m - 1 is read again up to it, and from there on the input
+//      is reference lines, read on one thread; a bad token before endpoint
+//      2m is the error, at its line (every block before it was read whole,
+//      so its line count is known);
+//   4. the endpoints are paired across block ends and built into the graph.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "format_readers.h"
+#include "graph_builder.h"
+#include "memory_limit.h"
+#include "reader.h"
+#include "text_fields.h"
+
+namespace native_rules {
+
+[[noreturn]] void fail_input_line(int64_t line, const std::string& what) {
+    throw std::runtime_error("input line " + std::to_string(line) + ": " + what);
+}
+
+// The message of a token outside [0, largest] (worded "[0, largest + 1)"
+// for endpoints), as the solvers' reader gives it.
+std::string range_message(bool negative, uint64_t magnitude, const char* what, int64_t largest, bool vertex_range) {
+    const bool fits_int64 = negative ? magnitude <= (uint64_t{1} << 63) : magnitude < (uint64_t{1} << 63);
+    if (!fits_int64) return std::string(what) + " is out of the 64-bit integer range";
+    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    if (vertex_range)
+        return std::string(what) + " " + std::to_string(value) + " is outside the vertex range [0, " +
+               std::to_string(largest + 1) + ")";
+    return std::string(what) + " " + std::to_string(value) + " is outside [0, " + std::to_string(largest) + "]";
+}
+
+bool in_range(bool negative, uint64_t magnitude, int64_t largest) {
+    return largest >= 0 && (negative ? magnitude == 0 : magnitude <= static_cast<uint64_t>(largest));
+}
+
+void check_count(bool negative, uint64_t magnitude, int64_t line, const char* what, int64_t largest) {
+    if (!in_range(negative, magnitude, largest))
+        fail_input_line(line, range_message(negative, magnitude, what, largest, false));
+}
+
+void check_vertex_memory(int64_t n) {
+    const uint64_t vertex_bytes = 16 * (static_cast<uint64_t>(n) + 1);
+    const uint64_t available = available_memory_bytes();
+    if (vertex_bytes > available)
+        throw std::runtime_error("out of memory: " + std::to_string(n) + " vertices need " +
+                                 std::to_string(vertex_bytes >> 20) + " MiB, more than the " +
+                                 std::to_string(available >> 20) + " MiB available");
+}
+
+int reference_problem(const char* begin, const char* end, std::string& scratch) {
+    scratch.assign(begin, end);
+    const char* start = scratch.c_str();
+    char* stop = nullptr;
+    errno = 0;
+    std::strtod(start, &stop);
+    if (stop == start) return 1;
+    if (errno == ERANGE) return 2;
+    return 0;
+}
+
+void fail_reference(int problem, int64_t line) {
+    if (problem == 1)
+        throw std::invalid_argument("stod: input line " + std::to_string(line) +
+                                    ": reference line does not start with a number");
+    throw std::out_of_range("stod: input line " + std::to_string(line) +
+                            ": reference value is out of the double range");
+}
+
+void fail_too_many_references(int64_t n, int64_t line) {
+    fail_input_line(line, "more reference lines than the " + std::to_string(n) + " vertices");
+}
+
+void reference_lines::take(const char* begin, const char* end, int64_t line) {
+    if (seen_ == n_) fail_too_many_references(n_, line);
+    const int problem = reference_problem(begin, end, scratch_);
+    if (problem != 0) fail_reference(problem, line);
+    ++seen_;
+}
+
+}  // namespace native_rules
+
+namespace {
+
+using native_rules::fail_input_line;
+
+inline bool is_white(char c) { return c == '\n' || is_blank(c); }
+
+std::string describe_byte(char c) {
+    if (c >= 0x21 && c <= 0x7e) return std::string("'") + c + "'";
+    static const char hex[] = "0123456789abcdef";
+    const auto u = static_cast<unsigned char>(c);
+    return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
+}
+
+enum class scan { token, none, bad };
+
+// Skips white space (counting line breaks) and reads one token: an
+// optional sign and digits, the magnitude saturating just above 2^63. At
+// `bad`, `problem` holds the message for a token named `what`.
+scan next_token(const char*& p, const char* end, int64_t& breaks, bool& negative, uint64_t& magnitude,
+                const char* what, std::string& problem) {
+    while (p < end && is_white(*p)) {
+        breaks += *p == '\n';
+        ++p;
+    }
+    if (p == end) return scan::none;
+    negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || !is_digit(*p)) {
+        problem = p == end ? std::string("input ended inside ") + what
+                           : std::string("expected ") + what + " (an integer), found " + describe_byte(*p);
+        return scan::bad;
+    }
+    constexpr uint64_t top = uint64_t{1} << 63;
+    uint64_t value = 0;
+    while (p < end && is_digit(*p)) {
+        const uint64_t digit = static_cast<uint64_t>(*p - '0');
+        value = value > (top - digit) / 10 ? top + 1 : value * 10 + digit;
+        ++p;
+    }
+    magnitude = value;
+    return scan::token;
+}
+
+struct native_block {
+    std::vector<int32_t> ends;  // the tokens, as endpoints
+    int64_t breaks = 0;         // line breaks before where the reading stopped
+    bool failed = false;
+    int64_t error_breaks = 0;  // line breaks before the bad token
+    std::string problem;
+};
+
+const char* const endpoint = "an edge endpoint";
+
+void read_block(const text_span& block, int64_t n, native_block& out) {
+    const char* p = block.begin;
+    bool negative = false;
+    uint64_t magnitude = 0;
+    for (;;) {
+        const scan found = next_token(p, block.end, out.breaks, negative, magnitude, endpoint, out.problem);
+        if (found == scan::none) return;
+        if (found == scan::token && !native_rules::in_range(negative, magnitude, n - 1)) {
+            out.problem = native_rules::range_message(negative, magnitude, endpoint, n - 1, true);
+        } else if (found == scan::token) {
+            out.ends.push_back(static_cast<int32_t>(magnitude));
+            continue;
+        }
+        // The line of a token is the line its first byte is on.
+        out.failed = true;
+        out.error_breaks = out.breaks;
+        return;
+    }
+}
+
+// Where the `count`-th token of `block` ends, and the line breaks before.
+const char* after_tokens(const text_span& block, size_t count, int64_t& breaks) {
+    const char* p = block.begin;
+    bool negative = false;
+    uint64_t magnitude = 0;
+    std::string unused;
+    for (size_t k = 0; k < count; ++k) next_token(p, block.end, breaks, negative, magnitude, endpoint, unused);
+    return p;
+}
+
+class native_reading {
+public:
+    native_reading(const reader_settings& settings, loaded_graph& result) : settings_(settings), result_(result) {}
+
+    void run(text_batches& text) {
+        text_span batch{};
+        bool ends_input = false;
+        while (text.next(batch, ends_input)) {
+            const char* p = batch.begin;
+            if (state_ == state::header) p = read_header(p, batch.end);
+            if (state_ == state::edges && p < batch.end) p = read_edges(p, batch.end);
+            if (state_ == state::references && p < batch.end) read_references(p, batch.end);
+        }
+        if (state_ == state::header)
+            fail_input_line(line_, std::string("input ended where ") +
+                                       (tokens_ == 0 ? "the vertex count n" : "the edge count m") + " was expected");
+        if (state_ == state::edges)
+            fail_input_line(line_, "input ended after " + std::to_string(tokens_ / 2) + " of " + std::to_string(m_) +
+                                       " edges");
+        result_.counts.records = m_;
+        finish_graph(result_, n_, records_, settings_.threads);
+    }
+
+private:
+    enum class state { header, edges, references };
+
+    // 1. The two counts, then the vertex memory.
+    const char* read_header(const char* p, const char* end) {
+        bool negative = false;
+        uint64_t magnitude = 0;
+        std::string problem;
+        while (tokens_ < 2) {
+            const char* what = tokens_ == 0 ? "the vertex count n" : "the edge count m";
+            int64_t breaks = 0;
+            const scan found = next_token(p, end, breaks, negative, magnitude, what, problem);
+            line_ += breaks;
+            if (found == scan::none) return end;
+            if (found == scan::bad) fail_input_line(line_, problem);
+            const int64_t largest = tokens_ == 0 ? max_vertex_count : max_edge_count;
+            native_rules::check_count(negative, magnitude, line_, what, largest);
+            (tokens_ == 0 ? n_ : m_) = static_cast<int64_t>(magnitude);
+            ++tokens_;
+        }
+        tokens_ = 0;
+        native_rules::check_vertex_memory(n_);
+        references_ = native_rules::reference_lines(n_);
+        state_ = state::edges;
+        if (m_ == 0) {
+            state_ = state::references;
+            return skip_rest_of_line(p, end);
+        }
+        return p;
+    }
+
+    // 2. and 3.
+    const char* read_edges(const char* begin, const char* end) {
+        const std::vector<text_span> blocks = split_blocks(begin, end, settings_.block_bytes);
+        std::vector<native_block> read(blocks.size());
+#pragma omp parallel for num_threads(threads_for(blocks.size(), settings_.threads)) schedule(dynamic, 1)
+        for (size_t k = 0; k < blocks.size(); ++k) read_block(blocks[k], n_, read[k]);
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            native_block& block = read[k];
+            const size_t needed = static_cast<size_t>(2 * m_ - tokens_);
+            if (block.ends.size() >= needed) {
+                block.ends.resize(needed);
+                add_endpoints(block.ends);
+                int64_t breaks = 0;
+                const char* p = after_tokens(blocks[k], needed, breaks);
+                line_ += breaks;
+                state_ = state::references;
+                return skip_rest_of_line(p, end);
+            }
+            if (block.failed) fail_input_line(line_ + block.error_breaks, block.problem);
+            add_endpoints(block.ends);
+            line_ += block.breaks;
+        }
+        return end;
+    }
+
+    // Endpoint 2e and 2e + 1 form record e, across block ends too.
+    void add_endpoints(std::vector<int32_t>& ends) {
+        tokens_ += static_cast<int64_t>(ends.size());
+        if (pending_ >= 0) ends.insert(ends.begin(), pending_);
+        pending_ = -1;
+        if (ends.size() % 2 == 1) {
+            pending_ = ends.back();
+            ends.pop_back();
+        }
+        if (!ends.empty()) records_.chunks.push_back(std::move(ends));
+    }
+
+    // The rest of the line holding the last edge token is discarded.
+    const char* skip_rest_of_line(const char* p, const char* end) {
+        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (found == nullptr) return end;
+        ++line_;
+        return static_cast<const char*>(found) + 1;
+    }
+
+    // Every further line is a reference load.
+    void read_references(const char* p, const char* end) {
+        while (p < end) {
+            const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+            references_.take(p, stop, line_);
+            if (found == nullptr) break;
+            ++line_;
+            p = stop + 1;
+        }
+    }
+
+    const reader_settings& settings_;
+    loaded_graph& result_;
+    state state_ = state::header;
+    int64_t line_ = 1;  // the line the reading has reached
+    int64_t n_ = 0;
+    int64_t m_ = 0;
+    int64_t tokens_ = 0;  // header tokens, then endpoint tokens
+    int32_t pending_ = -1;
+    stored_records records_;
+    native_rules::reference_lines references_{0};
+};
+
+}  // namespace
+
+void read_native(text_batches& text, const reader_settings& settings, loaded_graph& result) {
+    native_reading(settings, result).run(text);
+}

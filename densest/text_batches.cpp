@@ -1,0 +1,89 @@
+// Batches of whole lines and their blocks.
+#include "text_batches.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text_fields.h"
+
+namespace {
+constexpr size_t first_batch_bytes = size_t{64} << 10;
+constexpr size_t padding = 16;  // zero bytes after the data, for readers that look one byte ahead
+
+const char* last_line_break(const char* begin, const char* end) {
+    for (const char* p = end; p != begin; --p)
+        if (p[-1] == '\n') return p - 1;
+    return nullptr;
+}
+}  // namespace
+
+text_batches::text_batches(input_source& source, size_t batch_bytes, int threads)
+    : source_(source), batch_bytes_(std::max<size_t>(batch_bytes, 1)), threads_(threads) {}
+
+void text_batches::fill_more(size_t want) {
+    if (size_ + want + padding > capacity_) {
+        const size_t capacity = std::max(size_ + want + padding, 2 * capacity_);
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (size_ > 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+        buffer_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    const size_t got = source_.read(buffer_.get() + size_, want, threads_);
+    size_ += got;
+    std::memset(buffer_.get() + size_, 0, padding);
+    if (got < want) input_over_ = true;
+}
+
+std::string_view text_batches::peek_after_byte_order_mark() {
+    if (!started_) {
+        started_ = true;
+        fill_more(std::max(batch_bytes_, first_batch_bytes));
+        if (std::string_view(buffer_.get(), size_).substr(0, byte_order_mark.size()) == byte_order_mark) {
+            std::memmove(buffer_.get(), buffer_.get() + byte_order_mark.size(), size_ - byte_order_mark.size());
+            size_ -= byte_order_mark.size();
+        }
+    }
+    return std::string_view(buffer_.get(), size_);
+}
+
+bool text_batches::next(text_span& batch, bool& ends_input) {
+    // The rest of the last batch's final line moves to the front.
+    if (consumed_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + consumed_, size_ - consumed_);
+        size_ -= consumed_;
+        consumed_ = 0;
+    }
+    if (!started_) peek_after_byte_order_mark();
+    else if (!input_over_) fill_more(batch_bytes_);
+    const char* cut = last_line_break(buffer_.get(), buffer_.get() + size_);
+    while (cut == nullptr && !input_over_) {
+        fill_more(std::max(batch_bytes_, size_));  // one line longer than a batch: grow
+        cut = last_line_break(buffer_.get(), buffer_.get() + size_);
+    }
+    consumed_ = input_over_ ? size_ : static_cast<size_t>(cut + 1 - buffer_.get());
+    if (consumed_ == 0) return false;
+    batch = {buffer_.get(), buffer_.get() + consumed_};
+    ends_input = input_over_ && consumed_ == size_;
+    return true;
+}
+
+std::vector<text_span> split_blocks(const char* begin, const char* end, size_t block_bytes) {
+    std::vector<text_span> blocks;
+    block_bytes = std::max<size_t>(block_bytes, 1);
+    const char* start = begin;
+    while (start < end) {
+        const char* stop = end;
+        if (static_cast<size_t>(end - start) > block_bytes) {
+            const char* from = start + block_bytes - 1;
+            const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from));
+            if (found != nullptr) stop = static_cast<const char*>(found) + 1;
+        }
+        blocks.push_back({start, stop});
+        start = stop;
+    }
+    return blocks;
+}
+
+int threads_for(size_t blocks, int threads) {
+    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(blocks, static_cast<size_t>(std::max(threads, 1)))));
+}

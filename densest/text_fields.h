@@ -1,0 +1,73 @@
+// The pieces of text every format reader of `densest` cuts its lines into:
+// blanks, fields, decimal numbers, and the way a field is quoted in a
+// message. One definition each, so that the formats agree on what a blank
+// or a number is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A problem with the input at a line: "line L: what".
+struct input_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void fail_at(int64_t line, const std::string& what);
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The line starting at `pos` without its line break (and without a
+// carriage return before it); `next` is set after the line break.
+std::string_view line_at(const char* pos, const char* end, const char*& next);
+
+// The number of line breaks in [begin, end).
+int64_t count_line_breaks(const char* begin, const char* end);
+
+// Splits a line at runs of blanks. Stores at most `capacity` fields and
+// returns how many there are, up to capacity + 1 (so "more than capacity"
+// can be told).
+size_t split_at_blanks(std::string_view line, std::string_view* fields, size_t capacity);
+
+// A line whose first non-blank byte is '#' or '%'.
+bool is_comment(std::string_view line);
+
+enum class number_status { ok, not_a_number, too_large };
+
+// A decimal integer made of digits only, below 2^64.
+number_status parse_unsigned(std::string_view field, uint64_t& value);
+
+// The field as it may be shown in a message: its first 32 bytes, quoted,
+// with every byte outside printable ASCII written \xHH (and a backslash as
+// \\, so that an escape cannot be mistaken for the bytes it names).
+std::string shown(std::string_view field);
+
+// "WHAT 'x' is not a non-negative integer" or "WHAT 'x' is too large".
+std::string number_problem(std::string_view field, number_status status, const char* what);
+
+// parse_unsigned, failing at `line` with "WHAT 'x' is not a non-negative
+// integer" or "WHAT 'x' is too large".
+uint64_t parse_id(std::string_view field, int64_t line, const char* what);
+
+std::string lower_case(std::string_view text);
+
+// "%%MatrixMarket" in any letter case at the start of `text`.
+bool starts_with_banner(std::string_view text);
+
+// The UTF-8 byte-order mark some editors put at the start of a text.
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+// An edge-list line cut into fields: at runs of blanks and commas; a field
+// that starts with a double quote runs to the closing one (RFC 4180: two
+// double quotes inside stand for one), which must end the field.
+struct edge_fields {
+    size_t count = 0;           // how many, up to 3 (3: three or more)
+    std::string_view field[2];  // the first two, without their quotes
+    bool plain = true;          // count <= 2 and no comma or quote: the blank split is the same
+};
+// Fills `out`; returns nullptr, or what is wrong ("a quoted field is not
+// closed on its line", "text after the closing quote of a field").
+// Unquoted text goes to `scratch`, whose old contents are lost.
+const char* split_edge_fields(std::string_view line, edge_fields& out, std::string& scratch);

@@ -1,0 +1,91 @@
+// Relabelling ids densely in ascending order.
+#include "vertex_ids.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "memory_check.h"
+#include "parallel_steps.h"
+#include "reader.h"
+
+namespace {
+
+void check_count(size_t distinct) {
+    if (distinct > static_cast<size_t>(max_vertex_count))
+        throw std::runtime_error("more than " + std::to_string(max_vertex_count) + " distinct vertex ids");
+}
+
+// Maps chunk k with `map_one` and releases it.
+template <class Map>
+void map_chunks(std::vector<std::vector<uint64_t>>& ids, std::vector<std::vector<int32_t>>& dense, int threads,
+                Map map_one) {
+    dense.assign(ids.size(), {});
+#pragma omp parallel for num_threads(threads_for_work(ids.size(), 1, threads)) schedule(dynamic, 1)
+    for (size_t k = 0; k < ids.size(); ++k) {
+        std::vector<int32_t>& out = dense[k];
+        out.resize(ids[k].size());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = map_one(ids[k][i]);
+        std::vector<uint64_t>().swap(ids[k]);
+    }
+}
+
+}  // namespace
+
+std::vector<uint64_t> dense_ids(std::vector<std::vector<uint64_t>>& ids, std::vector<std::vector<int32_t>>& dense,
+                                int threads) {
+    uint64_t total = 0;
+    uint64_t largest = 0;
+    for (const std::vector<uint64_t>& chunk : ids) {
+        total += chunk.size();
+        for (const uint64_t id : chunk) largest = std::max(largest, id);
+    }
+    const int team = threads_for_work(ids.size(), 1, threads);
+    std::vector<uint64_t> labels;
+    if (largest < 2 * total + 1024) {
+        // 1. Mark the ids present, 2. number them in order, 3. map.
+        check_memory(4 * (largest + 1), "a table of " + std::to_string(largest + 1) + " vertex ids");
+        std::vector<int32_t> table(static_cast<size_t>(largest) + 1, 0);
+        int32_t* marks = table.data();
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+        for (size_t k = 0; k < ids.size(); ++k)
+            for (const uint64_t id : ids[k]) __atomic_store_n(&marks[id], 1, __ATOMIC_RELAXED);
+        int64_t distinct = 0;
+        for (const int32_t mark : table) distinct += mark;
+        check_count(static_cast<size_t>(distinct));
+        labels.reserve(static_cast<size_t>(distinct));
+        int32_t next = 0;
+        for (uint64_t id = 0; id <= largest; ++id) {
+            if (table[static_cast<size_t>(id)] != 0) {
+                table[static_cast<size_t>(id)] = next++;
+                labels.push_back(id);
+            }
+        }
+        map_chunks(ids, dense, threads, [marks](uint64_t id) { return marks[id]; });
+        return labels;
+    }
+    // 1. Each chunk's distinct ids, 2. all of them, 3. binary search.
+    std::vector<std::vector<uint64_t>> distinct(ids.size());
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+    for (size_t k = 0; k < ids.size(); ++k) {
+        distinct[k] = ids[k];
+        std::sort(distinct[k].begin(), distinct[k].end());
+        distinct[k].erase(std::unique(distinct[k].begin(), distinct[k].end()), distinct[k].end());
+    }
+    size_t all = 0;
+    for (const std::vector<uint64_t>& chunk : distinct) all += chunk.size();
+    check_memory(8 * all, "the ids of " + std::to_string(all) + " vertices");
+    labels.reserve(all);
+    for (std::vector<uint64_t>& chunk : distinct) {
+        labels.insert(labels.end(), chunk.begin(), chunk.end());
+        std::vector<uint64_t>().swap(chunk);
+    }
+    parallel_sort_unique(labels, threads);
+    check_count(labels.size());
+    const uint64_t* sorted = labels.data();
+    const size_t count = labels.size();
+    map_chunks(ids, dense, threads, [sorted, count](uint64_t id) {
+        return static_cast<int32_t>(std::lower_bound(sorted, sorted + count, id) - sorted);
+    });
+    return labels;
+}
