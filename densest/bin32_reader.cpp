@@ -108,6 +108,9 @@ void read_stream(input_source& source, const reader_settings& settings, loaded_g
     uint64_t bytes = 0;
     uint64_t largest = 0;
     std::vector<char> tail;  // a record cut by the end of a read
+    // As for a file, whose size is known first, a size that is no whole
+    // number of records is refused before an id.
+    scan_result first_bad;
     for (;;) {
         check_memory(8 * chunk_records, "the records read so far");
         std::vector<int32_t> chunk(2 * chunk_records);
@@ -119,12 +122,13 @@ void read_stream(input_source& source, const reader_settings& settings, loaded_g
         tail.assign(out + held / 8 * 8, out + held);
         chunk.resize(held / 8 * 2);
         const scan_result found = scan(chunk.data(), chunk.size() / 2, static_cast<int64_t>(bytes / 8 - chunk.size() / 2));
-        if (found.bad_record >= 0) fail_id(found);
+        if (found.bad_record >= 0 && first_bad.bad_record < 0) first_bad = found;
         largest = std::max<uint64_t>(largest, found.largest);
         if (!chunk.empty()) records.chunks.push_back(std::move(chunk));
         if (got == 0) break;
     }
     if (bytes % 8 != 0) fail_size(bytes);
+    if (first_bad.bad_record >= 0) fail_id(first_bad);
     result.counts.records = static_cast<int64_t>(bytes / 8);
     finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, settings.threads);
 }

@@ -1,0 +1,312 @@
+// The parallel reader gives what the serial reference reader gives (the
+// same lists, names and counts, or the same message) whatever the thread
+// count and wherever the blocks and batches are cut: on every format
+// fixture, plain and compressed, from a regular file and from a pipe; on
+// inputs cut inside lines, numbers, CRLF pairs, comments and quoted
+// fields; and on every graph of the shared data folder. Also the streamed
+// gzip reader on large inputs, bin32 against graph_gen's text, and the
+// memory check under an address-space limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "densest_support.h"
+#include "format_fixtures.h"
+#include "gzip_bytes.h"
+#include "input_formats.h"
+#include "run_process.h"
+#include "serial_reader.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DSG_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DSG_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+using serial_reference::difference;
+using serial_reference::reading;
+
+struct fixture {
+    std::string name;
+    std::string bytes;
+    input_format format = input_format::automatic;
+    label_mode labels = label_mode::automatic;
+};
+
+// The reader's options among a fixture's command-line options.
+void take_options(const std::vector<std::string>& options, fixture& f) {
+    for (size_t k = 0; k < options.size(); ++k) {
+        std::string name = options[k];
+        std::string value;
+        const size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        } else if (k + 1 < options.size()) {
+            value = options[++k];
+        }
+        if (name == "--format") parse_format_name(value, f.format);
+        if (name == "--labels") parse_label_mode(value, f.labels);
+    }
+}
+
+// Every fixture of the format tests, as the bytes given to densest.
+std::vector<fixture> every_fixture() {
+    std::vector<fixture> all;
+    for (const densest_test::format_case& c : densest_test::format_cases()) {
+        fixture f{c.name, c.text};
+        take_options(c.options, f);
+        all.push_back(f);
+    }
+    for (const densest_test::header_case& c : densest_test::header_cases()) all.push_back({c.name, c.text});
+    for (const densest_test::refused_case& c : densest_test::refused_cases()) {
+        fixture f{c.name, c.bytes};
+        take_options(c.options, f);
+        all.push_back(f);
+    }
+    return all;
+}
+
+read_options options_for(const fixture& f, int threads, size_t block_bytes, size_t batch_bytes) {
+    read_options options;
+    options.format = f.format;
+    options.labels = f.labels;
+    options.threads = threads;
+    options.block_bytes = block_bytes;
+    options.batch_bytes = batch_bytes;
+    return options;
+}
+
+// Reads `f` every way given and compares each with the reference.
+void expect_same_everywhere(const fixture& f, const std::vector<int>& threads, const std::vector<size_t>& blocks,
+                            bool small_batches) {
+    const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+    for (const int t : threads)
+        for (const size_t block : blocks)
+            for (const bool pipe : {false, true}) {
+                const size_t batch = small_batches && block != 0 ? 3 * block : 0;
+                const reading got = serial_reference::load(f.bytes, options_for(f, t, block, batch), pipe);
+                EXPECT_EQ(difference(expected, got), "") << f.name << ": " << t << " threads, blocks of " << block
+                                                         << " bytes" << (pipe ? ", through a pipe" : "");
+            }
+}
+
+TEST(ParallelReaderTest, EveryFixtureAsTheSerialReaderReadsIt) {
+    for (const fixture& plain : every_fixture()) {
+        SCOPED_TRACE(plain.name);
+        expect_same_everywhere(plain, {1, 2, 3, 16}, {1, 2, 3, 7, 64, 0}, true);
+        fixture packed = plain;
+        packed.bytes = test_support::gzip_bytes(plain.bytes);
+        expect_same_everywhere(packed, {1, 3, 16}, {1, 5, 0}, true);
+    }
+}
+
+// A text whose every cut falls somewhere awkward for some block size:
+// CRLF pairs, comments of both kinds, numbers of every length up to 20
+// digits, blank lines, quoted fields with separators inside, a header of
+// names and extra columns.
+TEST(ParallelReaderTest, CutsInsideLinesNumbersCrlfCommentsAndQuotes) {
+    std::string ids = "from,to,weight\r\n# a comment, with commas\r\n";
+    std::string names = "\"source\" \"target\"\n";
+    for (int k = 0; k < 40; ++k) {
+        const std::string u = std::to_string(uint64_t{1} << (k % 64 == 0 ? 1 : k));
+        const std::string v = std::to_string((uint64_t{7} << k) % 1000003 + 12345678901234567ULL * (k % 3));
+        ids += u + "," + v + (k % 4 == 0 ? ",0.5\r\n" : "\r\n");
+        if (k % 7 == 0) ids += "% another comment\r\n\r\n";
+        names += "\"n, " + u + "\",\"o\"\"" + v + "\"" + (k % 5 == 0 ? " 1 2\n" : "\n");
+        if (k % 9 == 0) names += "   \n# x y\n";
+    }
+    const std::string native = "5 6\n0 1\r\n1   2\n2\t3\n\n3 4\n4 0\n0 2\n1.5\n2.5\n-3\n";
+    const std::vector<fixture> texts = {{"Ids", ids},
+                                        {"Names", names},
+                                        {"NativeShapeWithReferenceLoads", native},
+                                        {"NativeForced", "5\n6 0 1 1 2\n2 3 3 4 4 0 0 2 junk\n1\n",
+                                         input_format::native},
+                                        {"NamesForced", ids, input_format::edge_list, label_mode::names}};
+    std::vector<size_t> every_size;
+    for (size_t block = 1; block <= 48; ++block) every_size.push_back(block);
+    for (const fixture& f : texts) {
+        SCOPED_TRACE(f.name);
+        expect_same_everywhere(f, {1, 3, 16}, every_size, true);
+    }
+}
+
+// Problems in several blocks: the first in the order of the file is named,
+// whichever block is read first.
+TEST(ParallelReaderTest, FirstProblemInTheFileWins) {
+    std::string text;
+    for (int k = 0; k < 2000; ++k) text += std::to_string(k) + " " + std::to_string(k + 1) + "\n";
+    text += "5\n";                                   // line 2001: one field
+    for (int k = 0; k < 2000; ++k) text += "1 2\n";
+    text += "\"unclosed\n";                          // line 4002
+    for (const int threads : {1, 16}) {
+        const reading got =
+            serial_reference::load(text, options_for(fixture{}, threads, 64, 1024), false);
+        EXPECT_EQ(got.error, "line 2001: expected two vertex ids, found one field");
+    }
+}
+
+// The streamed gzip reader on inputs larger than its buffers: members
+// joined, cut anywhere, with zero padding or other bytes after them.
+TEST(ParallelReaderTest, StreamedGzipOnLargeInputs) {
+    std::string text;
+    for (int64_t k = 0; k < 300000; ++k) text += std::to_string(k * 7919 % 100003) + " " + std::to_string(k % 5003) + "\n";
+    const std::string packed = test_support::gzip_bytes(text);
+    const size_t half = text.find('\n', text.size() / 3) + 1;
+    const std::string members = test_support::gzip_bytes(text.substr(0, half)) +
+                                test_support::gzip_bytes(text.substr(half)) + test_support::gzip_bytes("");
+    const std::vector<fixture> inputs = {
+        {"OneMember", packed},
+        {"ThreeMembers", members},
+        {"ZeroPadding", packed + std::string(3000, '\0')},
+        {"TruncatedEarly", packed.substr(0, packed.size() / 5)},
+        {"TruncatedInTheTrailer", packed.substr(0, packed.size() - 3)},
+        {"TrailingGarbage", packed + "garbage"},
+        {"GarbageAfterPadding", packed + std::string(2000000, '\0') + "x"},
+    };
+    const reading whole = serial_reference::read(text, input_format::automatic, label_mode::automatic);
+    for (const fixture& f : inputs) {
+        SCOPED_TRACE(f.name);
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+        if (f.name == "OneMember" || f.name == "ThreeMembers" || f.name == "ZeroPadding") {
+            EXPECT_EQ(expected.error, "");
+            EXPECT_EQ(expected.m, whole.m);
+        } else {
+            EXPECT_NE(expected.error, "");
+        }
+        for (const bool pipe : {false, true}) {
+            const reading got = serial_reference::load(f.bytes, options_for(f, 16, 4096, 65536), pipe);
+            EXPECT_EQ(difference(expected, got), "") << (pipe ? "through a pipe" : "from a file");
+        }
+    }
+}
+
+std::string shared_data() { return DSG_SHARED_DATA_DIR; }
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every graph of the shared folder, the converted ones and their raw
+// sources (SNAP text, CSV, GML to be refused, all compressed).
+TEST(ParallelReaderTest, EverySharedGraphAsTheSerialReaderReadsIt) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(shared_data() + "/GROUND_TRUTH.md"))
+        GTEST_SKIP() << "no shared data folder at " << shared_data();
+    std::vector<std::string> paths;
+    for (const std::string& folder : {shared_data(), shared_data() + "/raw"})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && (entry.path().extension() == ".txt" || entry.path().extension() == ".gz"))
+                paths.push_back(path);
+        }
+    std::sort(paths.begin(), paths.end());
+    ASSERT_GT(paths.size(), 20u);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        fixture f{path, read_all(path)};
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+        for (const int threads : {1, 2, 16})
+            for (const size_t block : {size_t{0}, size_t{65536}}) {
+                const reading got = serial_reference::load(f.bytes, options_for(f, threads, block, 4 * block), false);
+                EXPECT_EQ(difference(expected, got), "") << threads << " threads, blocks of " << block;
+            }
+        const reading piped = serial_reference::load(f.bytes, options_for(f, 3, 0, 0), true);
+        EXPECT_EQ(difference(expected, piped), "") << "through a pipe";
+    }
+}
+
+std::string run_graph_gen(const std::vector<std::string>& arguments) {
+    const test_support::process_result result = test_support::run_process(DSG_GRAPH_GEN_PATH, arguments);
+    EXPECT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    return result.out;
+}
+
+// The edges in original ids.
+std::vector<std::pair<std::string, std::string>> edges_of(const reading& r) {
+    std::vector<std::pair<std::string, std::string>> edges;
+    for (size_t u = 0; u < r.lists.size(); ++u)
+        for (const int32_t v : r.lists[u])
+            if (static_cast<size_t>(v) > u) edges.emplace_back(r.vertices[u], r.vertices[static_cast<size_t>(v)]);
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+// graph_gen --binary writes the edges of its text as bin32: the same simple
+// graph, read from a file or a pipe, in parallel or not.
+TEST(ParallelReaderTest, Bin32RoundTripThroughGraphGen) {
+    for (const std::vector<std::string>& generator :
+         {std::vector<std::string>{"rmat", "12", "8", "5"}, std::vector<std::string>{"uniform", "3000", "20000", "2"}}) {
+        std::vector<std::string> binary = {"--binary"};
+        binary.insert(binary.end(), generator.begin(), generator.end());
+        const std::string text = run_graph_gen(generator);
+        const std::string bytes = run_graph_gen(binary);
+        fixture f{"bin32", bytes, input_format::bin32};
+        const reading from_text = serial_reference::read(text, input_format::automatic, label_mode::automatic);
+        const reading expected = serial_reference::read(bytes, input_format::bin32, label_mode::automatic);
+        ASSERT_EQ(expected.error, "");
+        EXPECT_EQ(expected.records, from_text.records);
+        EXPECT_EQ(expected.m, from_text.m);
+        EXPECT_EQ(edges_of(expected), edges_of(from_text));
+        for (const int threads : {1, 16})
+            for (const bool pipe : {false, true}) {
+                const reading got = serial_reference::load(bytes, options_for(f, threads, 0, 0), pipe);
+                EXPECT_EQ(difference(expected, got), "") << threads << " threads" << (pipe ? ", pipe" : "");
+            }
+    }
+}
+
+// Under an address-space limit, a graph that cannot fit is refused in one
+// line naming the size needed and the size left, before the allocation.
+TEST(MemoryCheckTest, GraphBeyondTheAddressSpaceLimitIsOneLine) {
+#ifdef DSG_TEST_SANITIZED
+    GTEST_SKIP() << "sanitizers reserve terabytes of address space";
+#else
+    densest_test::scratch_folder folder;
+    // One record naming vertex 2^31 - 2: the offsets of 2^31 - 1 vertices
+    // need 16 GiB.
+    std::string huge_id = "\xfe\xff\xff\x7f";
+    huge_id += std::string(4, '\0');
+    densest_test::write_file(folder.path("huge.bin"), huge_id);
+    // A native header that declares as many vertices.
+    densest_test::write_file(folder.path("huge.txt"), "2147483647 1\n0 1\n");
+    struct limited_case {
+        std::string file;
+        std::vector<std::string> options;
+        std::string start;
+    };
+    const std::vector<limited_case> cases = {
+        {folder.path("huge.bin"), {"--format", "bin32"},
+         "densest: " + folder.path("huge.bin") + ": out of memory: 16384 MiB needed for the list offsets of 2147483647 vertices, more than the "},
+        {folder.path("huge.txt"), {},
+         "densest: " + folder.path("huge.txt") + ": out of memory: 2147483647 vertices need 32768 MiB, more than the "},
+    };
+    for (const limited_case& c : cases) {
+        std::vector<std::string> arguments = {"-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", DSG_DENSEST_PATH,
+                                              "--quiet"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(c.file);
+        const auto result = test_support::run_process("/bin/sh", arguments);
+        ASSERT_TRUE(result.exited) << test_support::describe(result);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind(c.start, 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_NE(result.err.find(" MiB available\n"), std::string::npos) << result.err;
+    }
+#endif
+}
+
+}  // namespace

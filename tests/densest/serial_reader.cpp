@@ -1,0 +1,643 @@
+// The serial reference reader.
+#include "serial_reader.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "json_text.h"
+#include "reader.h"
+
+namespace serial_reference {
+namespace {
+
+[[noreturn]] void fail_at(int64_t line, const std::string& what) {
+    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The lines of a text without their line breaks (and one carriage return
+// before each), as the formats number them.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string::npos) stop = text.size();
+        std::string line = text.substr(start, stop - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = stop + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> blank_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char c : line + " ") {
+        if (blank(c)) {
+            if (!field.empty()) fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields;
+}
+
+bool comment(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t\r\v\f");
+    return first != std::string::npos && (line[first] == '#' || line[first] == '%');
+}
+
+// Digits only, below 2^64: 0 ok, 1 not a number, 2 too large.
+int number(const std::string& field, uint64_t& value) {
+    if (field.empty() || field.find_first_not_of("0123456789") != std::string::npos) return 1;
+    value = 0;
+    for (const char c : field) {
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return 2;
+        value = value * 10 + digit;
+    }
+    return 0;
+}
+
+std::string shown(const std::string& field) {
+    std::string text = "'";
+    char hex[8];
+    for (const char c : field.substr(0, 32)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (u >= 0x20 && u < 0x7f) {
+            text += c;
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            text += hex;
+        }
+    }
+    return text + (field.size() > 32 ? "...'" : "'");
+}
+
+uint64_t id_or_fail(const std::string& field, int64_t line, const char* what) {
+    uint64_t value = 0;
+    const int status = number(field, value);
+    if (status == 2) fail_at(line, std::string(what) + " " + shown(field) + " is too large");
+    if (status == 1) fail_at(line, std::string(what) + " " + shown(field) + " is not a non-negative integer");
+    return value;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// ---- bytes ---------------------------------------------------------------
+
+std::string inflate_all(const std::string& packed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) throw std::runtime_error("zlib");
+    std::string out;
+    size_t used = 0;
+    char block[65536];
+    for (;;) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + used));
+        stream.avail_in = static_cast<uInt>(packed.size() - used);
+        stream.next_out = reinterpret_cast<Bytef*>(block);
+        stream.avail_out = sizeof block;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        used = packed.size() - stream.avail_in;
+        out.append(block, sizeof block - stream.avail_out);
+        if (status == Z_STREAM_END) {
+            if (used + 1 < packed.size() && static_cast<unsigned char>(packed[used]) == 0x1f &&
+                static_cast<unsigned char>(packed[used + 1]) == 0x8b) {
+                inflateReset(&stream);
+                continue;
+            }
+            inflateEnd(&stream);
+            if (packed.find_first_not_of('\0', used) != std::string::npos)
+                throw std::runtime_error("unexpected bytes after the end of the gzip data");
+            return out;
+        }
+        if (status == Z_OK) continue;
+        if (status == Z_BUF_ERROR && used == packed.size()) {
+            inflateEnd(&stream);
+            throw std::runtime_error("the gzip data ends early (truncated file?)");
+        }
+        if (status == Z_BUF_ERROR) continue;
+        const std::string reason = stream.msg != nullptr ? stream.msg : "unknown error";
+        inflateEnd(&stream);
+        throw std::runtime_error("the gzip data is corrupt (" + reason + ")");
+    }
+}
+
+// GML and XML are refused with a way out.
+void refuse_unread(const std::string& text) {
+    for (const std::string& line : lines_of(text)) {
+        const size_t i = line.find_first_not_of(" \t\r\v\f");
+        if (i == std::string::npos || line[i] == '#') continue;
+        const std::string rest = line.substr(i);
+        if (rest.rfind("<graphml", 0) == 0 ||
+            (rest.rfind("<?xml", 0) == 0 && text.substr(0, 65536).find("<graphml") != std::string::npos))
+            throw std::runtime_error(
+                "this is a GraphML file, which densest does not read; convert it to an edge list, for instance with "
+                "NetworkX: nx.write_edgelist(nx.convert_node_labels_to_integers(nx.read_graphml('IN.graphml')), "
+                "'OUT.txt', data=False)");
+        if (rest.rfind("<?xml", 0) == 0)
+            throw std::runtime_error(
+                "this is an XML file, which densest does not read; convert it to an edge list (one 'u v' per line)");
+        const std::string key = rest.substr(0, rest.find_first_of(" \t\r\v\f["));
+        if (key == "graph" || key == "Creator" || key == "Version")
+            throw std::runtime_error(
+                "this is a GML file, which densest does not read; convert it to an edge list, for instance with "
+                "NetworkX: nx.write_edgelist(nx.read_gml('IN.gml', label=None), 'OUT.txt', data=False)");
+        return;
+    }
+}
+
+// ---- the graph -----------------------------------------------------------
+
+struct records {
+    std::vector<std::pair<int64_t, int64_t>> pairs;  // dense ids
+};
+
+void simplify(reading& r, const records& input) {
+    if (r.n == 0) throw std::runtime_error("the input holds no vertices");
+    std::set<std::pair<int64_t, int64_t>> edges;
+    for (const auto& [u, v] : input.pairs) {
+        if (u == v) ++r.self_loops;
+        else if (!edges.insert({std::min(u, v), std::max(u, v)}).second) ++r.repeated_pairs;
+    }
+    r.m = static_cast<int64_t>(edges.size());
+    r.lists.assign(static_cast<size_t>(r.n), {});
+    for (const auto& [u, v] : edges) {
+        r.lists[static_cast<size_t>(u)].push_back(static_cast<int32_t>(v));
+        r.lists[static_cast<size_t>(v)].push_back(static_cast<int32_t>(u));
+    }
+    for (auto& list : r.lists) std::sort(list.begin(), list.end());
+}
+
+// ---- native --------------------------------------------------------------
+
+// "n m", exactly m lines of two ids below n, then one-field lines.
+bool looks_native(const std::string& text) {
+    const std::vector<std::string> lines = lines_of(text);
+    size_t k = 0;
+    while (k < lines.size() && blank_fields(lines[k]).empty()) ++k;
+    if (k == lines.size()) return false;
+    std::vector<std::string> header = blank_fields(lines[k]);
+    uint64_t n = 0;
+    uint64_t m = 0;
+    if (header.size() != 2 || number(header[0], n) != 0 || number(header[1], m) != 0) return false;
+    uint64_t seen = 0;
+    for (++k; k < lines.size(); ++k) {
+        const std::vector<std::string> fields = blank_fields(lines[k]);
+        if (fields.empty()) continue;
+        uint64_t u = 0;
+        uint64_t v = 0;
+        if (seen < m) {
+            if (fields.size() != 2 || number(fields[0], u) != 0 || number(fields[1], v) != 0 || u >= n || v >= n)
+                return false;
+            ++seen;
+        } else if (fields.size() != 1) {
+            return false;
+        }
+    }
+    return seen == m;
+}
+
+// Through the solvers' own reader, which takes a descriptor.
+void read_native(const std::string& text, reading& r) {
+    const int fd = ::memfd_create("reference-native", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::logic_error("memfd");
+    ::lseek(fd, 0, SEEK_SET);
+    std::vector<double> loads;
+    graph_input input;
+    try {
+        input = read_graph_input(fd, loads);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    r.format = "native";
+    r.n = input.n;
+    r.records = input.m;
+    records all;
+    for (int64_t u = 0; u < input.n; ++u)
+        for (const list_entry& entry : list_of(input.graph, u))
+            if (entry.second % 2 == 0) all.pairs.emplace_back(u, entry.first);
+    for (int64_t u = 0; u < r.n; ++u) r.vertices.push_back(std::to_string(u));
+    simplify(r, all);
+}
+
+// ---- edge lists ----------------------------------------------------------
+
+struct split_line {
+    std::vector<std::string> fields;  // the first two; `count` says how many there are
+    size_t count = 0;
+};
+
+bool separator(char c) { return blank(c) || c == ','; }
+
+split_line split_edge_line(const std::string& line, int64_t number_of_line) {
+    split_line out;
+    size_t i = 0;
+    for (;;) {
+        while (i < line.size() && separator(line[i])) ++i;
+        if (i == line.size()) return out;
+        if (out.count == 2) {
+            out.count = 3;
+            return out;
+        }
+        std::string field;
+        if (line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i == line.size()) fail_at(number_of_line, "a quoted field is not closed on its line");
+                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                } else if (line[i] == '"') {
+                    ++i;
+                    break;
+                } else {
+                    field += line[i++];
+                }
+            }
+            if (i < line.size() && !separator(line[i]))
+                fail_at(number_of_line, "text after the closing quote of a field");
+        } else {
+            while (i < line.size() && !separator(line[i])) field += line[i++];
+        }
+        out.fields.push_back(field);
+        ++out.count;
+    }
+}
+
+// An id under --labels auto: digits, no leading zero, below 2^64.
+bool auto_id(const std::string& field, uint64_t& value) {
+    return !(field.size() > 1 && field[0] == '0') && number(field, value) == 0;
+}
+
+void check_name(const std::string& field, int64_t line) {
+    const char* problem = nullptr;
+    if (field.empty()) problem = "is empty";
+    for (size_t i = 0; i < field.size() && problem == nullptr;) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c < 0x20 || c == 0x7f) problem = "holds a control character";
+        else if (c < 0x80) ++i;
+        else if (const size_t length = utf8_sequence_length(field, i)) i += length;
+        else problem = "is not UTF-8 text";
+    }
+    if (problem != nullptr) fail_at(line, "vertex name " + shown(field) + " " + problem);
+}
+
+bool header_word(const std::string& field) {
+    std::string key;
+    for (const char c : field)
+        if (c != '_' && c != '-' && c != '.' && c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::set<std::string> words = {
+        "source", "target", "src",   "dst",   "dest",  "destination", "from", "to",       "fromnodeid",
+        "tonodeid", "fromnode", "tonode", "node1", "node2", "nodea", "nodeb",  "id1",  "id2", "sourceid",
+        "targetid", "head", "tail", "vertex1", "vertex2"};
+    return words.count(key) > 0;
+}
+
+struct edge_record {
+    std::string text[2];
+    bool id[2];
+    uint64_t value[2];
+};
+
+void read_edge_list(const std::string& text, bool automatic, label_mode labels, reading& r) {
+    r.format = "edge list";
+    const std::vector<std::string> lines = lines_of(text);
+    bool have_first = false;
+    edge_record first{};
+    size_t first_count = 0;
+    std::vector<edge_record> rest;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const int64_t line = static_cast<int64_t>(k) + 1;
+        if (comment(lines[k])) {
+            ++r.comment_lines;
+            continue;
+        }
+        const split_line split = split_edge_line(lines[k], line);
+        if (split.count == 0) continue;
+        if (split.count == 1) fail_at(line, "expected two vertex ids, found one field");
+        edge_record record{};
+        for (size_t e = 0; e < 2; ++e) {
+            record.text[e] = split.fields[e];
+            record.id[e] = false;
+            if (labels == label_mode::numeric) record.id[e] = number(record.text[e], record.value[e]) == 0;
+            if (labels == label_mode::automatic) record.id[e] = auto_id(record.text[e], record.value[e]);
+        }
+        if (!have_first) {
+            have_first = true;
+            first = record;
+            first_count = split.count;
+            if (labels == label_mode::numeric) {
+                if (!record.id[0] && !record.id[1]) {
+                    r.header_line_skipped = true;
+                } else {
+                    for (size_t e = 0; e < 2; ++e) id_or_fail(record.text[e], line, "vertex id");
+                }
+            } else {
+                for (size_t e = 0; e < 2; ++e)
+                    if (!record.id[e]) check_name(record.text[e], line);
+                if (labels == label_mode::names && header_word(record.text[0]) && header_word(record.text[1]))
+                    r.header_line_skipped = true;
+            }
+            continue;
+        }
+        for (size_t e = 0; e < 2; ++e) {
+            if (labels == label_mode::numeric) id_or_fail(record.text[e], line, "vertex id");
+            else if (!record.id[e]) check_name(record.text[e], line);
+        }
+        r.extra_field_records += split.count > 2 ? 1 : 0;
+        rest.push_back(record);
+    }
+    bool rest_named = labels == label_mode::names;
+    for (const edge_record& record : rest) rest_named = rest_named || !record.id[0] || !record.id[1];
+    // The first line under auto: words above ids, or the usual column names.
+    if (have_first && labels == label_mode::automatic && !first.id[0] && !first.id[1] &&
+        ((!rest_named && !rest.empty()) || (header_word(first.text[0]) && header_word(first.text[1]))))
+        r.header_line_skipped = true;
+    const bool first_is_record = have_first && !r.header_line_skipped;
+    const bool named = rest_named || (first_is_record && (!first.id[0] || !first.id[1]));
+    if (first_is_record && !named && automatic && first_count == 2 && first.value[1] == rest.size()) {
+        std::set<uint64_t> ids;
+        for (const edge_record& record : rest) ids.insert({record.value[0], record.value[1]});
+        const uint64_t n = first.value[0];
+        if (n >= ids.size() && (ids.empty() || *ids.begin() != 0 || *ids.rbegin() < n)) r.count_header_skipped = true;
+    }
+    std::vector<edge_record> all = rest;
+    if (first_is_record && !r.count_header_skipped) {
+        all.push_back(first);
+        r.extra_field_records += first_count > 2 ? 1 : 0;
+    }
+    r.records = static_cast<int64_t>(all.size());
+    r.names = named;
+    // Ascending ids, or names in byte order.
+    std::map<std::string, int64_t> by_name;
+    std::map<uint64_t, int64_t> by_id;
+    for (const edge_record& record : all)
+        for (size_t e = 0; e < 2; ++e) {
+            if (named) by_name[record.text[e]] = 0;
+            else by_id[record.value[e]] = 0;
+        }
+    for (auto& [name, id] : by_name) {
+        id = static_cast<int64_t>(r.vertices.size());
+        r.vertices.push_back(name);
+    }
+    for (auto& [value, id] : by_id) {
+        id = static_cast<int64_t>(r.vertices.size());
+        r.vertices.push_back(std::to_string(value));
+    }
+    records pairs;
+    for (const edge_record& record : all)
+        pairs.pairs.emplace_back(named ? by_name[record.text[0]] : by_id[record.value[0]],
+                                 named ? by_name[record.text[1]] : by_id[record.value[1]]);
+    r.n = static_cast<int64_t>(r.vertices.size());
+    simplify(r, pairs);
+}
+
+// ---- Matrix Market -------------------------------------------------------
+
+void read_matrix_market(const std::string& text, reading& r) {
+    r.format = "Matrix Market";
+    const std::vector<std::string> lines = lines_of(text);
+    const std::string banner = "expected the banner '%%MatrixMarket matrix coordinate FIELD SYMMETRY'";
+    if (lines.empty()) fail_at(1, banner);
+    const std::vector<std::string> head = blank_fields(lines[0]);
+    if (head.size() != 5 || lower(head[0]) != "%%matrixmarket" || lower(head[1]) != "matrix") fail_at(1, banner);
+    if (lower(head[2]) != "coordinate")
+        fail_at(1, "only coordinate Matrix Market files hold a graph, not " + shown(head[2]));
+    const std::set<std::string> fields = {"pattern", "real", "double", "integer", "complex"};
+    const std::set<std::string> symmetries = {"general", "symmetric", "skew-symmetric", "hermitian"};
+    if (fields.count(lower(head[3])) == 0) fail_at(1, "unknown Matrix Market field " + shown(head[3]));
+    if (symmetries.count(lower(head[4])) == 0) fail_at(1, "unknown Matrix Market symmetry " + shown(head[4]));
+    size_t k = 1;
+    uint64_t rows = 0;
+    uint64_t entries = 0;
+    for (;; ++k) {
+        if (k == lines.size())
+            fail_at(static_cast<int64_t>(lines.size()) + 1, "the size line 'ROWS COLUMNS ENTRIES' is missing");
+        if (comment(lines[k]) || blank_fields(lines[k]).empty()) continue;
+        const std::vector<std::string> size = blank_fields(lines[k]);
+        const int64_t line = static_cast<int64_t>(k) + 1;
+        if (size.size() != 3) fail_at(line, "expected the size line 'ROWS COLUMNS ENTRIES'");
+        rows = id_or_fail(size[0], line, "row count");
+        const uint64_t columns = id_or_fail(size[1], line, "column count");
+        entries = id_or_fail(size[2], line, "entry count");
+        if (rows != columns)
+            fail_at(line, "the matrix is " + std::to_string(rows) + " x " + std::to_string(columns) +
+                              "; a graph needs a square one");
+        break;
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> found;
+    for (++k; k < lines.size(); ++k) {
+        const int64_t line = static_cast<int64_t>(k) + 1;
+        if (comment(lines[k])) continue;
+        const std::vector<std::string> entry = blank_fields(lines[k]);
+        if (entry.empty()) continue;
+        if (entry.size() < 2) fail_at(line, "expected a row and a column index");
+        if (found.size() == entries)
+            fail_at(line, "more entries than the " + std::to_string(entries) + " the size line gives");
+        uint64_t index[2];
+        for (size_t e = 0; e < 2; ++e) {
+            const char* what = e == 0 ? "row index" : "column index";
+            index[e] = id_or_fail(entry[e], line, what);
+            if (index[e] < 1 || index[e] > rows)
+                fail_at(line, std::string(what) + " " + std::to_string(index[e]) + " is outside 1.." +
+                                  std::to_string(rows));
+        }
+        r.extra_field_records += entry.size() > 2 ? 1 : 0;
+        found.emplace_back(index[0], index[1]);
+    }
+    const int64_t last = static_cast<int64_t>(lines.size());
+    if (found.size() != entries)
+        fail_at(last, "the size line gives " + std::to_string(entries) + " entries, the file holds " +
+                          std::to_string(found.size()));
+    if (found.empty()) fail_at(last, "the matrix has no entries, so the graph has no vertex");
+    std::map<uint64_t, int64_t> dense;
+    for (const auto& [i, j] : found) dense[i] = dense[j] = 0;
+    for (auto& [row, id] : dense) {
+        id = static_cast<int64_t>(r.vertices.size());
+        r.vertices.push_back(std::to_string(row));
+    }
+    records pairs;
+    for (const auto& [i, j] : found) pairs.pairs.emplace_back(dense[i], dense[j]);
+    r.records = static_cast<int64_t>(found.size());
+    r.n = static_cast<int64_t>(r.vertices.size());
+    simplify(r, pairs);
+}
+
+// ---- bin32 ---------------------------------------------------------------
+
+void read_bin32(const std::string& bytes, reading& r) {
+    r.format = "bin32";
+    if (bytes.size() % 8 != 0)
+        throw std::runtime_error("the bin32 input holds " + std::to_string(bytes.size()) +
+                                 " bytes, which is not a whole number of 8-byte records (two 32-bit ids each)");
+    records pairs;
+    int64_t largest = -1;
+    for (size_t k = 0; k < bytes.size() / 8; ++k) {
+        int64_t id[2];
+        for (size_t e = 0; e < 2; ++e) {
+            uint64_t value = 0;
+            for (size_t b = 0; b < 4; ++b) value |= uint64_t{static_cast<unsigned char>(bytes[8 * k + 4 * e + b])} << (8 * b);
+            if (value > 2147483646)
+                throw std::runtime_error("record " + std::to_string(k + 1) + " (byte " + std::to_string(8 * k) +
+                                         "): vertex id " + std::to_string(value) +
+                                         " is above 2147483646, the largest id a vertex can have");
+            id[e] = static_cast<int64_t>(value);
+            largest = std::max(largest, id[e]);
+        }
+        pairs.pairs.emplace_back(id[0], id[1]);
+    }
+    r.records = static_cast<int64_t>(pairs.pairs.size());
+    r.n = largest + 1;
+    for (int64_t u = 0; u < r.n; ++u) r.vertices.push_back(std::to_string(u));
+    simplify(r, pairs);
+}
+
+}  // namespace
+
+bool reading::operator==(const reading& o) const {
+    return error == o.error && (!error.empty() ||
+                                (format == o.format && gzip == o.gzip && n == o.n && m == o.m && lists == o.lists &&
+                                 vertices == o.vertices && names == o.names && records == o.records &&
+                                 self_loops == o.self_loops && repeated_pairs == o.repeated_pairs &&
+                                 comment_lines == o.comment_lines && extra_field_records == o.extra_field_records &&
+                                 count_header_skipped == o.count_header_skipped &&
+                                 header_line_skipped == o.header_line_skipped));
+}
+
+reading read(const std::string& bytes, input_format format, label_mode labels) {
+    reading r;
+    try {
+        std::string text = bytes;
+        if (format != input_format::bin32 && text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
+            static_cast<unsigned char>(text[1]) == 0x8b) {
+            r.gzip = true;
+            text = inflate_all(text);
+        }
+        if (format == input_format::bin32) {
+            read_bin32(text, r);
+            return r;
+        }
+        if (text.rfind("\xef\xbb\xbf", 0) == 0) text.erase(0, 3);
+        if (format == input_format::automatic || format == input_format::edge_list) refuse_unread(text);
+        if (format == input_format::automatic) {
+            if (lower(text.substr(0, 14)) == "%%matrixmarket") format = input_format::matrix_market;
+            else if (labels != label_mode::names && looks_native(text)) format = input_format::native;
+            else return read_edge_list(text, true, labels, r), r;
+        }
+        if (format == input_format::native) read_native(text, r);
+        else if (format == input_format::matrix_market) read_matrix_market(text, r);
+        else read_edge_list(text, false, labels, r);
+    } catch (const std::exception& error) {
+        const bool gzip = r.gzip;
+        r = reading{};
+        r.gzip = gzip;
+        r.error = error.what();
+    }
+    return r;
+}
+
+reading describe(const loaded_graph& graph) {
+    reading r;
+    r.format = format_description(graph.format);
+    r.gzip = graph.gzip;
+    r.n = graph.n;
+    r.m = graph.m;
+    r.names = !graph.names.empty();
+    for (int64_t u = 0; u < graph.n; ++u) {
+        const auto begin = graph.graph.neighbours.begin() + graph.graph.offsets[static_cast<size_t>(u)];
+        const auto end = graph.graph.neighbours.begin() + graph.graph.offsets[static_cast<size_t>(u) + 1];
+        r.lists.emplace_back(begin, end);
+        r.vertices.push_back(vertex_text(graph, u));
+    }
+    if (vertex_count(graph.graph) != graph.n || edge_count(graph.graph) != graph.m) r.error = "inconsistent graph";
+    const conversion_counts& c = graph.counts;
+    r.records = c.records;
+    r.self_loops = c.self_loops;
+    r.repeated_pairs = c.repeated_pairs;
+    r.comment_lines = c.comment_lines;
+    r.extra_field_records = c.extra_field_records;
+    r.count_header_skipped = c.count_header_skipped;
+    r.header_line_skipped = c.header_line_skipped;
+    return r;
+}
+
+reading load(const std::string& bytes, const read_options& options, bool through_pipe) {
+    int fd = -1;
+    int pipe_ends[2] = {-1, -1};
+    std::thread writer;
+    if (through_pipe) {
+        if (::pipe(pipe_ends) != 0) throw std::logic_error("pipe");
+        fd = pipe_ends[0];
+        writer = std::thread([&] {
+            size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t put = ::write(pipe_ends[1], bytes.data() + done, bytes.size() - done);
+                if (put < 0 && errno == EINTR) continue;
+                if (put <= 0) break;  // the reader stopped early
+                done += static_cast<size_t>(put);
+            }
+            ::close(pipe_ends[1]);
+        });
+    } else {
+        fd = ::memfd_create("parallel-reader-input", MFD_CLOEXEC);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::logic_error("memfd");
+        ::lseek(fd, 0, SEEK_SET);
+    }
+    reading r;
+    try {
+        r = describe(load_graph(fd, options));
+    } catch (const std::exception& error) {
+        r = reading{};
+        r.error = error.what();
+    }
+    ::close(fd);
+    if (writer.joinable()) writer.join();
+    return r;
+}
+
+std::string difference(const reading& a, const reading& b) {
+    if (a.error != b.error) return "error '" + a.error + "' vs '" + b.error + "'";
+    if (!a.error.empty()) return "";
+    if (a.format != b.format) return "format " + a.format + " vs " + b.format;
+    if (a.gzip != b.gzip) return "gzip differs";
+    if (a.n != b.n || a.m != b.m)
+        return "n, m " + std::to_string(a.n) + ", " + std::to_string(a.m) + " vs " + std::to_string(b.n) + ", " +
+               std::to_string(b.m);
+    if (a.vertices != b.vertices) return "vertex names differ";
+    if (a.lists != b.lists) return "lists differ";
+    if (a.names != b.names) return "names flag differs";
+    if (a.records != b.records) return "records " + std::to_string(a.records) + " vs " + std::to_string(b.records);
+    if (a.self_loops != b.self_loops || a.repeated_pairs != b.repeated_pairs) return "dropped counts differ";
+    if (a.comment_lines != b.comment_lines) return "comment lines differ";
+    if (a.extra_field_records != b.extra_field_records)
+        return "extra-field records " + std::to_string(a.extra_field_records) + " vs " +
+               std::to_string(b.extra_field_records);
+    if (a.count_header_skipped != b.count_header_skipped) return "count header differs";
+    if (a.header_line_skipped != b.header_line_skipped) return "header line differs";
+    return "";
+}
+
+}  // namespace serial_reference
