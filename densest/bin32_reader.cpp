@@ -115,7 +115,7 @@ void read_stream(input_source& source, const reader_settings& settings, loaded_g
         check_memory(8 * chunk_records, "the records read so far");
         std::vector<int32_t> chunk(2 * chunk_records);
         char* out = reinterpret_cast<char*>(chunk.data());
-        std::memcpy(out, tail.data(), tail.size());
+        if (!tail.empty()) std::memcpy(out, tail.data(), tail.size());
         const size_t got = source.read(out + tail.size(), 8 * chunk_records - tail.size(), 1);
         const size_t held = tail.size() + got;
         bytes += got;

@@ -50,6 +50,13 @@ bool canonical_id(std::string_view field, uint64_t& value) {
     return !leading_zero(field) && parse_unsigned(field, value) == number_status::ok;
 }
 
+// Ids as names: each id's decimal text, numbered in `names`.
+id_column named_ids(const id_column& ids, local_names& names) {
+    id_column named;
+    for (size_t i = 0; i < ids.size(); ++i) named.push_back(names.id_of(std::to_string(ids[i])));
+    return named;
+}
+
 struct parsed_fields {
     number_status status[2] = {number_status::not_a_number, number_status::not_a_number};
     uint64_t value[2] = {0, 0};
@@ -68,8 +75,8 @@ struct shape_of_block {
 };
 
 struct edge_block {
-    std::vector<uint64_t> ids;         // two a record: the ids, or numbers of `names` when named
-    std::vector<uint64_t> shape_ids;   // the ids of the edge lines, when named while the native shape held
+    id_column ids;        // two a record: the ids, or numbers of `names` when named
+    id_column shape_ids;  // the ids of the edge lines, when named while the native shape held
     bool named = false;
     local_names names;
     int64_t breaks = 0;                // line breaks in the block
@@ -243,7 +250,7 @@ private:
     // The ids met so far become names (their decimal text).
     void become_named() {
         if (rules_.shape && !out_.shape.broken) out_.shape_ids = out_.ids;
-        for (uint64_t& id : out_.ids) id = out_.names.id_of(std::to_string(id));
+        out_.ids = named_ids(out_.ids, out_.names);
         out_.named = true;
     }
 
@@ -459,8 +466,9 @@ private:
         records.chunks.resize(blocks_.size());
 #pragma omp parallel for num_threads(threads_for(blocks_.size(), settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks_.size(); ++k) {
-            const std::vector<uint64_t>& ids = blocks_[k].named ? blocks_[k].shape_ids : blocks_[k].ids;
-            records.chunks[k].assign(ids.begin(), ids.end());
+            const id_column& ids = blocks_[k].named ? blocks_[k].shape_ids : blocks_[k].ids;
+            records.chunks[k].resize(ids.size());
+            for (size_t i = 0; i < ids.size(); ++i) records.chunks[k][i] = static_cast<int32_t>(ids[i]);
             blocks_[k] = edge_block();
         }
         result_.format = input_format::native;
@@ -469,8 +477,8 @@ private:
     }
 
     void finish_numeric() {
-        std::vector<std::vector<uint64_t>> ids(blocks_.size());
-        for (size_t k = 0; k < blocks_.size(); ++k) ids[k].swap(blocks_[k].ids);
+        std::vector<id_column> ids(blocks_.size());
+        for (size_t k = 0; k < blocks_.size(); ++k) ids[k] = std::move(blocks_[k].ids);
         blocks_.clear();
         stored_records records;
         result_.labels = dense_ids(ids, records.chunks, settings_.threads);
@@ -531,14 +539,13 @@ private:
     // byte order.
     void finish_named() {
         std::vector<local_names> names(blocks_.size() + 1);
-        std::vector<std::vector<uint64_t>> ids(blocks_.size() + 1);
+        std::vector<id_column> ids(blocks_.size() + 1);
 #pragma omp parallel for num_threads(threads_for(blocks_.size(), settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks_.size(); ++k) {
             edge_block& block = blocks_[k];
-            if (!block.named)
-                for (uint64_t& id : block.ids) id = block.names.id_of(std::to_string(id));
+            if (!block.named) block.ids = named_ids(block.ids, block.names);
             names[k] = std::move(block.names);
-            ids[k].swap(block.ids);
+            ids[k] = std::move(block.ids);
             block = edge_block();
         }
         blocks_.clear();

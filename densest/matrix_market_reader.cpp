@@ -25,7 +25,7 @@
 namespace {
 
 struct entry_block {
-    std::vector<uint64_t> ids;  // two a record, 1-based rows
+    id_column ids;  // two a record, 1-based rows
     int64_t breaks = 0;
     int64_t entries = 0;  // lines of two or more fields
     int64_t extra = 0;
@@ -214,7 +214,7 @@ private:
     uint64_t entries_ = 0;
     uint64_t seen_ = 0;
     int64_t extra_ = 0;
-    std::vector<std::vector<uint64_t>> ids_;
+    std::vector<id_column> ids_;
 };
 
 }  // namespace

@@ -49,7 +49,7 @@ bool is_header_word(std::string_view field) {
     return false;
 }
 
-vertex_names dense_name_ids(std::vector<local_names>& names, std::vector<std::vector<uint64_t>>& ids,
+vertex_names dense_name_ids(std::vector<local_names>& names, std::vector<id_column>& ids,
                             std::vector<std::vector<int32_t>>& dense, int threads) {
     // 1. Every block's names with where they come from, sorted by name.
     struct entry {
@@ -97,7 +97,7 @@ vertex_names dense_name_ids(std::vector<local_names>& names, std::vector<std::ve
     for (size_t k = 0; k < ids.size(); ++k) {
         dense[k].resize(ids[k].size());
         for (size_t i = 0; i < ids[k].size(); ++i) dense[k][i] = global[k][static_cast<size_t>(ids[k][i])];
-        std::vector<uint64_t>().swap(ids[k]);
+        ids[k].release();
         names[k] = local_names();
     }
     return result;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input_formats.h"
+#include "vertex_ids.h"
 
 // The distinct names of one block, numbered in the order they were met.
 class local_names {
@@ -38,5 +39,5 @@ bool is_header_word(std::string_view field);
 // dense ids (into dense[k]; ids[k] and names[k] are released) and returns
 // the names of the dense ids. More than max_vertex_count distinct names
 // raise std::runtime_error.
-vertex_names dense_name_ids(std::vector<local_names>& names, std::vector<std::vector<uint64_t>>& ids,
+vertex_names dense_name_ids(std::vector<local_names>& names, std::vector<id_column>& ids,
                             std::vector<std::vector<int32_t>>& dense, int threads);

@@ -18,27 +18,25 @@ void check_count(size_t distinct) {
 
 // Maps chunk k with `map_one` and releases it.
 template <class Map>
-void map_chunks(std::vector<std::vector<uint64_t>>& ids, std::vector<std::vector<int32_t>>& dense, int threads,
-                Map map_one) {
+void map_chunks(std::vector<id_column>& ids, std::vector<std::vector<int32_t>>& dense, int threads, Map map_one) {
     dense.assign(ids.size(), {});
 #pragma omp parallel for num_threads(threads_for_work(ids.size(), 1, threads)) schedule(dynamic, 1)
     for (size_t k = 0; k < ids.size(); ++k) {
         std::vector<int32_t>& out = dense[k];
         out.resize(ids[k].size());
         for (size_t i = 0; i < out.size(); ++i) out[i] = map_one(ids[k][i]);
-        std::vector<uint64_t>().swap(ids[k]);
+        ids[k].release();
     }
 }
 
 }  // namespace
 
-std::vector<uint64_t> dense_ids(std::vector<std::vector<uint64_t>>& ids, std::vector<std::vector<int32_t>>& dense,
-                                int threads) {
+std::vector<uint64_t> dense_ids(std::vector<id_column>& ids, std::vector<std::vector<int32_t>>& dense, int threads) {
     uint64_t total = 0;
     uint64_t largest = 0;
-    for (const std::vector<uint64_t>& chunk : ids) {
+    for (const id_column& chunk : ids) {
         total += chunk.size();
-        for (const uint64_t id : chunk) largest = std::max(largest, id);
+        for (size_t i = 0; i < chunk.size(); ++i) largest = std::max(largest, chunk[i]);
     }
     const int team = threads_for_work(ids.size(), 1, threads);
     std::vector<uint64_t> labels;
@@ -49,7 +47,7 @@ std::vector<uint64_t> dense_ids(std::vector<std::vector<uint64_t>>& ids, std::ve
         int32_t* marks = table.data();
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1)
         for (size_t k = 0; k < ids.size(); ++k)
-            for (const uint64_t id : ids[k]) __atomic_store_n(&marks[id], 1, __ATOMIC_RELAXED);
+            for (size_t i = 0; i < ids[k].size(); ++i) __atomic_store_n(&marks[ids[k][i]], 1, __ATOMIC_RELAXED);
         int64_t distinct = 0;
         for (const int32_t mark : table) distinct += mark;
         check_count(static_cast<size_t>(distinct));
@@ -68,7 +66,7 @@ std::vector<uint64_t> dense_ids(std::vector<std::vector<uint64_t>>& ids, std::ve
     std::vector<std::vector<uint64_t>> distinct(ids.size());
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1)
     for (size_t k = 0; k < ids.size(); ++k) {
-        distinct[k] = ids[k];
+        for (size_t i = 0; i < ids[k].size(); ++i) distinct[k].push_back(ids[k][i]);
         std::sort(distinct[k].begin(), distinct[k].end());
         distinct[k].erase(std::unique(distinct[k].begin(), distinct[k].end()), distinct[k].end());
     }

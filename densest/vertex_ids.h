@@ -9,12 +9,40 @@
 // binary search.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// The ids of one block of the input: 4 bytes each while they fit in 32
+// bits (as in most files), 8 once one does not.
+class id_column {
+public:
+    void push_back(uint64_t id) {
+        if (!wide_ && id > UINT32_MAX) widen();
+        if (wide_) wide_ids_.push_back(id);
+        else narrow_ids_.push_back(static_cast<uint32_t>(id));
+    }
+    size_t size() const { return wide_ ? wide_ids_.size() : narrow_ids_.size(); }
+    uint64_t operator[](size_t i) const { return wide_ ? wide_ids_[i] : narrow_ids_[i]; }
+    void release() {
+        std::vector<uint32_t>().swap(narrow_ids_);
+        std::vector<uint64_t>().swap(wide_ids_);
+        wide_ = false;
+    }
+
+private:
+    void widen() {
+        wide_ids_.assign(narrow_ids_.begin(), narrow_ids_.end());
+        std::vector<uint32_t>().swap(narrow_ids_);
+        wide_ = true;
+    }
+    bool wide_ = false;
+    std::vector<uint32_t> narrow_ids_;
+    std::vector<uint64_t> wide_ids_;
+};
 
 // Replaces the ids of every chunk by dense ids (into `dense`, chunk by
 // chunk, each `ids` chunk released once mapped) and returns the original
 // id of each dense id, ascending. More than max_vertex_count distinct ids
 // raise std::runtime_error.
-std::vector<uint64_t> dense_ids(std::vector<std::vector<uint64_t>>& ids, std::vector<std::vector<int32_t>>& dense,
-                                int threads);
+std::vector<uint64_t> dense_ids(std::vector<id_column>& ids, std::vector<std::vector<int32_t>>& dense, int threads);
