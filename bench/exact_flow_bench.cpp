@@ -57,9 +57,9 @@ struct bench_graph {
 adjacency_list load(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
-    loaded_graph input = load_graph(fd, input_format::automatic);
+    loaded_graph input = load_graph(fd, read_options{});
     ::close(fd);
-    return std::move(input.graph);
+    return adjacency_list_from(input.graph);
 }
 
 std::shared_ptr<bench_graph> prepare(const std::string& name, const std::string& path) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "graph.h"
 #include "graph_text.h"
@@ -93,9 +94,11 @@ simple_graph load_data_graph(const std::string& name) {
     const std::string path = data_dir() + "/" + name + ".txt";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
-    loaded_graph input = load_graph(fd, input_format::native);
+    read_options options;
+    options.format = input_format::native;
+    loaded_graph input = load_graph(fd, options);
     ::close(fd);
-    return simple_graph_from(input.graph);
+    return std::move(input.graph);
 }
 
 std::vector<int32_t> listed_densest_set(const std::string& name) {
