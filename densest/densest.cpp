@@ -168,8 +168,8 @@ certified_result as_certified(const exact_run_result& exact) {
     return run;
 }
 
-solve_result solve(const options& settings, const adjacency_list& lists, const loaded_graph& input,
-                   std::FILE* trace, clock_type::time_point program_start) {
+solve_result solve(const options& settings, const loaded_graph& input, std::FILE* trace,
+                   clock_type::time_point program_start) {
     progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
     if (trace != nullptr) std::fprintf(trace, "iteration,seconds,lower,upper,gap\n");
     const point_observer observe = [&](const certified_point& point) {
@@ -191,7 +191,7 @@ solve_result solve(const options& settings, const adjacency_list& lists, const l
     solve_result out;
     if (settings.exact) {
         const uint64_t budget = settings.memory_budget != 0 ? settings.memory_budget : available_memory_bytes();
-        out.exact = exact_run(lists, budget, observe, should_stop);
+        out.exact = exact_run(input.graph, budget, observe, should_stop);
         out.exact_ran = true;
         if (out.exact.fallback.empty()) {
             out.run = as_certified(out.exact);
@@ -202,6 +202,8 @@ solve_result solve(const options& settings, const adjacency_list& lists, const l
             std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, out.exact.fallback.c_str());
         progress.limit = settings.iterations;
     }
+    // The solvers' lists (32 bytes an edge) are built only for the solvers.
+    const adjacency_list lists = adjacency_list_from(input.graph);
     out.run = certified_run(lists, input.n, input.m, settings.solver, settings.iterations, settings.gap,
                             observe, should_stop);
     progress.finish(out.run.last);
@@ -209,14 +211,18 @@ solve_result solve(const options& settings, const adjacency_list& lists, const l
 }
 
 // Step 6: the edges of the graph with both ends in the set, counted from
-// the lists; the density they give must be the one the rounding reported.
-int64_t recount_set(const adjacency_list& lists, const loaded_graph& input, const certified_result& result) {
+// the compact graph (each edge once, from its smaller end); the density
+// they give must be the one reported.
+int64_t recount_set(const loaded_graph& input, const certified_result& result) {
+    const simple_graph& graph = input.graph;
     std::vector<char> member(static_cast<size_t>(input.n), 0);
     for (const int32_t u : result.best_set) member[static_cast<size_t>(u)] = 1;
     int64_t edges = 0;
     for (const int32_t u : result.best_set)
-        for (const list_entry& entry : list_of(lists, u))
-            if (member[static_cast<size_t>(entry.first)] && entry.second % 2 == 0) ++edges;
+        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
+            const int32_t w = graph.neighbours[static_cast<size_t>(a)];
+            if (w > u && member[static_cast<size_t>(w)]) ++edges;
+        }
     const double size = static_cast<double>(std::max<size_t>(result.best_set.size(), 1));
     const double recounted = static_cast<double>(edges) / size;
     if (result.best_set.empty() || recounted != result.last.lower) {
@@ -263,11 +269,9 @@ int run(const options& settings, clock_type::time_point program_start) {
     if (!settings.trace.empty()) open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    // The solvers' lists, numbered from the compact graph.
-    const adjacency_list lists = adjacency_list_from(input.graph.graph);
-    const solve_result solved = solve(settings, lists, input.graph, trace_file.stream, program_start);
+    const solve_result solved = solve(settings, input.graph, trace_file.stream, program_start);
     const certified_result& result = solved.run;
-    const int64_t set_edges = recount_set(lists, input.graph, result);
+    const int64_t set_edges = recount_set(input.graph, result);
     if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)
         throw program_fault("internal error: the set proved optimal recounts to " + std::to_string(set_edges) +
                             " edges, not " + std::to_string(solved.exact.set_edges));

@@ -8,7 +8,6 @@
 #include "dense_core.h"
 #include "exact_search.h"
 #include "min_degree_peeling.h"
-#include "simple_graph.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ std::string size_text(uint64_t bytes) {
 
 }  // namespace
 
-exact_run_result exact_run(const adjacency_list& lists, uint64_t memory_budget, const point_observer& observe,
+exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, const point_observer& observe,
                            const stop_check& should_stop) {
     exact_run_result result;
     const auto start = clock_type::now();
@@ -55,8 +54,7 @@ exact_run_result exact_run(const adjacency_list& lists, uint64_t memory_budget, 
         if (observe) observe(result.last);
     };
 
-    // 1. The compact graph and the peeling.
-    const simple_graph graph = simple_graph_from(lists);
+    // 1. The peeling.
     peeling_outcome peel = peel_min_degree(graph);
     result.solve_seconds = seconds_since(start);
     result.set = std::move(peel.best_set);

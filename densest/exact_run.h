@@ -1,7 +1,6 @@
 // densest's exact mode: the densest set, proved optimal by minimum cuts.
 //
-// 1. Build the compact simple graph of the lists and peel it by minimum
-//    degree: its densest remainder is the first set, and the peeling gives
+// 1. Peel the compact simple graph by minimum degree: its densest remainder is the first set, and the peeling gives
 //    every vertex's core number and the size of every core.
 // 2. Check that the cut of the core that must hold every densest set (the
 //    ceil(rho)-core) fits the memory budget; if not, stop and say why, so
@@ -14,7 +13,7 @@
 // vertex has at most k_max neighbours, so peeling it shows |E(S)| <= k_max
 // |S|), then the optimum itself. The stop check is asked after every point.
 // The flow rounds run on one thread: the cores are small and the flow is
-// sequential; building the compact graph uses the threads OpenMP is set to.
+// sequential.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +22,7 @@
 
 #include "certified_run.h"
 #include "density_fraction.h"
-#include "graph.h"
+#include "simple_graph.h"
 
 struct exact_run_result {
     bool proved = false;
@@ -39,11 +38,11 @@ struct exact_run_result {
     int64_t core_edges = 0;
     uint64_t core_bytes = 0;     // what its cut needs
     certified_point last;        // the last point handed out
-    double solve_seconds = 0.0;  // the compact graph and the peeling
+    double solve_seconds = 0.0;  // the peeling
     double reduce_seconds = 0.0;
     double cut_seconds = 0.0;
 };
 
-// `lists` must be simple (as densest makes every input), with n >= 1.
-exact_run_result exact_run(const adjacency_list& lists, uint64_t memory_budget, const point_observer& observe,
+// `graph` has n >= 1 vertices.
+exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, const point_observer& observe,
                            const stop_check& should_stop);
