@@ -53,13 +53,17 @@ number_status parse_unsigned(std::string_view field, uint64_t& value) {
     // result * 10 + digit stays below 2^64 while result is below `limit`,
     // or equal to it with a digit up to 5.
     constexpr uint64_t limit = std::numeric_limits<uint64_t>::max() / 10;
+    // A field with a byte that is not a digit is not a number, however
+    // many digits come before it: the whole field is looked at first.
     uint64_t result = 0;
+    bool overflow = false;
     for (const char c : field) {
         if (!is_digit(c)) return number_status::not_a_number;
         const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (result > limit || (result == limit && digit > 5)) return number_status::too_large;
+        if (result > limit || (result == limit && digit > 5)) overflow = true;
         result = result * 10 + digit;
     }
+    if (overflow) return number_status::too_large;
     value = result;
     return number_status::ok;
 }

@@ -227,6 +227,9 @@ std::vector<refused_case> refused_cases() {
          prefix + "line 2: vertex id '-3' is not a non-negative integer"},
         {"IdBeyond64Bits", "18446744073709551616 1\n", {"--labels", "numeric"},
          prefix + "line 1: vertex id '18446744073709551616' is too large"},
+        // Not a number at all, however many digits come before the letter.
+        {"LetterAfterDigitsBeyond64Bits", "1 2\n184467440737095516160x 1\n", {"--labels", "numeric"},
+         prefix + "line 2: vertex id '184467440737095516160x' is not a non-negative integer"},
         {"WordBesideAnIdOnTheFirstLine", "from 1\n1 2\n", {"--labels", "numeric"},
          prefix + "line 1: vertex id 'from' is not a non-negative integer"},
         {"OneField", "# c\n1 2\n3\n", {}, prefix + "line 3: expected two vertex ids, found one field"},
