@@ -3,9 +3,9 @@
 # as errors, then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the parallel tests under ThreadSanitizer
 # (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands), with
-# a short fuzzing run of each libFuzzer target between them (the solvers'
-# reader and the solvers, then densest's format reader; coverage stops
-# growing well within it, and tools/run_fuzz.sh runs longer campaigns).
+# a reproducible fuzzing run of each libFuzzer target between them (the
+# solvers' reader and the solvers, then densest's format reader; a fixed
+# seed and count of inputs, and tools/run_fuzz.sh runs open campaigns).
 #
 # Idle OpenMP threads sleep instead of spinning: many tests start the
 # parallel program at once, and spinning threads took most of their CPU.
@@ -15,7 +15,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 export OMP_WAIT_POLICY=passive
-fuzz_seconds=45
+# The fuzzing stage is reproducible: a fixed seed and a fixed number of
+# inputs per target (the time is only a guard), so a run that passes here
+# passes on every machine; tools/run_fuzz.sh without them explores anew.
+fuzz_seconds=300
+fuzz_runs=25000
 bash "$root/tools/ensure_deps.sh"
 
 echo "== Release build and tests"
@@ -31,8 +35,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$jobs"
 
-echo "== Fuzzing for $fuzz_seconds s each: the solvers' reader and the solvers, densest's formats (libFuzzer, ASan + UBSan)"
-bash "$root/tools/run_fuzz.sh" "$fuzz_seconds"
+echo "== Fuzzing $fuzz_runs inputs each from seed 1: the solvers' reader and the solvers, densest's formats (libFuzzer, ASan + UBSan)"
+bash "$root/tools/run_fuzz.sh" "$fuzz_seconds" -seed=1 -runs="$fuzz_runs"
 
 if command -v clang++ >/dev/null; then
     echo "== ThreadSanitizer build (clang, libomp) and the parallel tests"
