@@ -68,5 +68,5 @@ for target in "${targets[@]}"; do
         exit "$status"
     fi
     rm -rf "$work"
-    echo "$target: no crash in $seconds s"
+    echo "$target: no crash (time limit $seconds s)"
 done
