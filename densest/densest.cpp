@@ -32,7 +32,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -50,7 +49,7 @@
 #include "progress.h"
 #include "stop_request.h"
 #include "summary.h"
-#include "thread_limit.h"
+#include "thread_choice.h"
 
 namespace {
 
@@ -90,21 +89,7 @@ struct read_input {
     double seconds = 0.0;
 };
 
-// The most threads a run may use: --threads, OMP_NUM_THREADS, or one per
-// core; a count that cannot be started is refused.
-int64_t most_threads(const options& settings) {
-    std::string problem;
-    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
-    if (settings.threads > 0) {
-        problem = thread_count_problem(settings.threads, "--threads");
-        most = settings.threads;
-    } else if (std::getenv("OMP_NUM_THREADS") != nullptr) {
-        problem = thread_count_problem(omp_get_max_threads(), "OMP_NUM_THREADS");
-        most = omp_get_max_threads();
-    }
-    if (!problem.empty()) throw std::runtime_error(problem);
-    return std::max<int64_t>(most, 1);
-}
+// most_threads and choose_threads: thread_choice.h.
 
 // Step 2, on as many threads as the run may use.
 read_input read_graph_file(const options& settings) {
@@ -134,18 +119,7 @@ read_input read_graph_file(const options& settings) {
     return result;
 }
 
-// Step 3. Threads only pay for themselves on large graphs: the solver's
-// parallel loops are short on a small one, and idle threads spinning
-// between them cost more than they save (on a busy machine, seconds on a
-// graph of 78 edges). So a run uses about one thread per 100000 edges, at
-// most one per core, and never more than --threads or OMP_NUM_THREADS ask
-// for. The results do not depend on the count.
-constexpr int64_t edges_per_thread = 100000;
-
-int choose_threads(const options& settings, int64_t m) {
-    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, most_threads(settings))));
-    return settings.solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
-}
+// Step 3: choose_threads (thread_choice.h).
 
 // Step 5: the exact mode, unless --gap asks for the certified gap only;
 // the exact mode falls back to the certified gap when the cut of the core

@@ -1,0 +1,36 @@
+// The thread count of a run, from the graph's size and the limits asked for.
+#include "thread_choice.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "thread_limit.h"
+
+namespace {
+
+constexpr int64_t edges_per_thread = 100000;
+
+}  // namespace
+
+int64_t most_threads(const options& settings) {
+    std::string problem;
+    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
+    if (settings.threads > 0) {
+        problem = thread_count_problem(settings.threads, "--threads");
+        most = settings.threads;
+    } else if (std::getenv("OMP_NUM_THREADS") != nullptr) {
+        problem = thread_count_problem(omp_get_max_threads(), "OMP_NUM_THREADS");
+        most = omp_get_max_threads();
+    }
+    if (!problem.empty()) throw std::runtime_error(problem);
+    return std::max<int64_t>(most, 1);
+}
+
+int choose_threads(const options& settings, int64_t m) {
+    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, most_threads(settings))));
+    return settings.solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
+}

@@ -1,0 +1,232 @@
+"""The densest subgraph of a graph, with a certified bound on its density.
+
+One call runs the same pipeline as the ``densest`` command line on a graph
+already in memory::
+
+    import networkx as nx
+    import densest
+
+    result = densest.densest_subgraph(nx.karate_club_graph())
+    print(result.vertices, result.fraction, result.optimal)
+
+The density of a vertex set S is |E(S)| / |S|, the number of edges with both
+ends in S over the number of vertices, in the simple undirected graph of the
+input: self-loops and repeated pairs are dropped, and a directed edge u -> v
+is the undirected edge {u, v}.
+"""
+
+from __future__ import annotations
+
+import os
+import sys
+from array import array
+from itertools import chain
+from typing import Any, Hashable, Iterable, List, Optional, Tuple
+
+from . import _core
+from ._core import Graph
+
+__all__ = ["densest_subgraph", "read", "DensestResult", "Graph", "__version__"]
+__version__: str = _core.__version__
+
+
+class DensestResult:
+    """The densest vertex set found, and what is proved about it.
+
+    Attributes:
+        vertices: the set, as the caller's vertex labels. Integer ids (arrays,
+            sparse matrices, files) come ascending, as the command line writes
+            them; NetworkX nodes in the graph's node order; the labels of an
+            iterable of pairs in the order they first appear.
+        density: ``len(E(S)) / len(S)`` as a float (0.0 without edges).
+        fraction: the density as a reduced fraction ``(numerator,
+            denominator)`` of integers, computed from the set's edge and
+            vertex counts.
+        upper_bound: no vertex set of the graph has a higher density.
+        optimal: True when the density is proved to be the maximum (the
+            upper bound meets it).
+        gap: ``(upper_bound - density) / upper_bound``, 0 when optimal.
+        iterations: solver iterations run.
+        seconds: time spent solving (after the graph was converted).
+        threads: threads the solver ran on.
+        stopped_by: why the solver stopped: ``"gap"`` (the certified gap was
+            reached), ``"iterations"`` (its limit), ``"time"`` (time_limit) or
+            ``"interrupt"`` (Ctrl-C; see densest_subgraph).
+    """
+
+    __slots__ = ("vertices", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "seconds",
+                 "threads", "stopped_by")
+
+    def __init__(self, vertices: List[Any], fraction: Tuple[int, int], density: float, upper_bound: float,
+                 optimal: bool, gap: float, iterations: int, seconds: float, threads: int, stopped_by: str) -> None:
+        self.vertices = vertices
+        self.fraction = fraction
+        self.density = density
+        self.upper_bound = upper_bound
+        self.optimal = optimal
+        self.gap = gap
+        self.iterations = iterations
+        self.seconds = seconds
+        self.threads = threads
+        self.stopped_by = stopped_by
+
+    def __repr__(self) -> str:
+        shown = ", ".join(repr(v) for v in self.vertices[:8])
+        if len(self.vertices) > 8:
+            shown += ", ..."
+        num, den = self.fraction
+        proof = "optimal" if self.optimal else f"gap {self.gap:.3g}, upper bound {self.upper_bound:.10g}"
+        return (f"DensestResult(density {num}/{den} = {self.density:.10g}, {proof}, "
+                f"{len(self.vertices)} vertices [{shown}], {self.iterations} iterations, "
+                f"{self.seconds:.3g} s, stopped by {self.stopped_by})")
+
+
+def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
+    """Read a graph file as the ``densest`` command line reads it.
+
+    Args:
+        path: the file; gzip-compressed or not (told by its first bytes).
+        format: ``"auto"`` (told apart by content, as ``--format auto``),
+            ``"native"`` (``n m`` then m pairs of ids), ``"edgelist"`` or
+            ``"snap"`` (one edge per line, ``#``/``%`` comments, any
+            non-negative integer ids), or ``"mtx"`` (Matrix Market
+            coordinate, 1-based).
+
+    Returns:
+        A Graph (simple: self-loops and repeated pairs dropped and counted in
+        its attributes) for densest_subgraph(); its vertex ids are the file's.
+
+    Raises:
+        OSError: the file cannot be opened.
+        ValueError: unknown format, or input that cannot be used; the message
+            is the command line's, ``PATH: line L: what``.
+        MemoryError: the graph does not fit in memory.
+    """
+    return _core.read(os.fsdecode(os.fspath(path)), format)
+
+
+def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = None,
+                     solver: Optional[str] = None, threads: Optional[int] = None,
+                     time_limit: Optional[float] = None) -> DensestResult:
+    """The densest vertex set of ``graph``, with a certified upper bound.
+
+    Args:
+        graph: one of
+            - a NetworkX graph (Graph, DiGraph, MultiGraph, MultiDiGraph):
+              node labels are kept (any hashable); directed edges count as
+              undirected, and parallel edges and self-loops are dropped;
+            - a SciPy sparse matrix or array, square: vertex i is row i, and
+              every stored entry (i, j) with i != j is the edge {i, j},
+              whatever its value (its pattern as an undirected graph);
+            - a NumPy integer array of shape (m, 2) (or another object with
+              a 2-D integer buffer): one edge per row, the values are the
+              vertex ids. It is read in place, without a copy;
+            - a Graph from densest.read();
+            - any iterable of pairs ``(u, v)`` of hashable labels.
+        exact: run the command line's default pipeline; ``optimal`` says
+            whether its bounds met. False stops at the certified ``gap``.
+        gap: stop at the first iteration whose certified relative gap
+            ``(upper - lower) / upper`` is at most this (default: the command
+            line's, 1e-4).
+        solver: ``"fista"``, ``"fista-parallel"`` (default) or
+            ``"frankwolfe"``.
+        threads: at most this many threads (1 to 1024; default: as the
+            command line, about one per 100000 edges up to one per core, or
+            what OMP_NUM_THREADS says). Results do not depend on it.
+        time_limit: stop after this many seconds of solving with the best set
+            so far (checked after every step).
+
+    Returns:
+        A DensestResult.
+
+    Raises:
+        ValueError: input or settings that cannot be used (a graph without
+            vertices, a matrix that is not square, an array that is not of
+            shape (m, 2), an unknown solver, ...), with the command line's
+            messages.
+        TypeError: ``graph`` is none of the kinds above.
+        MemoryError: the graph does not fit in memory.
+        KeyboardInterrupt: Ctrl-C while solving. The solver stops at the end
+            of its current step; the exception's ``partial_result``
+            attribute holds the best set found until then (a DensestResult
+            with ``stopped_by == "interrupt"``).
+
+    The interpreter lock is released while the graph is converted and
+    solved, so other Python threads run meanwhile.
+    """
+    prepared, labels = _prepare(graph)
+    try:
+        raw = _core.solve(prepared, exact=bool(exact), gap=gap, solver=solver, threads=threads,
+                          time_limit=time_limit)
+    except BaseException as stopped:
+        partial = getattr(stopped, "_densest_partial", None)
+        if partial is not None:
+            stopped.partial_result = _result(partial, labels)
+            del stopped._densest_partial
+        raise
+    return _result(raw, labels)
+
+
+def _result(raw: dict, labels: Optional[List[Hashable]]) -> DensestResult:
+    if labels is not None:
+        raw["vertices"] = [labels[i] for i in raw["vertices"]]
+    return DensestResult(**raw)
+
+
+def _prepare(graph: Any) -> "tuple[Graph, Optional[List[Hashable]]]":
+    """The graph in the core's terms, and the labels of its vertices when they
+    are not the core's own ids."""
+    if isinstance(graph, Graph):
+        return graph, None
+    networkx = sys.modules.get("networkx")
+    if networkx is not None and isinstance(graph, networkx.Graph):
+        return _from_networkx(graph)
+    sparse = sys.modules.get("scipy.sparse")
+    if sparse is not None and sparse.issparse(graph):
+        return _from_sparse(graph), None
+    numpy = sys.modules.get("numpy")
+    if numpy is not None and isinstance(graph, numpy.ndarray):
+        if graph.dtype.kind not in "iu":
+            raise ValueError(f"an edge array needs an integer dtype, not {graph.dtype}")
+        return _core.graph_from_edge_array(graph), None
+    if isinstance(graph, memoryview):
+        return _core.graph_from_edge_array(graph), None
+    if isinstance(graph, (str, bytes)) or not isinstance(graph, Iterable):
+        raise TypeError("densest_subgraph needs a NetworkX graph, a SciPy sparse matrix, an integer array of "
+                        f"shape (m, 2), a densest.Graph or an iterable of pairs, not {type(graph).__name__}")
+    return _from_pairs(graph)
+
+
+def _index_columns(flat: array, n: int) -> Graph:
+    view = memoryview(flat)
+    return _core.graph_from_indices(view[0::2], view[1::2], n)
+
+
+def _from_networkx(graph: Any) -> "tuple[Graph, List[Hashable]]":
+    labels = list(graph)
+    number = {node: k for k, node in enumerate(labels)}
+    flat = array("q", map(number.__getitem__, chain.from_iterable(graph.edges())))
+    return _index_columns(flat, len(labels)), labels
+
+
+def _from_sparse(matrix: Any) -> Graph:
+    rows, columns = matrix.shape
+    if rows != columns:
+        raise ValueError(f"the matrix is {rows} x {columns}; a graph needs a square one")
+    entries = matrix.tocoo()
+    return _core.graph_from_indices(entries.row, entries.col, rows)
+
+
+def _from_pairs(pairs: Iterable[Any]) -> "tuple[Graph, List[Hashable]]":
+    number: dict = {}
+    flat = array("q")
+    for k, pair in enumerate(pairs):
+        if isinstance(pair, (str, bytes)):
+            raise ValueError(f"item {k} of the edges is not a pair: {pair!r}")
+        try:
+            u, v = pair
+        except (TypeError, ValueError):
+            raise ValueError(f"item {k} of the edges is not a pair: {pair!r}") from None
+        flat.append(number.setdefault(u, len(number)))
+        flat.append(number.setdefault(v, len(number)))
+    return _index_columns(flat, len(number)), list(number)

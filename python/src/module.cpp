@@ -1,0 +1,272 @@
+// densest._core: the Python bindings of the pipeline adapter.
+//
+// Python objects are turned into plain C++ values here and nowhere else:
+// integer arrays are read in place through the buffer protocol (no copy,
+// no Python object per value), the interpreter lock is released while a
+// graph is numbered, made simple or solved, and errors become Python
+// exceptions: ValueError for input or settings that cannot be used (with the
+// command line's messages), MemoryError for memory that cannot be had,
+// OSError for a file that cannot be opened, RuntimeError for a fault.
+//
+// Ctrl-C: the solver asks between its steps whether to stop; the question
+// takes the interpreter lock at most 50 times a second and runs the
+// interpreter's signal handlers (PyErr_CheckSignals). When one raises (a
+// KeyboardInterrupt, usually), the run stops at the end of that step and
+// the exception is raised with the result so far attached as
+// `_densest_partial`, which the Python layer turns into `partial_result`.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "edge_records.h"
+#include "pipeline_adapter.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// A graph as Python sees it: the handle and its facts.
+struct graph_object {
+    graph_handle graph;
+    graph_facts facts;
+
+    explicit graph_object(graph_handle handle) : graph(std::move(handle)), facts(facts_of(*graph)) {}
+};
+
+// Runs `body`, turning the pipeline's exceptions into Python's.
+template <class Body>
+auto translated(Body&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const py::error_already_set&) {
+        throw;
+    } catch (const py::builtin_exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        PyErr_SetString(PyExc_MemoryError, "out of memory");
+        throw py::error_already_set();
+    } catch (const std::invalid_argument& error) {
+        throw py::value_error(error.what());
+    } catch (const std::out_of_range& error) {
+        throw py::value_error(error.what());
+    } catch (const std::logic_error& error) {
+        throw std::runtime_error(error.what());
+    } catch (const std::runtime_error& error) {
+        throw py::value_error(error.what());
+    }
+}
+
+// The integer type of a buffer's format ("l", "<q", "=B", ...), which must
+// be in the machine's byte order.
+void read_format(const py::buffer_info& info, id_columns& ids) {
+    std::string format = info.format;
+    if (!format.empty() && (format[0] == '@' || format[0] == '=' || format[0] == '<')) format.erase(0, 1);
+    if (!format.empty() && (format[0] == '>' || format[0] == '!'))
+        throw py::value_error("an edge array must be in the machine's byte order (buffer format '" + info.format +
+                              "')");
+    static const std::string signed_codes = "bhilqn";
+    static const std::string unsigned_codes = "BHILQN";
+    const bool one_code = format.size() == 1;
+    if (!one_code || (signed_codes.find(format[0]) == std::string::npos &&
+                      unsigned_codes.find(format[0]) == std::string::npos))
+        throw py::value_error("an edge array needs integer values, not the buffer format '" + info.format + "'");
+    ids.is_signed = signed_codes.find(format[0]) != std::string::npos;
+    ids.item_size = static_cast<int>(info.itemsize);
+}
+
+std::string shape_text(const py::buffer_info& info) {
+    std::string text = "(";
+    for (size_t k = 0; k < info.shape.size(); ++k) text += (k ? ", " : "") + std::to_string(info.shape[k]);
+    return text + (info.shape.size() == 1 ? ",)" : ")");
+}
+
+graph_object graph_of(numbered_edges numbered) {
+    return graph_object(graph_from_records(numbered.n, std::move(numbered.records), std::move(numbered.labels),
+                                           numbered.signed_labels));
+}
+
+// An (m, 2) integer buffer: ids as the caller's labels.
+graph_object graph_from_edge_array(const py::buffer& edges) {
+    const py::buffer_info info = edges.request();
+    if (info.ndim != 2 || info.shape[1] != 2) {
+        std::string message = "an edge array needs the shape (m, 2), not " + shape_text(info);
+        if (info.ndim == 2 && info.shape[0] == 2) message += "; pass its transpose (.T) for one of shape (2, m)";
+        throw py::value_error(message);
+    }
+    id_columns ids;
+    read_format(info, ids);
+    const char* base = static_cast<const char*>(info.ptr);
+    ids.rows = info.shape[0];
+    ids.first = {base, info.strides[0]};
+    ids.second = {base + info.strides[1], info.strides[0]};
+    return translated([&] {
+        py::gil_scoped_release unlocked;
+        return graph_of(number_edges(ids));
+    });
+}
+
+// Two 1-D integer buffers of vertex numbers in [0, n).
+graph_object graph_from_indices(const py::buffer& first, const py::buffer& second, int64_t n) {
+    const py::buffer_info a = first.request();
+    const py::buffer_info b = second.request();
+    if (a.ndim != 1 || b.ndim != 1 || a.shape[0] != b.shape[0])
+        throw py::value_error("index columns need one dimension and the same length, not " + shape_text(a) +
+                              " and " + shape_text(b));
+    id_columns ids;
+    read_format(a, ids);
+    id_columns check;
+    read_format(b, check);
+    if (check.is_signed != ids.is_signed || check.item_size != ids.item_size)
+        throw py::value_error("index columns need the same integer type");
+    ids.rows = a.shape[0];
+    ids.first = {static_cast<const char*>(a.ptr), a.strides[0]};
+    ids.second = {static_cast<const char*>(b.ptr), b.strides[0]};
+    return translated([&] {
+        py::gil_scoped_release unlocked;
+        return graph_of(number_indices(ids, n));
+    });
+}
+
+graph_object read_file(const std::string& path, const std::string& format) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+    } else if (fd >= 0) {
+        struct closer {
+            int fd;
+            ~closer() { ::close(fd); }
+        } close_at_end{fd};
+        return translated([&] {
+            py::gil_scoped_release unlocked;
+            return graph_object(graph_from_file(fd, path, format));
+        });
+    }
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+}
+
+py::object id_object(uint64_t id, bool signed_ids) {
+    return signed_ids ? py::int_(static_cast<int64_t>(id)) : py::int_(id);
+}
+
+py::dict outcome_dict(const solve_outcome& outcome, bool signed_ids) {
+    py::list vertices(outcome.vertices.size());
+    for (size_t k = 0; k < outcome.vertices.size(); ++k) vertices[k] = id_object(outcome.vertices[k], signed_ids);
+    py::dict result;
+    result["vertices"] = vertices;
+    result["fraction"] = py::make_tuple(outcome.num, outcome.den);
+    result["density"] = outcome.density;
+    result["upper_bound"] = outcome.upper_bound;
+    result["optimal"] = outcome.optimal;
+    result["gap"] = outcome.gap;
+    result["iterations"] = outcome.iterations;
+    result["seconds"] = outcome.seconds;
+    result["threads"] = outcome.threads;
+    result["stopped_by"] = outcome.stopped_by;
+    return result;
+}
+
+// Polled by the solver without the interpreter lock.
+struct signal_watch {
+    using clock_type = std::chrono::steady_clock;
+    clock_type::time_point next_check{};
+    std::optional<py::error_already_set> raised;
+
+    bool operator()() {
+        const auto now = clock_type::now();
+        if (now < next_check) return false;
+        next_check = now + std::chrono::milliseconds(20);
+        py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() == 0) return false;
+        raised.emplace();  // takes the exception the handler raised
+        return true;
+    }
+};
+
+py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double> gap, std::optional<std::string> solver,
+                     std::optional<int> threads, std::optional<double> time_limit) {
+    signal_watch watch;
+    solve_settings settings;
+    settings.exact = exact;
+    settings.gap = gap;
+    settings.solver = solver.value_or("");
+    settings.threads = threads;
+    settings.time_limit = time_limit;
+    settings.stop_requested = [&watch] { return watch(); };
+    const solve_outcome outcome = translated([&] {
+        py::gil_scoped_release unlocked;
+        return solve(*graph.graph, settings);
+    });
+    py::dict result = outcome_dict(outcome, has_signed_ids(*graph.graph));
+    if (watch.raised) {
+        watch.raised->value().attr("_densest_partial") = result;
+        throw *watch.raised;
+    }
+    return result;
+}
+
+py::array edges_array(const graph_object& graph) {
+    std::vector<uint64_t> ids = translated([&] {
+        py::gil_scoped_release unlocked;
+        return edge_ids(*graph.graph);
+    });
+    const auto rows = static_cast<py::ssize_t>(ids.size() / 2);
+    auto* owned = new std::vector<uint64_t>(std::move(ids));
+    py::capsule release(owned, [](void* block) { delete static_cast<std::vector<uint64_t>*>(block); });
+    // int64 and uint64 have the same bits: the array shows them as the caller gave them.
+    if (has_signed_ids(*graph.graph))
+        return py::array_t<int64_t>({rows, py::ssize_t{2}}, reinterpret_cast<const int64_t*>(owned->data()), release);
+    return py::array_t<uint64_t>({rows, py::ssize_t{2}}, owned->data(), release);
+}
+
+std::string graph_repr(const graph_object& graph) {
+    return "densest.Graph(n=" + std::to_string(graph.facts.n) + ", m=" + std::to_string(graph.facts.m) +
+           ", format='" + graph.facts.format + "')";
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, module) {
+    module.doc() = "The C++ core of densest: graphs from arrays and files, and the solver.";
+    module.attr("__version__") = DSG_VERSION;
+
+    py::class_<graph_object>(module, "Graph",
+                             "A simple graph read by densest.read(), ready for densest_subgraph(). "
+                             "Self-loops and repeated pairs of the input are dropped and counted.")
+        .def_property_readonly("n", [](const graph_object& g) { return g.facts.n; }, "vertex count")
+        .def_property_readonly("m", [](const graph_object& g) { return g.facts.m; }, "edge count of the simple graph")
+        .def_property_readonly("format", [](const graph_object& g) { return g.facts.format; },
+                               "the format read: 'native', 'edge list', 'Matrix Market' (or 'edges' for arrays)")
+        .def_property_readonly("gzip", [](const graph_object& g) { return g.facts.gzip; }, "the file was gzip-compressed")
+        .def_property_readonly("records", [](const graph_object& g) { return g.facts.records; }, "edge records read")
+        .def_property_readonly("self_loops_dropped", [](const graph_object& g) { return g.facts.self_loops; })
+        .def_property_readonly("repeated_pairs_dropped", [](const graph_object& g) { return g.facts.repeated_pairs; })
+        .def_property_readonly("comment_lines", [](const graph_object& g) { return g.facts.comment_lines; })
+        .def_property_readonly("count_header_skipped",
+                               [](const graph_object& g) { return g.facts.count_header_skipped; })
+        .def("edges", &edges_array,
+             "The edges of the simple graph as a NumPy array of shape (m, 2) of the file's vertex ids, "
+             "in the order they were first read.")
+        .def("__repr__", &graph_repr);
+
+    module.def("graph_from_edge_array", &graph_from_edge_array, py::arg("edges"));
+    module.def("graph_from_indices", &graph_from_indices, py::arg("first"), py::arg("second"), py::arg("n"));
+    module.def("read", &read_file, py::arg("path"), py::arg("format"));
+    module.def("solve", &solve_graph, py::arg("graph"), py::kw_only(), py::arg("exact"), py::arg("gap"),
+               py::arg("solver"), py::arg("threads"), py::arg("time_limit"));
+}

@@ -1,0 +1,84 @@
+// The Python module's one door into densest's pipeline: every call into the
+// C++ program's code (reading files, making graphs simple, choosing threads,
+// solving, checking the set) goes through the functions here, over plain
+// types, so the bindings never depend on how the pipeline is put together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A simple graph ready to solve, with the way back to the caller's vertex
+// ids. Opaque: built and read only through the functions below.
+struct pipeline_graph;
+using graph_handle = std::shared_ptr<const pipeline_graph>;
+
+// What the graph is and how it was made simple.
+struct graph_facts {
+    int64_t n = 0;
+    int64_t m = 0;             // edges of the simple graph
+    std::string format;        // "native", "edge list", "Matrix Market", or "edges" for arrays
+    bool gzip = false;
+    int64_t records = 0;       // edge records read
+    int64_t self_loops = 0;    // records u u, dropped
+    int64_t repeated_pairs = 0;  // records of a pair seen before in either orientation, dropped
+    int64_t comment_lines = 0;
+    bool count_header_skipped = false;
+};
+
+// The graph of `n` vertices and the records records[2r], records[2r + 1]
+// (vertex numbers in [0, n)), made simple as the command line makes every
+// input. `labels[u]` is vertex u's id (empty: u itself); `signed_labels`
+// says the ids are int64 values stored as their bit patterns.
+// std::runtime_error for n = 0 or too many edges, std::bad_alloc when the
+// graph cannot fit in the memory available.
+graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::vector<uint64_t> labels,
+                                bool signed_labels);
+
+// Reads a graph file as `densest --format FORMAT FILE` does (FORMAT: auto,
+// native, edgelist, snap, mtx). std::invalid_argument for an unknown format
+// name; std::runtime_error naming the file (and the line) for input that
+// cannot be used; std::bad_alloc when memory runs out. `fd` stays open.
+graph_handle graph_from_file(int fd, const std::string& name, const std::string& format);
+
+graph_facts facts_of(const pipeline_graph& graph);
+// Whether ids are int64 bit patterns (see graph_from_records).
+bool has_signed_ids(const pipeline_graph& graph);
+// The caller's id of vertex u.
+uint64_t vertex_id(const pipeline_graph& graph, int64_t u);
+// The edges of the simple graph as pairs of ids, 2m values in edge order.
+std::vector<uint64_t> edge_ids(const pipeline_graph& graph);
+
+struct solve_settings {
+    bool exact = true;                  // prove the optimum when the pipeline can
+    std::optional<double> gap;          // relative gap to stop at; none: the command line's default
+    std::string solver;                 // "fista", "fista-parallel", "frankwolfe"; empty: the command line's default
+    std::optional<int> threads;         // at most this many threads; none: as the command line chooses
+    std::optional<double> time_limit;   // seconds from the start of the solve; none: no limit
+    // Asked between solver steps; true stops the run with the best set so far.
+    std::function<bool()> stop_requested;
+};
+
+struct solve_outcome {
+    std::vector<uint64_t> vertices;  // the caller's ids of the densest set found, ascending
+    int64_t num = 0;                 // its density as a reduced fraction num / den
+    int64_t den = 1;
+    double density = 0.0;
+    double upper_bound = 0.0;        // no vertex set is denser
+    bool optimal = false;            // density is proved to be the optimum
+    double gap = 0.0;                // (upper_bound - density) / upper_bound
+    int64_t iterations = 0;
+    double seconds = 0.0;            // solving, from the start of solve()
+    int threads = 1;
+    std::string stopped_by;          // "gap", "iterations", "interrupt" or "time"
+};
+
+// Solves as `densest` does with the same settings. std::invalid_argument for
+// settings out of range (with the command line's limits), std::runtime_error
+// for a thread count that cannot be started, std::logic_error when the set
+// found does not recount to its density (a fault, never seen), std::bad_alloc
+// when memory runs out.
+solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings);
