@@ -89,10 +89,16 @@ numbered_edges number_as(const id_columns& ids) {
     const uint64_t dense_limit = 4 * static_cast<uint64_t>(ids.rows) + 1024;
     if (!is_negative(low) && static_cast<uint64_t>(high) < std::min(dense_limit, most_vertices)) {
         out.n = static_cast<int64_t>(high) + 1;
+        out.absent.assign(static_cast<size_t>(out.n), 1);
         for (int64_t r = 0; r < ids.rows; ++r) {
-            out.records[2 * static_cast<size_t>(r)] = static_cast<int32_t>(value_at<T>(ids.first, r));
-            out.records[2 * static_cast<size_t>(r) + 1] = static_cast<int32_t>(value_at<T>(ids.second, r));
+            const auto u = static_cast<int32_t>(value_at<T>(ids.first, r));
+            const auto v = static_cast<int32_t>(value_at<T>(ids.second, r));
+            out.records[2 * static_cast<size_t>(r)] = u;
+            out.records[2 * static_cast<size_t>(r) + 1] = v;
+            out.absent[static_cast<size_t>(u)] = 0;
+            out.absent[static_cast<size_t>(v)] = 0;
         }
+        if (std::find(out.absent.begin(), out.absent.end(), 1) == out.absent.end()) out.absent.clear();
         return out;
     }
     first_appearance numbers;

@@ -3,8 +3,8 @@
 // matrix), read in place through their strides, in any integer type.
 //
 // Ids as they are: when every id lies in 0 .. 4m + 1023, vertex u is id u
-// (n = largest id + 1; ids that do not occur are isolated vertices, as in
-// the native format). Otherwise (negative ids, or few ids spread far apart)
+// (n = largest id + 1, as in the native format; ids that do not occur are
+// isolated vertices, marked so that they are never reported). Otherwise (negative ids, or few ids spread far apart)
 // the ids are numbered densely in the order of first appearance, reading
 // the rows in order, as the command line numbers an edge list. The set of
 // ids reported back is the same either way.
@@ -31,6 +31,7 @@ struct numbered_edges {
     int64_t n = 0;
     std::vector<int32_t> records;  // 2 per row: the vertex numbers of its ends
     std::vector<uint64_t> labels;  // the id of each vertex (bit patterns of int64 when signed); empty: u is id u
+    std::vector<char> absent;      // ids as they are: absent[u] != 0 when id u does not occur; empty: all occur
     bool signed_labels = false;
 };
 

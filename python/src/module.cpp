@@ -38,12 +38,15 @@ namespace py = pybind11;
 
 namespace {
 
-// A graph as Python sees it: the handle and its facts.
+// A graph as Python sees it: the handle, its facts, and the vertices that
+// stand for no id of the caller's (see edge_records.h).
 struct graph_object {
     graph_handle graph;
     graph_facts facts;
+    std::vector<char> absent;
 
-    explicit graph_object(graph_handle handle) : graph(std::move(handle)), facts(facts_of(*graph)) {}
+    explicit graph_object(graph_handle handle, std::vector<char> absent_ids = {})
+        : graph(std::move(handle)), facts(facts_of(*graph)), absent(std::move(absent_ids)) {}
 };
 
 // Runs `body`, turning the pipeline's exceptions into Python's.
@@ -95,7 +98,8 @@ std::string shape_text(const py::buffer_info& info) {
 
 graph_object graph_of(numbered_edges numbered) {
     return graph_object(graph_from_records(numbered.n, std::move(numbered.records), std::move(numbered.labels),
-                                           numbered.signed_labels));
+                                           numbered.signed_labels),
+                        std::move(numbered.absent));
 }
 
 // An (m, 2) integer buffer: ids as the caller's labels.
@@ -164,9 +168,13 @@ py::object id_object(uint64_t id, bool signed_ids) {
     return signed_ids ? py::int_(static_cast<int64_t>(id)) : py::int_(id);
 }
 
-py::dict outcome_dict(const solve_outcome& outcome, bool signed_ids) {
-    py::list vertices(outcome.vertices.size());
-    for (size_t k = 0; k < outcome.vertices.size(); ++k) vertices[k] = id_object(outcome.vertices[k], signed_ids);
+// Only a set of density 0 (a graph without edges) can hold an absent id:
+// any other set is denser without its isolated vertices.
+py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
+    const bool signed_ids = has_signed_ids(*graph.graph);
+    py::list vertices;
+    for (const uint64_t id : outcome.vertices)
+        if (graph.absent.empty() || !graph.absent[static_cast<size_t>(id)]) vertices.append(id_object(id, signed_ids));
     py::dict result;
     result["vertices"] = vertices;
     result["fraction"] = py::make_tuple(outcome.num, outcome.den);
@@ -212,7 +220,7 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
         py::gil_scoped_release unlocked;
         return solve(*graph.graph, settings);
     });
-    py::dict result = outcome_dict(outcome, has_signed_ids(*graph.graph));
+    py::dict result = outcome_dict(outcome, graph);
     if (watch.raised) {
         watch.raised->value().attr("_densest_partial") = result;
         throw *watch.raised;

@@ -1,0 +1,92 @@
+"""Shared fixtures of the module's tests: the command line to compare with,
+the shared real graphs, and a small graph with a known answer.
+
+Run by CTest (python/tests/run_pytest.sh) with PYTHONPATH at the build
+folder's package and DENSEST_CLI at the built program; run by hand from the
+source tree, they fall back to build/python and build/densest/densest.
+"""
+
+import json
+import os
+import subprocess
+import sys
+from math import gcd
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+
+try:
+    import densest  # noqa: F401
+except ImportError:
+    sys.path.insert(0, str(ROOT / "build" / "python"))
+
+
+def cli_path():
+    path = os.environ.get("DENSEST_CLI") or str(ROOT / "build" / "densest" / "densest")
+    return path if os.access(path, os.X_OK) else None
+
+
+def shared_data_dir():
+    path = Path(os.environ.get("DSG_SHARED_DATA_DIR") or ROOT.parent / "shared" / "data")
+    return path if (path / "ground_truth.tsv").is_file() else None
+
+
+def shared_graph_names():
+    folder = shared_data_dir()
+    if folder is None:
+        return []
+    lines = (folder / "ground_truth.tsv").read_text().splitlines()[1:]
+    return [line.split("\t")[0] for line in lines if line.strip()]
+
+
+@pytest.fixture(scope="session")
+def cli():
+    path = cli_path()
+    if path is None:
+        pytest.skip("the densest program is not built (set DENSEST_CLI or build build/densest/densest)")
+    return path
+
+
+@pytest.fixture(scope="session")
+def shared_data():
+    folder = shared_data_dir()
+    if folder is None:
+        pytest.skip("the shared data folder ../shared/data is absent")
+    return folder
+
+
+def run_cli(cli, path, *options):
+    """The command line's JSON summary for a run on `path`, with its set's
+    density as a reduced fraction (density_num / density_den when the
+    program gives them, else from the recounted edges and the set size)."""
+    done = subprocess.run([cli, "--json", "--silent", *options, str(path)], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    summary = json.loads(done.stdout)
+    if "density_num" not in summary:
+        common = gcd(summary["set_edges"], summary["set_size"])
+        summary["density_num"] = summary["set_edges"] // common
+        summary["density_den"] = summary["set_size"] // common
+    return summary
+
+
+def cli_error(cli, path, *options):
+    """The command line's one-line error for `path`, without the program name."""
+    done = subprocess.run([cli, "--silent", *options, str(path)], capture_output=True, text=True)
+    assert done.returncode == 1, done.stdout
+    prefix = "densest: "
+    assert done.stderr.startswith(prefix)
+    return done.stderr[len(prefix):].rstrip("\n")
+
+
+# A K4 on a, b, c, d (6 edges) with a tail d - e - f: the densest set is the
+# K4, 6 edges on 4 vertices, 3/2.
+#
+#   a---b
+#   |\ /|
+#   | X |
+#   |/ \|
+#   c---d---e---f
+K4_WITH_TAIL = [("a", "b"), ("a", "c"), ("a", "d"), ("b", "c"), ("b", "d"), ("c", "d"), ("d", "e"), ("e", "f")]
+K4_SET = ["a", "b", "c", "d"]

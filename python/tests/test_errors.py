@@ -1,0 +1,162 @@
+"""Input and settings that cannot be used raise Python exceptions (with the
+command line's messages where it has one), and never take the interpreter
+down."""
+
+import math
+import os
+
+import networkx as nx
+import numpy as np
+import pytest
+import scipy.sparse as sparse
+
+import densest
+from conftest import K4_WITH_TAIL, cli_error
+
+NO_VERTICES = "the input holds no vertices"
+
+BAD_GRAPHS = {
+    "empty list": ([], ValueError, NO_VERTICES),
+    "empty networkx graph": (nx.Graph(), ValueError, NO_VERTICES),
+    "empty (0, 2) array": (np.zeros((0, 2), dtype=np.int64), ValueError, NO_VERTICES),
+    "empty sparse matrix": (sparse.csr_matrix((0, 0)), ValueError, NO_VERTICES),
+    "one-dimensional array": (np.arange(6), ValueError, r"shape \(m, 2\), not \(6,\)"),
+    "(m, 3) array": (np.zeros((4, 3), dtype=np.int64), ValueError, r"not \(4, 3\)"),
+    "(2, m) array": (np.zeros((2, 5), dtype=np.int64), ValueError, r"transpose \(\.T\)"),
+    "float array": (np.zeros((3, 2)), ValueError, "integer dtype, not float64"),
+    "bool array": (np.zeros((3, 2), dtype=bool), ValueError, "integer dtype, not bool"),
+    "big-endian array": (np.zeros((3, 2), dtype=">i8"), ValueError, "byte order"),
+    "float memoryview": (memoryview(np.zeros((3, 2))), ValueError, "integer values"),
+    "non-square matrix": (sparse.csr_matrix((3, 4)), ValueError, "the matrix is 3 x 4; a graph needs a square one"),
+    "a triple": ([(1, 2), (1, 2, 3)], ValueError, r"item 1 of the edges is not a pair: \(1, 2, 3\)"),
+    "a string of two letters": (["ab"], ValueError, "item 0 of the edges is not a pair: 'ab'"),
+    "a number": ([(1, 2), 3], ValueError, "item 1 of the edges is not a pair: 3"),
+    "an unhashable label": ([([1], 2)], TypeError, "unhashable"),
+    "an int": (42, TypeError, "not int"),
+    "a string": ("0 1", TypeError, "not str"),
+    "None": (None, TypeError, "not NoneType"),
+}
+
+
+@pytest.mark.parametrize("graph, error, message", BAD_GRAPHS.values(), ids=BAD_GRAPHS.keys())
+def test_bad_graphs_raise(graph, error, message):
+    with pytest.raises(error, match=message):
+        densest.densest_subgraph(graph)
+
+
+BAD_SETTINGS = {
+    "unknown solver": ({"solver": "simplex"}, "unknown solver 'simplex' \\(fista, fista-parallel, frankwolfe\\)"),
+    "no threads": ({"threads": 0}, "threads needs a whole number from 1 to 1024, not 0"),
+    "too many threads": ({"threads": 1025}, "threads needs a whole number from 1 to 1024, not 1025"),
+    "negative gap": ({"gap": -1e-3}, "gap needs a number of at least 0, not -0.001"),
+    "gap NaN": ({"gap": math.nan}, "gap needs a number of at least 0, not nan"),
+    "gap infinite": ({"gap": math.inf}, "gap needs a number of at least 0, not inf"),
+    "time limit 0": ({"time_limit": 0}, "time_limit needs a number of seconds above 0, not 0"),
+    "negative time limit": ({"time_limit": -2.5}, "time_limit needs a number of seconds above 0, not -2.5"),
+}
+
+
+@pytest.mark.parametrize("settings, message", BAD_SETTINGS.values(), ids=BAD_SETTINGS.keys())
+def test_bad_settings_raise_value_error(settings, message):
+    with pytest.raises(ValueError, match=message):
+        densest.densest_subgraph(K4_WITH_TAIL, **settings)
+
+
+@pytest.mark.parametrize("settings", [{"gap": "small"}, {"threads": 2.5}, {"solver": 3}],
+                         ids=["gap as text", "threads as float", "solver as number"])
+def test_settings_of_the_wrong_type_raise_type_error(settings):
+    with pytest.raises(TypeError):
+        densest.densest_subgraph(K4_WITH_TAIL, **settings)
+
+
+def test_settings_are_keywords_only():
+    with pytest.raises(TypeError):
+        densest.densest_subgraph(K4_WITH_TAIL, True)
+
+
+BAD_FILES = {
+    "edge list with a word": ("0 1\n1 x\n", "auto"),
+    "edge list with one field": ("0 1\n2\n", "edgelist"),
+    "native endpoint out of range": ("3 2\n0 1\n1 5\n", "native"),
+    "native list ends early": ("3 4\n0 1\n1 2\n", "native"),
+    "matrix market not square": ("%%MatrixMarket matrix coordinate pattern general\n3 4 1\n1 2\n", "mtx"),
+    "matrix market bad banner": ("%%MatrixMarket matrix array real general\n3 3\n", "auto"),
+    "no vertices": ("# nothing\n", "auto"),
+    "gzip cut short": (None, "auto"),
+}
+
+
+def write_bad_file(path, text):
+    if text is None:
+        import gzip
+
+        path.write_bytes(gzip.compress(b"0 1\n1 2\n" * 1000)[:40])
+    else:
+        path.write_text(text)
+
+
+@pytest.mark.parametrize("text, fmt", BAD_FILES.values(), ids=BAD_FILES.keys())
+def test_bad_files_raise_the_command_lines_message(tmp_path, cli, text, fmt):
+    path = tmp_path / "bad.txt"
+    write_bad_file(path, text)
+    expected = cli_error(cli, path, "--format", fmt)
+    with pytest.raises(ValueError) as raised:
+        densest.read(path, format=fmt)
+    assert str(raised.value) == expected
+
+
+def test_read_refuses_an_unknown_format(tmp_path):
+    path = tmp_path / "g.txt"
+    path.write_text("0 1\n")
+    with pytest.raises(ValueError, match=r"unknown format 'graphml' \(auto, native, edgelist, snap, mtx\)"):
+        densest.read(path, format="graphml")
+
+
+def test_files_that_cannot_be_opened_raise_os_errors(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        densest.read(tmp_path / "missing.txt")
+    with pytest.raises(IsADirectoryError):
+        densest.read(tmp_path)
+    if os.geteuid() != 0:
+        locked = tmp_path / "locked.txt"
+        locked.write_text("0 1\n")
+        locked.chmod(0)
+        with pytest.raises(PermissionError):
+            densest.read(locked)
+
+
+def test_index_columns_out_of_range_are_refused():
+    # The core's own entry for numbered vertices (the sparse and NetworkX
+    # paths): an index outside [0, n) names its row.
+    first = np.array([0, 1, 2], dtype=np.int32)
+    second = np.array([1, 2, 3], dtype=np.int32)
+    with pytest.raises(ValueError, match=r"row 2: vertex index 3 is outside \[0, 3\)"):
+        densest._core.graph_from_indices(first, second, 3)
+    with pytest.raises(ValueError, match=r"row 0: vertex index -1 is outside"):
+        densest._core.graph_from_indices(-second, first, 4)
+
+
+def available_memory_bytes():
+    with open("/proc/meminfo") as info:
+        for line in info:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) * 1024
+    return None
+
+
+def test_a_graph_beyond_the_memory_raises_memory_error():
+    # 2^31 - 1 vertices need more than 40 GB just to be made simple.
+    available = available_memory_bytes()
+    if available is None or available > 40e9:
+        pytest.skip("this machine might have the memory for it")
+    n = 2**31 - 1
+    matrix = sparse.coo_matrix(([1], ([0], [n - 1])), shape=(n, n))
+    with pytest.raises(MemoryError, match="out of memory"):
+        densest.densest_subgraph(matrix)
+
+
+def test_more_vertices_than_32_bits_hold_are_refused():
+    n = 2**31
+    matrix = sparse.coo_matrix(([1], ([0], [1])), shape=(n, n))
+    with pytest.raises(ValueError, match="at most 2147483647"):
+        densest.densest_subgraph(matrix)
