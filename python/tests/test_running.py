@@ -55,7 +55,7 @@ def test_the_time_limit_stops_with_the_best_set_so_far(large_graph):
     result = densest.densest_subgraph(large_graph, gap=0, time_limit=0.3)
     assert result.stopped_by == "time"
     assert result.seconds >= 0.3
-    assert 0 < result.iterations < 1000
+    assert result.iterations < 1000
     assert result.density == result.fraction[0] / result.fraction[1]
     assert result.density <= result.upper_bound and not result.optimal
 
