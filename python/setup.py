@@ -5,7 +5,8 @@ in a temporary build folder with the Python that runs pip, builds only the
 module target, and puts the built core into the package, so the module is
 compiled exactly as `cmake --build` compiles it (same sources, flags and
 libraries). Needs cmake, a C++17 compiler, pybind11 and the Python headers
-(Debian: cmake g++ pybind11-dev python3-dev zlib1g-dev).
+(Debian: cmake g++ pybind11-dev python3-dev zlib1g-dev). DENSEST_CMAKE_BUILD_DIR
+names the CMake build folder to use (default: one under build/ here).
 """
 
 import os
@@ -32,7 +33,8 @@ def project_version():
 
 class cmake_build_ext(build_ext):
     def build_extension(self, ext):
-        build = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        build = os.environ.get("DENSEST_CMAKE_BUILD_DIR") or os.path.join(self.build_temp, "cmake")
+        build = os.path.abspath(build)
         subprocess.check_call(["cmake", "-S", root, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
                                "-DDSG_BUILD_TESTS=OFF", "-DDSG_BUILD_BENCH=OFF", "-DDSG_BUILD_PYTHON=ON",
                                "-DDSG_PYTHON=" + sys.executable])

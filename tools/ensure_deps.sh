@@ -13,6 +13,15 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v help2man >/dev/null || missing+=(help2man)
 command -v man >/dev/null || missing+=(man-db)
 [ -e /usr/include/boost/graph/push_relabel_max_flow.hpp ] || missing+=(libboost-graph-dev)
+# The Python module: pybind11 and the headers of the system Python, the
+# libraries its tests compare inputs from, pytest, and pip's offline build.
+[ -e /usr/include/pybind11/pybind11.h ] || missing+=(pybind11-dev)
+python_include=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_paths()["include"])' 2>/dev/null || true)
+[ -n "$python_include" ] && [ -e "$python_include/Python.h" ] || missing+=(python3-dev)
+for module in numpy scipy networkx pytest setuptools wheel pip; do
+    /usr/bin/python3 -c "import $module" 2>/dev/null || missing+=("python3-$module")
+done
+/usr/bin/python3 -c 'import ensurepip' 2>/dev/null || missing+=(python3-venv)
 [ -e /usr/lib/gcc/x86_64-linux-gnu/12/include/omp.h ] || [ -n "$(find /usr/lib/gcc -name omp.h 2>/dev/null | head -n 1)" ] || missing+=(libgomp1)
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, runs the installed densest on
-# a small graph, and renders the installed manual pages without a warning.
+# a small graph (and the Python module, when built), and renders the
+# installed manual pages without a warning.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,6 +19,18 @@ printf '0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n' > "$prefix/graph.txt"
 "$prefix/bin/densest" --quiet --output "$prefix/set.txt" "$prefix/graph.txt" > "$prefix/summary.txt"
 [ "$(cat "$prefix/set.txt")" = "$(printf '0\n1\n2\n3')" ] || { echo "wrong set: $(cat "$prefix/set.txt")" >&2; exit 1; }
 "$prefix/bin/densest" --version | grep -Eq '^densest [0-9]+\.[0-9]+\.[0-9]+$'
+
+# The Python package, when the build made it: under the prefix's
+# site-packages, and importable from there.
+if compgen -G "$build/python/densest/_core*.so" >/dev/null; then
+    python=$(sed -n 's/^DSG_PYTHON:FILEPATH=//p' "$build/CMakeCache.txt")
+    package=$(find "$prefix" -type d -path '*/site-packages/densest' | head -n 1)
+    [ -n "$package" ] || { echo "not installed: the Python package densest" >&2; exit 1; }
+    PYTHONPATH=$(dirname "$package") "$python" -c '
+import densest
+assert densest.densest_subgraph([(0, 1), (1, 2), (2, 0)]).fraction == (1, 1)' ||
+        { echo "the installed Python package does not work" >&2; exit 1; }
+fi
 
 if ! command -v man >/dev/null; then
     echo "man is not installed: the manual pages are installed but not rendered" >&2
