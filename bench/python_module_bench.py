@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The Python module against the densest program on the same R-MAT graph.
+
+usage: python_module_bench.py [--build-dir DIR] [--scale S] [--edge-factor F]
+                              [--memory-scale S] [--gap G] [--repeat N]
+
+Speed (default: scale 22, edge factor 8, so 2^25 edges): the program runs
+`densest --json --gap G FILE` on the graph file (in the binary format when
+the program reads one, else the native text), and the module runs
+`densest.densest_subgraph(edges, gap=G)` on the same edges as a NumPy array
+of shape (m, 2) loaded from `graph_gen --binary` output. Both stop at the
+same certified gap, so they run the same iterations (the module numbers the
+vertices by their ids, as the native format does); runs alternate, each in
+its own process, and medians are printed. The module's call covers its
+whole work (numbering the array, making the graph simple, solving); the
+program's wall time covers reading the file, solving and exiting, and its
+JSON splits reading from solving.
+
+Memory (default: scale 19, edge factor 8, so 2^22 edges): the peak resident
+set size of a process that loads the edges as an int64 array and then calls
+the module, against the same process just before the call (the array
+loaded): for the conversion alone (numbering the array read in place and
+making the graph simple) and for the whole call; then the same call on the
+edges as a Python list of pairs (a copy through Python objects), and the
+program on the file.
+
+Needs the build folder's programs (densest, graph_gen) and its Python
+package (build/python); run with the Python the module was built for
+(/usr/bin/python3). Graphs are cached in BUILD_DIR/bench-graphs.
+"""
+
+import argparse
+import json
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def child(args):
+    """One module run in this process; prints its measurements as JSON."""
+    import numpy as np
+
+    import densest
+
+    started = time.monotonic()
+    edges = np.fromfile(args.binary, dtype=np.uint32).reshape(-1, 2)
+    if args.kind == "int64":
+        edges = edges.astype(np.int64)
+    elif args.kind == "pairs":
+        edges = edges.tolist()
+    loaded = time.monotonic()
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    if args.convert_only:
+        densest._core.graph_from_edge_array(edges)
+        print(json.dumps({"rss_before_call_kb": before,
+                          "peak_rss_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
+        return
+    result = densest.densest_subgraph(edges, gap=args.gap)
+    done = time.monotonic()
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(json.dumps({"load_seconds": loaded - started, "call_seconds": done - loaded,
+                      "solve_seconds": result.seconds, "iterations": result.iterations,
+                      "fraction": list(result.fraction), "threads": result.threads,
+                      "rss_before_call_kb": before, "peak_rss_kb": peak}))
+
+
+def run_measured(command, env=None):
+    """Wall time, peak RSS (KB) and standard output of one process."""
+    started = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, env=env)
+    out = process.stdout.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.monotonic() - started
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit(f"failed ({process.returncode}): {' '.join(command)}")
+    return wall, usage.ru_maxrss, out
+
+
+def graph_files(build, scale, edge_factor):
+    folder = os.path.join(build, "bench-graphs")
+    os.makedirs(folder, exist_ok=True)
+    stem = os.path.join(folder, f"rmat-s{scale}-e{edge_factor}")
+    generator = os.path.join(build, "tools", "graph_gen")
+    for path, flags in [(stem + ".txt", []), (stem + ".bin", ["--binary"])]:
+        if not os.path.exists(path):
+            with open(path + ".partial", "wb") as out:
+                subprocess.run([generator, *flags, "rmat", str(scale), str(edge_factor), "1"], stdout=out, check=True)
+            os.rename(path + ".partial", path)
+    return stem + ".txt", stem + ".bin"
+
+
+def cli_command(cli, text, binary, gap):
+    helped = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
+    if "bin32" in helped:
+        return [cli, "--json", "--silent", "--gap", str(gap), "--format", "bin32", binary], "bin32"
+    return [cli, "--json", "--silent", "--gap", str(gap), text], "native text"
+
+
+def module_command(binary, gap, kind, convert_only=False):
+    return [sys.executable, os.path.abspath(__file__), "--child", "--binary", binary, "--gap", str(gap),
+            "--kind", kind] + (["--convert-only"] if convert_only else [])
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def speed(args, env):
+    text, binary = graph_files(args.build_dir, args.scale, args.edge_factor)
+    cli = os.path.join(args.build_dir, "densest", "densest")
+    command, cli_format = cli_command(cli, text, binary, args.gap)
+    cli_runs, module_runs = [], []
+    for _ in range(args.repeat):
+        wall, rss, out = run_measured(command, env)
+        summary = json.loads(out)
+        cli_runs.append({"wall": wall, "rss": rss, "read": summary["read_seconds"], "solve": summary["solve_seconds"],
+                         "iterations": summary["iterations"], "threads": summary["threads"],
+                         "fraction": [summary["set_edges"], summary["set_size"]]})
+        wall, rss, out = run_measured(module_command(binary, args.gap, "uint32"), env)
+        measured = json.loads(out)
+        measured.update({"wall": wall, "rss": rss})
+        module_runs.append(measured)
+    iterations = {run["iterations"] for run in cli_runs} | {run["iterations"] for run in module_runs}
+    print(f"\nspeed: R-MAT scale {args.scale}, edge factor {args.edge_factor}, gap {args.gap}, "
+          f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}, {args.repeat} runs each; "
+          f"iterations {sorted(iterations)}, threads {cli_runs[0]['threads']} (program) / "
+          f"{module_runs[0]['threads']} (module)")
+    print(f"  program, {cli_format}: wall {median([r['wall'] for r in cli_runs]):.2f} s "
+          f"(read {median([r['read'] for r in cli_runs]):.2f} s, solve {median([r['solve'] for r in cli_runs]):.2f} s), "
+          f"peak RSS {median([r['rss'] for r in cli_runs]) / 1024:.0f} MB")
+    call = median([r["call_seconds"] for r in module_runs])
+    solve = median([r["solve_seconds"] for r in module_runs])
+    print(f"  module, uint32 array: call {call:.2f} s (numbering and making simple "
+          f"{call - solve:.2f} s, solve {solve:.2f} s), loading the array {median([r['load_seconds'] for r in module_runs]):.2f} s, "
+          f"process wall {median([r['wall'] for r in module_runs]):.2f} s, "
+          f"peak RSS {median([r['rss'] for r in module_runs]) / 1024:.0f} MB")
+    cli_wall = median([r["wall"] for r in cli_runs])
+    cli_solve = median([r["solve"] for r in cli_runs])
+    print(f"  module call / program wall: {call / cli_wall:.3f}; module call / program solve: {call / cli_solve:.3f}")
+
+
+def memory(args, env):
+    text, binary = graph_files(args.build_dir, args.memory_scale, args.edge_factor)
+    cli = os.path.join(args.build_dir, "densest", "densest")
+    runs = [("an int64 array, numbering and making simple only", "int64", True),
+            ("an int64 array, the whole call", "int64", False),
+            ("a list of pairs (Python objects), the whole call", "pairs", False)]
+    rows = []
+    for what, kind, convert_only in runs:
+        _, _, out = run_measured(module_command(binary, args.gap, kind, convert_only), env)
+        rows.append((what, json.loads(out)))
+    _, cli_rss, _ = run_measured(cli_command(cli, text, binary, args.gap)[0], env)
+    edges = os.path.getsize(binary) // 8
+    print(f"\nmemory: R-MAT scale {args.memory_scale}, edge factor {args.edge_factor} ({edges} edges), gap {args.gap}; "
+          f"the int64 array is {edges * 16 / 2**20:.0f} MB")
+    for what, measured in rows:
+        before, peak = measured["rss_before_call_kb"] / 1024, measured["peak_rss_kb"] / 1024
+        print(f"  module on {what}: {before:.0f} MB before the call, peak {peak:.0f} MB (+{peak - before:.0f} MB)")
+    print(f"  program on the file: peak {cli_rss / 1024:.0f} MB")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--scale", type=int, default=22)
+    parser.add_argument("--edge-factor", type=int, default=8)
+    parser.add_argument("--memory-scale", type=int, default=19)
+    parser.add_argument("--gap", type=float, default=0.3)
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--skip-speed", action="store_true")
+    parser.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--binary", help=argparse.SUPPRESS)
+    parser.add_argument("--kind", default="uint32", help=argparse.SUPPRESS)
+    parser.add_argument("--convert-only", action="store_true", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.child:
+        return child(args)
+    args.build_dir = os.path.abspath(args.build_dir)
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.path.join(args.build_dir, "python") + os.pathsep + env.get("PYTHONPATH", "")
+    if not args.skip_speed:
+        speed(args, env)
+    memory(args, env)
+
+
+if __name__ == "__main__":
+    main()
