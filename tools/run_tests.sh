@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a Release build with warnings
-# as errors, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then the parallel tests under ThreadSanitizer
-# (clang with LLVM's OpenMP runtime, which ThreadSanitizer understands), with
-# a reproducible fuzzing run of each libFuzzer target between them (the
-# solvers' reader and the solvers, then densest's format reader; a fixed
-# seed and count of inputs, and tools/run_fuzz.sh runs open campaigns).
+# as errors (with the Python module and its pytest suite), then the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# parallel tests under ThreadSanitizer (clang with LLVM's OpenMP runtime,
+# which ThreadSanitizer understands), with a reproducible fuzzing run of
+# each libFuzzer target between them (the solvers' reader and the solvers,
+# then densest's format reader; a fixed seed and count of inputs, and
+# tools/run_fuzz.sh runs open campaigns).
 #
 # Idle OpenMP threads sleep instead of spinning: many tests start the
 # parallel program at once, and spinning threads took most of their CPU.
@@ -22,9 +23,12 @@ fuzz_seconds=300
 fuzz_runs=25000
 bash "$root/tools/ensure_deps.sh"
 
-echo "== Release build and tests"
-cmake -S "$root" -B "$root/build" -DDSG_WERROR=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=ON
+echo "== Release build and tests (the Python module's pytest suite among them)"
+cmake -S "$root" -B "$root/build" -DDSG_WERROR=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=ON -DDSG_BUILD_PYTHON=ON
 cmake --build "$root/build" -j "$jobs"
+# A module that was not built would take its tests with it unseen.
+ctest --test-dir "$root/build" -N -L python | grep -q 'Total Tests: [1-9]' ||
+    { echo "the Python module was not built, so its tests cannot run (see the CMake output above)" >&2; exit 1; }
 ctest --test-dir "$root/build" --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
