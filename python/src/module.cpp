@@ -144,24 +144,27 @@ graph_object graph_from_indices(const py::buffer& first, const py::buffer& secon
     });
 }
 
-graph_object read_file(const std::string& path, const std::string& format) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-    } else if (fd >= 0) {
-        struct closer {
-            int fd;
-            ~closer() { ::close(fd); }
-        } close_at_end{fd};
-        return translated([&] {
-            py::gil_scoped_release unlocked;
-            return graph_object(graph_from_file(fd, path, format));
-        });
-    }
+[[noreturn]] void raise_os_error(const std::string& path) {
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
     throw py::error_already_set();
+}
+
+graph_object read_file(const std::string& path, const std::string& format) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) raise_os_error(path);
+    struct closer {
+        int fd;
+        ~closer() { ::close(fd); }
+    } close_at_end{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        raise_os_error(path);
+    }
+    return translated([&] {
+        py::gil_scoped_release unlocked;
+        return graph_object(graph_from_file(fd, path, format));
+    });
 }
 
 py::object id_object(uint64_t id, bool signed_ids) {
@@ -251,7 +254,7 @@ std::string graph_repr(const graph_object& graph) {
 
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The C++ core of densest: graphs from arrays and files, and the solver.";
-    module.attr("__version__") = DSG_VERSION;
+    module.attr("__version__") = pipeline_version();
 
     py::class_<graph_object>(module, "Graph",
                              "A simple graph read by densest.read(), ready for densest_subgraph(). "

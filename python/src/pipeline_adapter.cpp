@@ -21,6 +21,7 @@
 #include "json_text.h"
 #include "memory_limit.h"
 #include "options.h"
+#include "summary.h"
 #include "thread_choice.h"
 
 struct pipeline_graph {
@@ -85,20 +86,6 @@ int64_t edges_within(const loaded_graph& input, const std::vector<int32_t>& set)
     return edges;
 }
 
-const char* stop_name(stop_reason reason) {
-    switch (reason) {
-        case stop_reason::gap:
-            return "gap";
-        case stop_reason::iterations:
-            return "iterations";
-        case stop_reason::interrupt:
-            return "interrupt";
-        case stop_reason::time_limit:
-            break;
-    }
-    return "time";
-}
-
 // Ids compare as the caller's values: int64 bit patterns as signed numbers.
 void sort_ids(std::vector<uint64_t>& ids, bool signed_ids) {
     if (signed_ids)
@@ -160,6 +147,8 @@ graph_facts facts_of(const pipeline_graph& graph) {
     return facts;
 }
 
+std::string pipeline_version() { return densest_version; }
+
 bool has_signed_ids(const pipeline_graph& graph) { return graph.signed_ids; }
 
 uint64_t vertex_id(const pipeline_graph& graph, int64_t u) { return original_id(graph.input, u); }
@@ -207,7 +196,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     outcome.gap = result.last.gap;
     outcome.optimal = result.last.upper == result.last.lower;
     outcome.iterations = result.last.iteration;
-    outcome.stopped_by = stop_name(result.stopped_by);
+    outcome.stopped_by = stop_reason_name(result.stopped_by);
     outcome.vertices.reserve(result.best_set.size());
     for (const int32_t u : result.best_set) outcome.vertices.push_back(original_id(input, u));
     sort_ids(outcome.vertices, graph.signed_ids);

@@ -44,6 +44,9 @@ graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::ve
 // cannot be used; std::bad_alloc when memory runs out. `fd` stays open.
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format);
 
+// The version of densest, whose pipeline this is.
+std::string pipeline_version();
+
 graph_facts facts_of(const pipeline_graph& graph);
 // Whether ids are int64 bit patterns (see graph_from_records).
 bool has_signed_ids(const pipeline_graph& graph);
