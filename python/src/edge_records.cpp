@@ -20,8 +20,10 @@ constexpr uint64_t most_vertices = static_cast<uint64_t>(std::numeric_limits<int
 
 template <class T>
 bool is_negative(T value) {
-    if constexpr (std::is_signed_v<T>) return value < 0;
-    else return false;
+    if constexpr (std::is_signed_v<T>)
+        return value < 0;
+    else
+        return false;
 }
 
 template <class T>

@@ -23,7 +23,7 @@ struct id_columns {
     id_column first;
     id_column second;
     int64_t rows = 0;
-    int item_size = 8;        // 1, 2, 4 or 8 bytes
+    int item_size = 8;  // 1, 2, 4 or 8 bytes
     bool is_signed = true;
 };
 

@@ -83,8 +83,8 @@ void read_format(const py::buffer_info& info, id_columns& ids) {
     static const std::string signed_codes = "bhilqn";
     static const std::string unsigned_codes = "BHILQN";
     const bool one_code = format.size() == 1;
-    if (!one_code || (signed_codes.find(format[0]) == std::string::npos &&
-                      unsigned_codes.find(format[0]) == std::string::npos))
+    if (!one_code ||
+        (signed_codes.find(format[0]) == std::string::npos && unsigned_codes.find(format[0]) == std::string::npos))
         throw py::value_error("an edge array needs integer values, not the buffer format '" + info.format + "'");
     ids.is_signed = signed_codes.find(format[0]) != std::string::npos;
     ids.item_size = static_cast<int>(info.itemsize);
@@ -97,9 +97,9 @@ std::string shape_text(const py::buffer_info& info) {
 }
 
 graph_object graph_of(numbered_edges numbered) {
-    return graph_object(graph_from_records(numbered.n, std::move(numbered.records), std::move(numbered.labels),
-                                           numbered.signed_labels),
-                        std::move(numbered.absent));
+    return graph_object(
+        graph_from_records(numbered.n, std::move(numbered.records), std::move(numbered.labels), numbered.signed_labels),
+        std::move(numbered.absent));
 }
 
 // An (m, 2) integer buffer: ids as the caller's labels.
@@ -127,8 +127,8 @@ graph_object graph_from_indices(const py::buffer& first, const py::buffer& secon
     const py::buffer_info a = first.request();
     const py::buffer_info b = second.request();
     if (a.ndim != 1 || b.ndim != 1 || a.shape[0] != b.shape[0])
-        throw py::value_error("index columns need one dimension and the same length, not " + shape_text(a) +
-                              " and " + shape_text(b));
+        throw py::value_error("index columns need one dimension and the same length, not " + shape_text(a) + " and " +
+                              shape_text(b));
     id_columns ids;
     read_format(a, ids);
     id_columns check;
@@ -209,8 +209,8 @@ struct signal_watch {
     }
 };
 
-py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double> gap, std::optional<std::string> solver,
-                     std::optional<int> threads, std::optional<double> time_limit) {
+py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double> gap,
+                     std::optional<std::string> solver, std::optional<int> threads, std::optional<double> time_limit) {
     signal_watch watch;
     solve_settings settings;
     settings.exact = exact;
@@ -246,8 +246,8 @@ py::array edges_array(const graph_object& graph) {
 }
 
 std::string graph_repr(const graph_object& graph) {
-    return "densest.Graph(n=" + std::to_string(graph.facts.n) + ", m=" + std::to_string(graph.facts.m) +
-           ", format='" + graph.facts.format + "')";
+    return "densest.Graph(n=" + std::to_string(graph.facts.n) + ", m=" + std::to_string(graph.facts.m) + ", format='" +
+           graph.facts.format + "')";
 }
 
 }  // namespace
@@ -259,12 +259,17 @@ PYBIND11_MODULE(_core, module) {
     py::class_<graph_object>(module, "Graph",
                              "A simple graph read by densest.read(), ready for densest_subgraph(). "
                              "Self-loops and repeated pairs of the input are dropped and counted.")
-        .def_property_readonly("n", [](const graph_object& g) { return g.facts.n; }, "vertex count")
-        .def_property_readonly("m", [](const graph_object& g) { return g.facts.m; }, "edge count of the simple graph")
-        .def_property_readonly("format", [](const graph_object& g) { return g.facts.format; },
-                               "the format read: 'native', 'edge list', 'Matrix Market' (or 'edges' for arrays)")
-        .def_property_readonly("gzip", [](const graph_object& g) { return g.facts.gzip; }, "the file was gzip-compressed")
-        .def_property_readonly("records", [](const graph_object& g) { return g.facts.records; }, "edge records read")
+        .def_property_readonly(
+            "n", [](const graph_object& g) { return g.facts.n; }, "vertex count")
+        .def_property_readonly(
+            "m", [](const graph_object& g) { return g.facts.m; }, "edge count of the simple graph")
+        .def_property_readonly(
+            "format", [](const graph_object& g) { return g.facts.format; },
+            "the format read: 'native', 'edge list', 'Matrix Market' (or 'edges' for arrays)")
+        .def_property_readonly(
+            "gzip", [](const graph_object& g) { return g.facts.gzip; }, "the file was gzip-compressed")
+        .def_property_readonly(
+            "records", [](const graph_object& g) { return g.facts.records; }, "edge records read")
         .def_property_readonly("self_loops_dropped", [](const graph_object& g) { return g.facts.self_loops; })
         .def_property_readonly("repeated_pairs_dropped", [](const graph_object& g) { return g.facts.repeated_pairs; })
         .def_property_readonly("comment_lines", [](const graph_object& g) { return g.facts.comment_lines; })

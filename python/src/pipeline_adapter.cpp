@@ -61,9 +61,8 @@ options options_for(const solve_settings& settings) {
     }
     if (settings.threads) {
         if (*settings.threads < 1 || *settings.threads > max_thread_option)
-            throw std::invalid_argument("threads needs a whole number from 1 to " +
-                                        std::to_string(max_thread_option) + ", not " +
-                                        std::to_string(*settings.threads));
+            throw std::invalid_argument("threads needs a whole number from 1 to " + std::to_string(max_thread_option) +
+                                        ", not " + std::to_string(*settings.threads));
         result.threads = *settings.threads;
     }
     if (settings.time_limit) {
@@ -174,8 +173,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
 
     const stop_check should_stop = [&]() {
         if (settings.stop_requested && settings.stop_requested()) return stop_reason::interrupt;
-        if (run.time_limit > 0.0 &&
-            std::chrono::duration<double>(clock_type::now() - start).count() >= run.time_limit)
+        if (run.time_limit > 0.0 && std::chrono::duration<double>(clock_type::now() - start).count() >= run.time_limit)
             return stop_reason::time_limit;
         return stop_reason::iterations;
     };

@@ -19,11 +19,11 @@ using graph_handle = std::shared_ptr<const pipeline_graph>;
 // What the graph is and how it was made simple.
 struct graph_facts {
     int64_t n = 0;
-    int64_t m = 0;             // edges of the simple graph
-    std::string format;        // "native", "edge list", "Matrix Market", or "edges" for arrays
+    int64_t m = 0;       // edges of the simple graph
+    std::string format;  // "native", "edge list", "Matrix Market", or "edges" for arrays
     bool gzip = false;
-    int64_t records = 0;       // edge records read
-    int64_t self_loops = 0;    // records u u, dropped
+    int64_t records = 0;         // edge records read
+    int64_t self_loops = 0;      // records u u, dropped
     int64_t repeated_pairs = 0;  // records of a pair seen before in either orientation, dropped
     int64_t comment_lines = 0;
     bool count_header_skipped = false;
@@ -56,11 +56,11 @@ uint64_t vertex_id(const pipeline_graph& graph, int64_t u);
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph);
 
 struct solve_settings {
-    bool exact = true;                  // prove the optimum when the pipeline can
-    std::optional<double> gap;          // relative gap to stop at; none: the command line's default
-    std::string solver;                 // "fista", "fista-parallel", "frankwolfe"; empty: the command line's default
-    std::optional<int> threads;         // at most this many threads; none: as the command line chooses
-    std::optional<double> time_limit;   // seconds from the start of the solve; none: no limit
+    bool exact = true;                 // prove the optimum when the pipeline can
+    std::optional<double> gap;         // relative gap to stop at; none: the command line's default
+    std::string solver;                // "fista", "fista-parallel", "frankwolfe"; empty: the command line's default
+    std::optional<int> threads;        // at most this many threads; none: as the command line chooses
+    std::optional<double> time_limit;  // seconds from the start of the solve; none: no limit
     // Asked between solver steps; true stops the run with the best set so far.
     std::function<bool()> stop_requested;
 };
@@ -70,13 +70,13 @@ struct solve_outcome {
     int64_t num = 0;                 // its density as a reduced fraction num / den
     int64_t den = 1;
     double density = 0.0;
-    double upper_bound = 0.0;        // no vertex set is denser
-    bool optimal = false;            // density is proved to be the optimum
-    double gap = 0.0;                // (upper_bound - density) / upper_bound
+    double upper_bound = 0.0;  // no vertex set is denser
+    bool optimal = false;      // density is proved to be the optimum
+    double gap = 0.0;          // (upper_bound - density) / upper_bound
     int64_t iterations = 0;
-    double seconds = 0.0;            // solving, from the start of solve()
+    double seconds = 0.0;  // solving, from the start of solve()
     int threads = 1;
-    std::string stopped_by;          // "gap", "iterations", "interrupt" or "time"
+    std::string stopped_by;  // "gap", "iterations", "interrupt" or "time"
 };
 
 // Solves as `densest` does with the same settings. std::invalid_argument for
