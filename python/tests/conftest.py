@@ -41,20 +41,20 @@ def shared_graph_names():
     return [line.split("\t")[0] for line in lines if line.strip()]
 
 
+def found_or_skip(value, why):
+    if value is None:
+        pytest.skip(why)
+    return value
+
+
 @pytest.fixture(scope="session")
 def cli():
-    path = cli_path()
-    if path is None:
-        pytest.skip("the densest program is not built (set DENSEST_CLI or build build/densest/densest)")
-    return path
+    return found_or_skip(cli_path(), "the densest program is not built (set DENSEST_CLI or build build/densest/densest)")
 
 
 @pytest.fixture(scope="session")
 def shared_data():
-    folder = shared_data_dir()
-    if folder is None:
-        pytest.skip("the shared data folder ../shared/data is absent")
-    return folder
+    return found_or_skip(shared_data_dir(), "the shared data folder ../shared/data is absent")
 
 
 def run_cli(cli, path, *options):
