@@ -2,9 +2,10 @@
 //
 // solve() runs what `densest` runs with the same settings: the certified
 // solver run to the gap target, the iteration limit or a stop, then a
-// recount of the set found. The fraction is the set's edge count over its
-// vertex count, reduced; the result is optimal only when the certified
-// upper bound meets it.
+// recount of the set found. That run is the pipeline's default, so `exact`
+// runs it as well; the fraction is the set's edge count over its vertex
+// count, reduced, and the result is optimal only when the certified upper
+// bound meets it.
 #include "pipeline_adapter.h"
 
 #include <omp.h>
@@ -149,8 +150,6 @@ graph_facts facts_of(const pipeline_graph& graph) {
 std::string pipeline_version() { return densest_version; }
 
 bool has_signed_ids(const pipeline_graph& graph) { return graph.signed_ids; }
-
-uint64_t vertex_id(const pipeline_graph& graph, int64_t u) { return original_id(graph.input, u); }
 
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph) {
     const loaded_graph& input = graph.input;

@@ -50,8 +50,6 @@ std::string pipeline_version();
 graph_facts facts_of(const pipeline_graph& graph);
 // Whether ids are int64 bit patterns (see graph_from_records).
 bool has_signed_ids(const pipeline_graph& graph);
-// The caller's id of vertex u.
-uint64_t vertex_id(const pipeline_graph& graph, int64_t u);
 // The edges of the simple graph as pairs of ids, 2m values in edge order.
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph);
 
