@@ -33,12 +33,19 @@ def shared_data_dir():
     return path if (path / "ground_truth.tsv").is_file() else None
 
 
-def shared_graph_names():
+def ground_truth():
+    """The exact optimum of every shared graph: name -> (numerator, denominator)."""
     folder = shared_data_dir()
     if folder is None:
-        return []
-    lines = (folder / "ground_truth.tsv").read_text().splitlines()[1:]
-    return [line.split("\t")[0] for line in lines if line.strip()]
+        return {}
+    lines = (folder / "ground_truth.tsv").read_text().splitlines()
+    columns = lines[0].split("\t")
+    rows = [dict(zip(columns, line.split("\t"))) for line in lines[1:] if line.strip()]
+    return {row["name"]: (int(row["density_num"]), int(row["density_den"])) for row in rows}
+
+
+def shared_graph_names():
+    return list(ground_truth())
 
 
 def found_or_skip(value, why):

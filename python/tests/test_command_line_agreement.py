@@ -1,7 +1,9 @@
 """The module and the command line on the shared real graphs: every input
 kind gives the command line's density fraction, and the inputs that keep
 the file's vertex numbering and edge order (the file itself, its edges as a
-NumPy array) give the very same run: set, bounds and iteration count."""
+NumPy array) give the very same run: set, bounds and iteration count. The
+default run (exact=True, no gap) is the command line's default run, and
+never claims more than the known optimum."""
 
 from fractions import Fraction
 
@@ -9,11 +11,12 @@ import numpy as np
 import pytest
 
 import densest
-from conftest import run_cli, shared_graph_names
+from conftest import ground_truth, run_cli, shared_graph_names
 
-# A looser target than the default keeps the largest graphs to seconds; it
-# is the same on both sides.
+# The certified gap only, with a looser target than the default: the largest
+# graphs take seconds. The same on both sides.
 GAP = 1e-3
+CERTIFIED = {"exact": False, "gap": GAP}
 
 NAMES = shared_graph_names()
 
@@ -26,7 +29,7 @@ def case(request, cli, shared_data):
         n, m = map(int, text.readline().split())
     edges = np.loadtxt(path, skiprows=1, dtype=np.int64, ndmin=2)
     assert edges.shape == (m, 2)
-    return path, summary, n, edges
+    return request.param, path, summary, n, edges
 
 
 def same_run(result, summary):
@@ -39,13 +42,26 @@ def same_run(result, summary):
 
 
 def test_file_read_by_the_module_runs_as_the_command_line(case):
-    path, summary, _, _ = case
-    same_run(densest.densest_subgraph(densest.read(path), gap=GAP), summary)
+    _, path, summary, _, _ = case
+    same_run(densest.densest_subgraph(densest.read(path), **CERTIFIED), summary)
 
 
 def test_numpy_edges_run_as_the_command_line(case):
-    _, summary, _, edges = case
-    same_run(densest.densest_subgraph(edges, gap=GAP), summary)
+    _, _, summary, _, edges = case
+    same_run(densest.densest_subgraph(edges, **CERTIFIED), summary)
+
+
+def test_the_default_run_is_the_command_lines_and_claims_no_more_than_the_optimum(case, cli):
+    name, path, _, _, edges = case
+    summary = run_cli(cli, path)
+    result = densest.densest_subgraph(edges)
+    assert result.fraction == (summary["density_num"], summary["density_den"])
+    assert result.vertices == summary["vertices"]
+    assert result.optimal == summary.get("optimal", summary["gap"] == 0)
+    found, optimum = Fraction(*result.fraction), Fraction(*ground_truth()[name])
+    assert found <= optimum <= result.upper_bound
+    if result.optimal:
+        assert found == optimum
 
 
 def as_sparse(edges, n):
@@ -71,8 +87,8 @@ def as_pairs(edges, n):
 
 @pytest.mark.parametrize("convert", [as_sparse, as_networkx, as_pairs], ids=["scipy", "networkx", "pairs"])
 def test_every_input_kind_finds_the_command_lines_density(case, convert):
-    _, summary, n, edges = case
-    result = densest.densest_subgraph(convert(edges, n), gap=GAP)
+    _, _, summary, n, edges = case
+    result = densest.densest_subgraph(convert(edges, n), **CERTIFIED)
     assert result.fraction == (summary["density_num"], summary["density_den"])
     assert result.density == summary["density"]
     # The set itself has that density, counted here from the edges.

@@ -35,7 +35,7 @@ def fixture_file(tmp_path_factory):
 @pytest.mark.parametrize("solver", ["fista", "fista-parallel", "frankwolfe"])
 def test_each_solver_runs_as_the_command_line(cli, fixture_file, solver):
     summary = run_cli(cli, fixture_file, "--solver", solver, "--gap", "1e-3")
-    result = densest.densest_subgraph(densest.read(fixture_file), solver=solver, gap=1e-3)
+    result = densest.densest_subgraph(densest.read(fixture_file), solver=solver, exact=False, gap=1e-3)
     assert result.vertices == summary["vertices"] == [10, 11, 12, 13]
     assert (result.density, result.upper_bound, result.gap) == (summary["density"], summary["upper_bound"],
                                                                summary["gap"])
@@ -44,15 +44,15 @@ def test_each_solver_runs_as_the_command_line(cli, fixture_file, solver):
 
 
 def test_the_thread_count_changes_nothing_but_itself(large_graph):
-    one = densest.densest_subgraph(large_graph, gap=1e-2, threads=1)
-    four = densest.densest_subgraph(large_graph, gap=1e-2, threads=4)
+    one = densest.densest_subgraph(large_graph, exact=False, gap=1e-2, threads=1)
+    four = densest.densest_subgraph(large_graph, exact=False, gap=1e-2, threads=4)
     assert (one.threads, four.threads) == (1, 4)
     for name in ["vertices", "fraction", "density", "upper_bound", "gap", "iterations", "stopped_by"]:
         assert getattr(one, name) == getattr(four, name), name
 
 
 def test_the_time_limit_stops_with_the_best_set_so_far(large_graph):
-    result = densest.densest_subgraph(large_graph, gap=0, time_limit=0.3)
+    result = densest.densest_subgraph(large_graph, exact=False, gap=0, time_limit=0.3)
     assert result.stopped_by == "time"
     assert result.seconds >= 0.3
     assert result.iterations < 1000
@@ -65,7 +65,7 @@ def test_ctrl_c_raises_keyboard_interrupt_with_the_partial_result(large_graph):
     interrupt.start()
     try:
         with pytest.raises(KeyboardInterrupt) as raised:
-            densest.densest_subgraph(large_graph, gap=0, time_limit=120)
+            densest.densest_subgraph(large_graph, exact=False, gap=0, time_limit=120)
     finally:
         interrupt.cancel()
     partial = raised.value.partial_result
@@ -82,7 +82,7 @@ def test_other_threads_run_while_it_solves(large_graph):
 
     def solve():
         window["start"] = time.monotonic()
-        densest.densest_subgraph(large_graph, gap=0, time_limit=1.0)
+        densest.densest_subgraph(large_graph, exact=False, gap=0, time_limit=1.0)
         window["end"] = time.monotonic()
 
     worker = threading.Thread(target=solve)
