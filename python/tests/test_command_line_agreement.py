@@ -59,7 +59,8 @@ def test_the_default_run_is_the_command_lines_and_claims_no_more_than_the_optimu
     assert result.vertices == summary["vertices"]
     assert result.optimal == summary.get("optimal", summary["gap"] == 0)
     found, optimum = Fraction(*result.fraction), Fraction(*ground_truth()[name])
-    assert found <= optimum <= result.upper_bound
+    # The bound is a double: at least the optimum rounded to the nearest.
+    assert found <= optimum and optimum.numerator / optimum.denominator <= result.upper_bound
     if result.optimal:
         assert found == optimum
 
