@@ -3,26 +3,31 @@
 
 usage: python_module_bench.py [--build-dir DIR] [--scale S] [--edge-factor F]
                               [--memory-scale S] [--gap G] [--repeat N]
+                              [--modes exact,gap] [--skip-speed]
 
-Speed (default: scale 22, edge factor 8, so 2^25 edges): the program runs
-`densest --json --gap G FILE` on the graph file (in the binary format when
-the program reads one, else the native text), and the module runs
-`densest.densest_subgraph(edges, gap=G)` on the same edges as a NumPy array
-of shape (m, 2) loaded from `graph_gen --binary` output. Both stop at the
-same certified gap, so they run the same iterations (the module numbers the
-vertices by their ids, as the native format does); runs alternate, each in
-its own process, and medians are printed. The module's call covers its
-whole work (numbering the array, making the graph simple, solving); the
-program's wall time covers reading the file, solving and exiting, and its
-JSON splits reading from solving.
+Speed (default: scale 22, edge factor 8, so 2^25 edges), in two modes:
+  exact  the defaults on both sides: `densest --json FILE` against
+         `densest.densest_subgraph(edges)`, which prove the optimum;
+  gap    the certified gap only: `densest --json --gap G FILE` against
+         `densest.densest_subgraph(edges, exact=False, gap=G)`; both number
+         the vertices by their ids and stop at the same certified gap, so
+         they run the same iterations (printed).
+The program reads the graph file (in the binary format when it reads one,
+else the native text); the module gets the same edges as a uint32 NumPy
+array of shape (m, 2) loaded with np.fromfile from `graph_gen --binary`
+output. Runs alternate, each in its own process; medians are printed. The
+module's call covers its whole work (numbering the array, making the graph
+simple, building its lists, solving); the program's wall time covers
+reading the file, the same conversion, solving and exiting, and its JSON
+splits reading (conversion included) from solving.
 
-Memory (default: scale 19, edge factor 8, so 2^22 edges): the peak resident
-set size of a process that loads the edges as an int64 array and then calls
-the module, against the same process just before the call (the array
-loaded): for the conversion alone (numbering the array read in place and
-making the graph simple) and for the whole call; then the same call on the
-edges as a Python list of pairs (a copy through Python objects), and the
-program on the file.
+Memory (default: scale 19, edge factor 8, so 2^22 edges; exact mode): the
+peak resident set size of a process that loads the edges as an int64 array
+and then calls the module, against the same process just before the call
+(the array loaded): for the conversion alone (numbering the array read in
+place and making the graph simple) and for the whole call; then the same
+call on the edges as a Python list of pairs (a copy through Python
+objects), and the program on the file.
 
 Needs the build folder's programs (densest, graph_gen) and its Python
 package (build/python); run with the Python the module was built for
@@ -61,12 +66,13 @@ def child(args):
         print(json.dumps({"rss_before_call_kb": before,
                           "peak_rss_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
         return
-    result = densest.densest_subgraph(edges, gap=args.gap)
+    settings = {} if args.gap is None else {"exact": False, "gap": args.gap}
+    result = densest.densest_subgraph(edges, **settings)
     done = time.monotonic()
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     print(json.dumps({"load_seconds": loaded - started, "call_seconds": done - loaded,
                       "solve_seconds": result.seconds, "iterations": result.iterations,
-                      "fraction": list(result.fraction), "threads": result.threads,
+                      "fraction": list(result.fraction), "optimal": result.optimal, "threads": result.threads,
                       "rss_before_call_kb": before, "peak_rss_kb": peak}))
 
 
@@ -97,68 +103,72 @@ def graph_files(build, scale, edge_factor):
 
 
 def cli_command(cli, text, binary, gap):
+    """The program's command for a mode (gap None: exact), and the format it reads."""
+    options = [] if gap is None else ["--gap", str(gap)]
     helped = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
     if "bin32" in helped:
-        return [cli, "--json", "--silent", "--gap", str(gap), "--format", "bin32", binary], "bin32"
-    return [cli, "--json", "--silent", "--gap", str(gap), text], "native text"
+        return [cli, "--json", "--silent", *options, "--format", "bin32", binary], "bin32"
+    return [cli, "--json", "--silent", *options, text], "native text"
 
 
 def module_command(binary, gap, kind, convert_only=False):
-    return [sys.executable, os.path.abspath(__file__), "--child", "--binary", binary, "--gap", str(gap),
-            "--kind", kind] + (["--convert-only"] if convert_only else [])
+    command = [sys.executable, os.path.abspath(__file__), "--child", "--binary", binary, "--kind", kind]
+    if gap is not None:
+        command += ["--gap", str(gap)]
+    return command + (["--convert-only"] if convert_only else [])
 
 
-def median(values):
-    return statistics.median(values)
+def median(runs, key):
+    return statistics.median(run[key] for run in runs)
 
 
-def speed(args, env):
+def speed(args, env, mode):
+    gap = None if mode == "exact" else args.gap
     text, binary = graph_files(args.build_dir, args.scale, args.edge_factor)
     cli = os.path.join(args.build_dir, "densest", "densest")
-    command, cli_format = cli_command(cli, text, binary, args.gap)
+    command, cli_format = cli_command(cli, text, binary, gap)
     cli_runs, module_runs = [], []
     for _ in range(args.repeat):
         wall, rss, out = run_measured(command, env)
         summary = json.loads(out)
         cli_runs.append({"wall": wall, "rss": rss, "read": summary["read_seconds"], "solve": summary["solve_seconds"],
                          "iterations": summary["iterations"], "threads": summary["threads"],
-                         "fraction": [summary["set_edges"], summary["set_size"]]})
-        wall, rss, out = run_measured(module_command(binary, args.gap, "uint32"), env)
+                         "fraction": [summary["density_num"], summary["density_den"]],
+                         "optimal": summary["optimal"]})
+        wall, rss, out = run_measured(module_command(binary, gap, "uint32"), env)
         measured = json.loads(out)
         measured.update({"wall": wall, "rss": rss})
         module_runs.append(measured)
-    iterations = {run["iterations"] for run in cli_runs} | {run["iterations"] for run in module_runs}
-    print(f"\nspeed: R-MAT scale {args.scale}, edge factor {args.edge_factor}, gap {args.gap}, "
-          f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}, {args.repeat} runs each; "
-          f"iterations {sorted(iterations)}, threads {cli_runs[0]['threads']} (program) / "
-          f"{module_runs[0]['threads']} (module)")
-    print(f"  program, {cli_format}: wall {median([r['wall'] for r in cli_runs]):.2f} s "
-          f"(read {median([r['read'] for r in cli_runs]):.2f} s, solve {median([r['solve'] for r in cli_runs]):.2f} s), "
-          f"peak RSS {median([r['rss'] for r in cli_runs]) / 1024:.0f} MB")
-    call = median([r["call_seconds"] for r in module_runs])
-    solve = median([r["solve_seconds"] for r in module_runs])
-    print(f"  module, uint32 array: call {call:.2f} s (numbering and making simple "
-          f"{call - solve:.2f} s, solve {solve:.2f} s), loading the array {median([r['load_seconds'] for r in module_runs]):.2f} s, "
-          f"process wall {median([r['wall'] for r in module_runs]):.2f} s, "
-          f"peak RSS {median([r['rss'] for r in module_runs]) / 1024:.0f} MB")
-    cli_wall = median([r["wall"] for r in cli_runs])
-    cli_solve = median([r["solve"] for r in cli_runs])
-    print(f"  module call / program wall: {call / cli_wall:.3f}; module call / program solve: {call / cli_solve:.3f}")
+    same = all(run["fraction"] == cli_runs[0]["fraction"] for run in cli_runs + module_runs)
+    iterations = sorted({run["iterations"] for run in cli_runs + module_runs})
+    print(f"\nspeed, {'exact (the defaults)' if gap is None else f'certified gap {gap}'}: R-MAT scale {args.scale}, "
+          f"edge factor {args.edge_factor}, {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}, "
+          f"{args.repeat} runs each; density {cli_runs[0]['fraction'][0]}/{cli_runs[0]['fraction'][1]} "
+          f"({'the same' if same else 'DIFFERENT'} in every run), optimal {cli_runs[0]['optimal']}, "
+          f"iterations {iterations}, threads {cli_runs[0]['threads']} (program) / {module_runs[0]['threads']} (module)")
+    print(f"  program, {cli_format}: wall {median(cli_runs, 'wall'):.2f} s (read and convert "
+          f"{median(cli_runs, 'read'):.2f} s, solve {median(cli_runs, 'solve'):.2f} s), "
+          f"peak RSS {median(cli_runs, 'rss') / 1024:.0f} MB")
+    call, solve = median(module_runs, "call_seconds"), median(module_runs, "solve_seconds")
+    print(f"  module, uint32 array: call {call:.2f} s (convert {call - solve:.2f} s, solve {solve:.2f} s), "
+          f"np.fromfile {median(module_runs, 'load_seconds'):.2f} s, process wall {median(module_runs, 'wall'):.2f} s, "
+          f"peak RSS {median(module_runs, 'rss') / 1024:.0f} MB")
+    print(f"  module call / program wall: {call / median(cli_runs, 'wall'):.3f}")
 
 
 def memory(args, env):
     text, binary = graph_files(args.build_dir, args.memory_scale, args.edge_factor)
     cli = os.path.join(args.build_dir, "densest", "densest")
-    runs = [("an int64 array, numbering and making simple only", "int64", True),
+    runs = [("an int64 array, the conversion only", "int64", True),
             ("an int64 array, the whole call", "int64", False),
             ("a list of pairs (Python objects), the whole call", "pairs", False)]
     rows = []
     for what, kind, convert_only in runs:
-        _, _, out = run_measured(module_command(binary, args.gap, kind, convert_only), env)
+        _, _, out = run_measured(module_command(binary, None, kind, convert_only), env)
         rows.append((what, json.loads(out)))
-    _, cli_rss, _ = run_measured(cli_command(cli, text, binary, args.gap)[0], env)
+    _, cli_rss, _ = run_measured(cli_command(cli, text, binary, None)[0], env)
     edges = os.path.getsize(binary) // 8
-    print(f"\nmemory: R-MAT scale {args.memory_scale}, edge factor {args.edge_factor} ({edges} edges), gap {args.gap}; "
+    print(f"\nmemory, exact: R-MAT scale {args.memory_scale}, edge factor {args.edge_factor} ({edges} records); "
           f"the int64 array is {edges * 16 / 2**20:.0f} MB")
     for what, measured in rows:
         before, peak = measured["rss_before_call_kb"] / 1024, measured["peak_rss_kb"] / 1024
@@ -172,8 +182,9 @@ def main():
     parser.add_argument("--scale", type=int, default=22)
     parser.add_argument("--edge-factor", type=int, default=8)
     parser.add_argument("--memory-scale", type=int, default=19)
-    parser.add_argument("--gap", type=float, default=0.3)
+    parser.add_argument("--gap", type=float, default=None, help="the gap mode's target (default 0.3)")
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--modes", default="exact,gap")
     parser.add_argument("--skip-speed", action="store_true")
     parser.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--binary", help=argparse.SUPPRESS)
@@ -182,11 +193,14 @@ def main():
     args = parser.parse_args()
     if args.child:
         return child(args)
+    if args.gap is None:
+        args.gap = 0.3
     args.build_dir = os.path.abspath(args.build_dir)
     env = dict(os.environ)
     env["PYTHONPATH"] = os.path.join(args.build_dir, "python") + os.pathsep + env.get("PYTHONPATH", "")
     if not args.skip_speed:
-        speed(args, env)
+        for mode in args.modes.split(","):
+            speed(args, env, mode)
     memory(args, env)
 
 

@@ -1,4 +1,4 @@
-"""The densest subgraph of a graph, with a certified bound on its density.
+"""The densest subgraph of a graph, proved optimal.
 
 One call runs the same pipeline as the ``densest`` command line on a graph
 already in memory::
@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import os
 import sys
+import warnings
 from array import array
 from itertools import chain
 from typing import Any, Hashable, Iterable, List, Optional, Tuple
@@ -42,23 +43,27 @@ class DensestResult:
         fraction: the density as a reduced fraction ``(numerator,
             denominator)`` of integers, computed from the set's edge and
             vertex counts.
-        upper_bound: no vertex set of the graph has a higher density.
-        optimal: True when the density is proved to be the maximum (the
-            upper bound meets it).
+        upper_bound: no vertex set of the graph has a higher density (the
+            density itself when optimal).
+        optimal: True when the density is proved to be the maximum; the set
+            is then the largest densest set (the union of all of them).
         gap: ``(upper_bound - density) / upper_bound``, 0 when optimal.
-        iterations: solver iterations run.
+        iterations: iterations of the certified solver (0 in the exact mode).
+        rounds: minimum cuts the exact mode made (0 with ``exact=False``).
         seconds: time spent solving (after the graph was converted).
-        threads: threads the solver ran on.
-        stopped_by: why the solver stopped: ``"gap"`` (the certified gap was
-            reached), ``"iterations"`` (its limit), ``"time"`` (time_limit) or
-            ``"interrupt"`` (Ctrl-C; see densest_subgraph).
+        threads: threads the run used.
+        stopped_by: why the run stopped: ``"optimal"`` (the exact mode's
+            proof), ``"gap"`` (the certified gap was reached),
+            ``"iterations"`` (the solver's iteration limit), ``"time"``
+            (time_limit) or ``"interrupt"`` (Ctrl-C; see densest_subgraph).
     """
 
-    __slots__ = ("vertices", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "seconds",
-                 "threads", "stopped_by")
+    __slots__ = ("vertices", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "rounds",
+                 "seconds", "threads", "stopped_by")
 
     def __init__(self, vertices: List[Any], fraction: Tuple[int, int], density: float, upper_bound: float,
-                 optimal: bool, gap: float, iterations: int, seconds: float, threads: int, stopped_by: str) -> None:
+                 optimal: bool, gap: float, iterations: int, rounds: int, seconds: float, threads: int,
+                 stopped_by: str) -> None:
         self.vertices = vertices
         self.fraction = fraction
         self.density = density
@@ -66,6 +71,7 @@ class DensestResult:
         self.optimal = optimal
         self.gap = gap
         self.iterations = iterations
+        self.rounds = rounds
         self.seconds = seconds
         self.threads = threads
         self.stopped_by = stopped_by
@@ -76,9 +82,14 @@ class DensestResult:
             shown += ", ..."
         num, den = self.fraction
         proof = "optimal" if self.optimal else f"gap {self.gap:.3g}, upper bound {self.upper_bound:.10g}"
+        work = _count(self.rounds, "minimum cut") if self.rounds else _count(self.iterations, "iteration")
         return (f"DensestResult(density {num}/{den} = {self.density:.10g}, {proof}, "
-                f"{len(self.vertices)} vertices [{shown}], {self.iterations} iterations, "
-                f"{self.seconds:.3g} s, stopped by {self.stopped_by})")
+                f"{_count(len(self.vertices), 'vertex', 'vertices')} [{shown}], {work}, {self.seconds:.3g} s, "
+                f"stopped by {self.stopped_by})")
+
+
+def _count(number: int, thing: str, things: Optional[str] = None) -> str:
+    return f"{number} {thing if number == 1 else things or thing + 's'}"
 
 
 def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
@@ -108,7 +119,7 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
 def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = None,
                      solver: Optional[str] = None, threads: Optional[int] = None,
                      time_limit: Optional[float] = None) -> DensestResult:
-    """The densest vertex set of ``graph``, with a certified upper bound.
+    """The densest vertex set of ``graph``, proved optimal by default.
 
     Args:
         graph: one of
@@ -123,18 +134,24 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
               vertex ids. It is read in place, without a copy;
             - a Graph from densest.read();
             - any iterable of pairs ``(u, v)`` of hashable labels.
-        exact: run the command line's default pipeline; ``optimal`` says
-            whether its bounds met. False stops at the certified ``gap``.
-        gap: stop at the first iteration whose certified relative gap
-            ``(upper - lower) / upper`` is at most this (default: the command
-            line's, 1e-4).
-        solver: ``"fista"``, ``"fista-parallel"`` (default) or
-            ``"frankwolfe"``.
+        exact: prove the optimum, as the command line does by default:
+            peeling, the core that holds every densest set, and minimum cuts
+            until one proves that no set is denser. When the core's cut does
+            not fit in the memory available, a RuntimeWarning says so and
+            the certified gap is used instead. False: the certified gap only
+            (``densest --gap``).
+        gap: with ``exact=False`` (or that fallback), stop at the first
+            solver iteration whose certified relative gap
+            ``(upper - lower) / upper`` is at most this (default: the
+            command line's, 1e-4).
+        solver: the certified gap's solver: ``"fista"``,
+            ``"fista-parallel"`` (default) or ``"frankwolfe"``.
         threads: at most this many threads (1 to 1024; default: as the
             command line, about one per 100000 edges up to one per core, or
             what OMP_NUM_THREADS says). Results do not depend on it.
         time_limit: stop after this many seconds of solving with the best set
-            so far (checked after every step).
+            so far (checked after every step: each solver iteration or
+            minimum cut).
 
     Returns:
         A DensestResult.
@@ -146,10 +163,12 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
             messages.
         TypeError: ``graph`` is none of the kinds above.
         MemoryError: the graph does not fit in memory.
-        KeyboardInterrupt: Ctrl-C while solving. The solver stops at the end
+        KeyboardInterrupt: Ctrl-C while solving. The run stops at the end
             of its current step; the exception's ``partial_result``
             attribute holds the best set found until then (a DensestResult
-            with ``stopped_by == "interrupt"``).
+            with ``stopped_by == "interrupt"``, not proved optimal).
+        RuntimeError: a result that failed its own check (a fault of the
+            program, never seen).
 
     The interpreter lock is released while the graph is converted and
     solved, so other Python threads run meanwhile.
@@ -168,6 +187,9 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
 
 
 def _result(raw: dict, labels: Optional[List[Hashable]]) -> DensestResult:
+    fallback = raw.pop("fallback")
+    if fallback:
+        warnings.warn(f"{fallback}; the certified gap instead", RuntimeWarning, stacklevel=3)
     if labels is not None:
         raw["vertices"] = [labels[i] for i in raw["vertices"]]
     return DensestResult(**raw)

@@ -186,9 +186,11 @@ py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
     result["optimal"] = outcome.optimal;
     result["gap"] = outcome.gap;
     result["iterations"] = outcome.iterations;
+    result["rounds"] = outcome.rounds;
     result["seconds"] = outcome.seconds;
     result["threads"] = outcome.threads;
     result["stopped_by"] = outcome.stopped_by;
+    result["fallback"] = outcome.fallback;
     return result;
 }
 

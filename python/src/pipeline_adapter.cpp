@@ -1,11 +1,11 @@
 // The module's calls into densest's pipeline (see pipeline_adapter.h).
 //
-// solve() runs what `densest` runs with the same settings: the certified
-// solver run to the gap target, the iteration limit or a stop, then a
-// recount of the set found. That run is the pipeline's default, so `exact`
-// runs it as well; the fraction is the set's edge count over its vertex
-// count, reduced, and the result is optimal only when the certified upper
-// bound meets it.
+// solve() runs what `densest` runs with the same settings: by default the
+// exact mode (peeling, the core that holds every densest set, minimum cuts
+// until one proves the optimum), else, or when the core's cut does not fit
+// in memory, the certified solver run to the gap target; then a recount of
+// the set found. The fraction is the set's edge count over its vertex
+// count, reduced.
 #include "pipeline_adapter.h"
 
 #include <omp.h>
@@ -13,11 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 #include <utility>
 
 #include "certified_run.h"
+#include "density_fraction.h"
+#include "exact_run.h"
 #include "input_formats.h"
 #include "json_text.h"
 #include "memory_limit.h"
@@ -164,7 +165,8 @@ std::vector<uint64_t> edge_ids(const pipeline_graph& graph) {
 
 solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings) {
     const loaded_graph& input = graph.input;
-    const options run = options_for(settings);
+    options run = options_for(settings);
+    run.exact = settings.exact;
     const auto start = clock_type::now();
     const thread_count_guard keep_thread_count;
     solve_outcome outcome;
@@ -176,26 +178,59 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
             return stop_reason::time_limit;
         return stop_reason::iterations;
     };
-    const certified_result result =
-        certified_run(input.graph, input.n, input.m, run.solver, run.iterations, run.gap, {}, should_stop);
+    // 1. The exact mode, as densest runs it by default; it falls back to
+    //    the certified gap when the cut of the core does not fit in memory.
+    std::vector<int32_t> set;
+    stop_reason stopped_by = stop_reason::iterations;
+    certified_point last;
+    bool proved = false;
+    if (run.exact) {
+        exact_run_result exact = exact_run(input.graph, available_memory_bytes(), {}, should_stop);
+        if (exact.fallback.empty()) {
+            set = std::move(exact.set);
+            stopped_by = exact.stopped_by;
+            last = exact.last;
+            proved = exact.proved;
+            // The points are its rounds; it runs no solver iteration.
+            outcome.rounds = exact.rounds;
+            last.iteration = 0;
+            // Its threads build the compact graph.
+            outcome.threads = omp_get_max_threads();
+        } else {
+            outcome.fallback = exact.fallback;
+            run.exact = false;
+        }
+    }
+    // 2. Otherwise the certified run to the gap target: optimal only when
+    //    its bounds meet.
+    if (!run.exact) {
+        certified_result result =
+            certified_run(input.graph, input.n, input.m, run.solver, run.iterations, run.gap, {}, should_stop);
+        set = std::move(result.best_set);
+        stopped_by = result.stopped_by;
+        last = result.last;
+        proved = last.upper == last.lower;
+    }
     outcome.seconds = std::chrono::duration<double>(clock_type::now() - start).count();
 
-    const int64_t edges = edges_within(input, result.best_set);
-    const int64_t size = static_cast<int64_t>(result.best_set.size());
-    if (size == 0 || static_cast<double>(edges) / static_cast<double>(size) != result.last.lower)
+    // 3. The set recounted from the lists: its reduced fraction, which must
+    //    be the density reported.
+    const int64_t edges = edges_within(input, set);
+    const int64_t size = static_cast<int64_t>(set.size());
+    if (size == 0 || static_cast<double>(edges) / static_cast<double>(size) != last.lower)
         throw std::logic_error("internal error: the set found has " + std::to_string(size) + " vertices and " +
                                std::to_string(edges) + " edges, which is not the reported density");
-    const int64_t common = std::gcd(edges, size);
-    outcome.num = edges / common;
-    outcome.den = size / common;
-    outcome.density = result.last.lower;
-    outcome.upper_bound = result.last.upper;
-    outcome.gap = result.last.gap;
-    outcome.optimal = result.last.upper == result.last.lower;
-    outcome.iterations = result.last.iteration;
-    outcome.stopped_by = stop_reason_name(result.stopped_by);
-    outcome.vertices.reserve(result.best_set.size());
-    for (const int32_t u : result.best_set) outcome.vertices.push_back(original_id(input, u));
+    const density_fraction fraction = reduced(edges, size);
+    outcome.num = fraction.num;
+    outcome.den = fraction.den;
+    outcome.density = last.lower;
+    outcome.upper_bound = last.upper;
+    outcome.gap = last.gap;
+    outcome.optimal = proved;
+    outcome.iterations = last.iteration;
+    outcome.stopped_by = stop_reason_name(stopped_by);
+    outcome.vertices.reserve(set.size());
+    for (const int32_t u : set) outcome.vertices.push_back(original_id(input, u));
     sort_ids(outcome.vertices, graph.signed_ids);
     return outcome;
 }

@@ -54,8 +54,8 @@ bool has_signed_ids(const pipeline_graph& graph);
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph);
 
 struct solve_settings {
-    bool exact = true;                 // prove the optimum when the pipeline can
-    std::optional<double> gap;         // relative gap to stop at; none: the command line's default
+    bool exact = true;                 // prove the optimum (the exact mode); false: the certified gap only
+    std::optional<double> gap;         // the certified run's gap target; none: the command line's default
     std::string solver;                // "fista", "fista-parallel", "frankwolfe"; empty: the command line's default
     std::optional<int> threads;        // at most this many threads; none: as the command line chooses
     std::optional<double> time_limit;  // seconds from the start of the solve; none: no limit
@@ -71,10 +71,12 @@ struct solve_outcome {
     double upper_bound = 0.0;  // no vertex set is denser
     bool optimal = false;      // density is proved to be the optimum
     double gap = 0.0;          // (upper_bound - density) / upper_bound
-    int64_t iterations = 0;
-    double seconds = 0.0;  // solving, from the start of solve()
+    int64_t iterations = 0;    // solver iterations (0 in the exact mode)
+    int64_t rounds = 0;        // minimum cuts of the exact mode
+    double seconds = 0.0;      // solving, from the start of solve()
     int threads = 1;
-    std::string stopped_by;  // "gap", "iterations", "interrupt" or "time"
+    std::string stopped_by;  // "optimal", "gap", "iterations", "interrupt" or "time"
+    std::string fallback;    // why the exact mode gave way to the certified gap, or empty
 };
 
 // Solves as `densest` does with the same settings. std::invalid_argument for

@@ -10,7 +10,6 @@ import json
 import os
 import subprocess
 import sys
-from math import gcd
 from pathlib import Path
 
 import pytest
@@ -65,17 +64,10 @@ def shared_data():
 
 
 def run_cli(cli, path, *options):
-    """The command line's JSON summary for a run on `path`, with its set's
-    density as a reduced fraction (density_num / density_den when the
-    program gives them, else from the recounted edges and the set size)."""
+    """The command line's JSON summary for a run on `path`."""
     done = subprocess.run([cli, "--json", "--silent", *options, str(path)], capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
-    summary = json.loads(done.stdout)
-    if "density_num" not in summary:
-        common = gcd(summary["set_edges"], summary["set_size"])
-        summary["density_num"] = summary["set_edges"] // common
-        summary["density_den"] = summary["set_size"] // common
-    return summary
+    return json.loads(done.stdout)
 
 
 def cli_error(cli, path, *options):

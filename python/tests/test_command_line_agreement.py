@@ -57,12 +57,19 @@ def test_the_default_run_is_the_command_lines_and_claims_no_more_than_the_optimu
     result = densest.densest_subgraph(edges)
     assert result.fraction == (summary["density_num"], summary["density_den"])
     assert result.vertices == summary["vertices"]
-    assert result.optimal == summary.get("optimal", summary["gap"] == 0)
+    assert result.optimal == summary["optimal"]
+    assert (result.iterations, result.rounds, result.stopped_by) == (summary["iterations"], summary["flow_rounds"],
+                                                                    summary["stopped_by"])
+    assert (result.density, result.upper_bound, result.threads) == (summary["density"], summary["upper_bound"],
+                                                                   summary["threads"])
     found, optimum = Fraction(*result.fraction), Fraction(*ground_truth()[name])
     # The bound is a double: at least the optimum rounded to the nearest.
     assert found <= optimum and optimum.numerator / optimum.denominator <= result.upper_bound
     if result.optimal:
+        # The exact mode reports the largest densest set.
         assert found == optimum
+        largest = (path.parent / "densest_sets" / f"{name}.txt").read_text().split()
+        assert result.vertices == [int(v) for v in largest]
 
 
 def as_sparse(edges, n):
