@@ -131,7 +131,9 @@ def speed(args, env, mode):
     for _ in range(args.repeat):
         wall, rss, out = run_measured(command, env)
         summary = json.loads(out)
-        cli_runs.append({"wall": wall, "rss": rss, "read": summary["read_seconds"], "solve": summary["solve_seconds"],
+        # The exact mode times its steps apart: peeling, pruning to the core, cuts.
+        solve = summary["solve_seconds"] + summary["reduce_seconds"] + summary["cut_seconds"]
+        cli_runs.append({"wall": wall, "rss": rss, "read": summary["read_seconds"], "solve": solve,
                          "iterations": summary["iterations"], "threads": summary["threads"],
                          "fraction": [summary["density_num"], summary["density_den"]],
                          "optimal": summary["optimal"]})
