@@ -43,6 +43,8 @@ import subprocess
 import sys
 import time
 
+from exact_e2e import run_once
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
@@ -74,19 +76,6 @@ def child(args):
                       "solve_seconds": result.seconds, "iterations": result.iterations,
                       "fraction": list(result.fraction), "optimal": result.optimal, "threads": result.threads,
                       "rss_before_call_kb": before, "peak_rss_kb": peak}))
-
-
-def run_measured(command, env=None):
-    """Wall time, peak RSS (KB) and standard output of one process."""
-    started = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, env=env)
-    out = process.stdout.read()
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - started
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit(f"failed ({process.returncode}): {' '.join(command)}")
-    return wall, usage.ru_maxrss, out
 
 
 def graph_files(build, scale, edge_factor):
@@ -122,23 +111,21 @@ def median(runs, key):
     return statistics.median(run[key] for run in runs)
 
 
-def speed(args, env, mode):
+def speed(args, mode):
     gap = None if mode == "exact" else args.gap
     text, binary = graph_files(args.build_dir, args.scale, args.edge_factor)
     cli = os.path.join(args.build_dir, "densest", "densest")
     command, cli_format = cli_command(cli, text, binary, gap)
     cli_runs, module_runs = [], []
     for _ in range(args.repeat):
-        wall, rss, out = run_measured(command, env)
-        summary = json.loads(out)
+        wall, summary, rss = run_once(command)
         # The exact mode times its steps apart: peeling, pruning to the core, cuts.
         solve = summary["solve_seconds"] + summary["reduce_seconds"] + summary["cut_seconds"]
         cli_runs.append({"wall": wall, "rss": rss, "read": summary["read_seconds"], "solve": solve,
                          "iterations": summary["iterations"], "threads": summary["threads"],
                          "fraction": [summary["density_num"], summary["density_den"]],
                          "optimal": summary["optimal"]})
-        wall, rss, out = run_measured(module_command(binary, gap, "uint32"), env)
-        measured = json.loads(out)
+        wall, measured, rss = run_once(module_command(binary, gap, "uint32"))
         measured.update({"wall": wall, "rss": rss})
         module_runs.append(measured)
     same = all(run["fraction"] == cli_runs[0]["fraction"] for run in cli_runs + module_runs)
@@ -150,15 +137,15 @@ def speed(args, env, mode):
           f"iterations {iterations}, threads {cli_runs[0]['threads']} (program) / {module_runs[0]['threads']} (module)")
     print(f"  program, {cli_format}: wall {median(cli_runs, 'wall'):.2f} s (read and convert "
           f"{median(cli_runs, 'read'):.2f} s, solve {median(cli_runs, 'solve'):.2f} s), "
-          f"peak RSS {median(cli_runs, 'rss') / 1024:.0f} MB")
+          f"peak RSS {median(cli_runs, 'rss'):.0f} MB")
     call, solve = median(module_runs, "call_seconds"), median(module_runs, "solve_seconds")
     print(f"  module, uint32 array: call {call:.2f} s (convert {call - solve:.2f} s, solve {solve:.2f} s), "
           f"np.fromfile {median(module_runs, 'load_seconds'):.2f} s, process wall {median(module_runs, 'wall'):.2f} s, "
-          f"peak RSS {median(module_runs, 'rss') / 1024:.0f} MB")
+          f"peak RSS {median(module_runs, 'rss'):.0f} MB")
     print(f"  module call / program wall: {call / median(cli_runs, 'wall'):.3f}")
 
 
-def memory(args, env):
+def memory(args):
     text, binary = graph_files(args.build_dir, args.memory_scale, args.edge_factor)
     cli = os.path.join(args.build_dir, "densest", "densest")
     runs = [("an int64 array, the conversion only", "int64", True),
@@ -166,16 +153,15 @@ def memory(args, env):
             ("a list of pairs (Python objects), the whole call", "pairs", False)]
     rows = []
     for what, kind, convert_only in runs:
-        _, _, out = run_measured(module_command(binary, None, kind, convert_only), env)
-        rows.append((what, json.loads(out)))
-    _, cli_rss, _ = run_measured(cli_command(cli, text, binary, None)[0], env)
+        rows.append((what, run_once(module_command(binary, None, kind, convert_only))[1]))
+    cli_rss = run_once(cli_command(cli, text, binary, None)[0])[2]
     edges = os.path.getsize(binary) // 8
     print(f"\nmemory, exact: R-MAT scale {args.memory_scale}, edge factor {args.edge_factor} ({edges} records); "
           f"the int64 array is {edges * 16 / 2**20:.0f} MB")
     for what, measured in rows:
         before, peak = measured["rss_before_call_kb"] / 1024, measured["peak_rss_kb"] / 1024
         print(f"  module on {what}: {before:.0f} MB before the call, peak {peak:.0f} MB (+{peak - before:.0f} MB)")
-    print(f"  program on the file: peak {cli_rss / 1024:.0f} MB")
+    print(f"  program on the file: peak {cli_rss:.0f} MB")
 
 
 def main():
@@ -198,12 +184,12 @@ def main():
     if args.gap is None:
         args.gap = 0.3
     args.build_dir = os.path.abspath(args.build_dir)
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.path.join(args.build_dir, "python") + os.pathsep + env.get("PYTHONPATH", "")
+    # The module runs from the build folder, in the children this starts.
+    os.environ["PYTHONPATH"] = os.path.join(args.build_dir, "python") + os.pathsep + os.environ.get("PYTHONPATH", "")
     if not args.skip_speed:
         for mode in args.modes.split(","):
-            speed(args, env, mode)
-    memory(args, env)
+            speed(args, mode)
+    memory(args)
 
 
 if __name__ == "__main__":
