@@ -36,9 +36,10 @@ class DensestResult:
 
     Attributes:
         vertices: the set, as the caller's vertex labels. Integer ids (arrays,
-            sparse matrices, files) come ascending, as the command line writes
-            them; NetworkX nodes in the graph's node order; the labels of an
-            iterable of pairs in the order they first appear.
+            sparse matrices, files) come ascending and a file's vertex names in
+            byte order, as the command line writes them; NetworkX nodes in the
+            graph's node order; the labels of an iterable of pairs in the order
+            they first appear.
         density: ``len(E(S)) / len(S)`` as a float (0.0 without edges).
         fraction: the density as a reduced fraction ``(numerator,
             denominator)`` of integers, computed from the set's edge and
@@ -99,13 +100,15 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
         path: the file; gzip-compressed or not (told by its first bytes).
         format: ``"auto"`` (told apart by content, as ``--format auto``),
             ``"native"`` (``n m`` then m pairs of ids), ``"edgelist"`` or
-            ``"snap"`` (one edge per line, ``#``/``%`` comments, any
-            non-negative integer ids), or ``"mtx"`` (Matrix Market
-            coordinate, 1-based).
+            ``"snap"`` (one edge per line, ``#``/``%`` comments, integer ids
+            or vertex names), ``"mtx"`` (Matrix Market coordinate, 1-based)
+            or ``"bin32"`` (pairs of little-endian 32-bit ids, never told by
+            content).
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in
-        its attributes) for densest_subgraph(); its vertex ids are the file's.
+        its attributes) for densest_subgraph(); its vertices are the file's
+        ids, or its names (``str``) for an edge list of names.
 
     Raises:
         OSError: the file cannot be opened.

@@ -3,11 +3,12 @@
 // matrix), read in place through their strides, in any integer type.
 //
 // Ids as they are: when every id lies in 0 .. 4m + 1023, vertex u is id u
-// (n = largest id + 1, as in the native format; ids that do not occur are
-// isolated vertices, marked so that they are never reported). Otherwise (negative ids, or few ids spread far apart)
-// the ids are numbered densely in the order of first appearance, reading
-// the rows in order, as the command line numbers an edge list. The set of
-// ids reported back is the same either way.
+// (n = largest id + 1, as in the native and bin32 formats; ids that do not
+// occur are isolated vertices, marked so that they are never reported).
+// Otherwise (negative ids, or few ids spread far apart) the ids are
+// numbered densely in the order of first appearance, reading the rows in
+// order, through a hash table (no sort). The numbering changes no result:
+// the ids reported back are the same either way.
 #pragma once
 
 #include <cstddef>

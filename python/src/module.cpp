@@ -58,6 +58,9 @@ auto translated(Body&& body) -> decltype(body()) {
         throw;
     } catch (const py::builtin_exception&) {
         throw;
+    } catch (const out_of_memory& error) {
+        PyErr_SetString(PyExc_MemoryError, error.what());
+        throw py::error_already_set();
     } catch (const std::bad_alloc&) {
         PyErr_SetString(PyExc_MemoryError, "out of memory");
         throw py::error_already_set();
@@ -176,6 +179,7 @@ py::object id_object(uint64_t id, bool signed_ids) {
 py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
     const bool signed_ids = has_signed_ids(*graph.graph);
     py::list vertices;
+    for (const std::string& name : outcome.names) vertices.append(py::str(name));
     for (const uint64_t id : outcome.vertices)
         if (graph.absent.empty() || !graph.absent[static_cast<size_t>(id)]) vertices.append(id_object(id, signed_ids));
     py::dict result;
@@ -233,7 +237,16 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
     return result;
 }
 
-py::array edges_array(const graph_object& graph) {
+py::object edges_array(const graph_object& graph) {
+    if (graph.facts.named) {
+        const std::vector<std::string> names = translated([&] {
+            py::gil_scoped_release unlocked;
+            return edge_names(*graph.graph);
+        });
+        py::list pairs;
+        for (size_t k = 0; k + 1 < names.size(); k += 2) pairs.append(py::make_tuple(names[k], names[k + 1]));
+        return std::move(pairs);
+    }
     std::vector<uint64_t> ids = translated([&] {
         py::gil_scoped_release unlocked;
         return edge_ids(*graph.graph);
@@ -277,9 +290,12 @@ PYBIND11_MODULE(_core, module) {
         .def_property_readonly("comment_lines", [](const graph_object& g) { return g.facts.comment_lines; })
         .def_property_readonly("count_header_skipped",
                                [](const graph_object& g) { return g.facts.count_header_skipped; })
+        .def_property_readonly(
+            "named", [](const graph_object& g) { return g.facts.named; },
+            "the vertices have names (a labelled edge list), not integer ids")
         .def("edges", &edges_array,
-             "The edges of the simple graph as a NumPy array of shape (m, 2) of the file's vertex ids, "
-             "in the order they were first read.")
+             "The edges of the simple graph, each once, in ascending order of their vertices: a NumPy array of "
+             "shape (m, 2) of the vertex ids, or for named vertices a list of pairs of names.")
         .def("__repr__", &graph_repr);
 
     module.def("graph_from_edge_array", &graph_from_edge_array, py::arg("edges"));

@@ -14,15 +14,19 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "certified_run.h"
 #include "density_fraction.h"
 #include "exact_run.h"
+#include "format_readers.h"
+#include "graph_builder.h"
 #include "input_formats.h"
 #include "json_text.h"
 #include "memory_limit.h"
 #include "options.h"
+#include "simple_graph.h"
 #include "summary.h"
 #include "thread_choice.h"
 
@@ -35,16 +39,6 @@ struct pipeline_graph {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-// Making a graph simple holds, per vertex, the bucket starts, the last
-// bucket seen and the list offsets (20 bytes), and per record its two
-// endpoints, its bucket entry and its keep flag (17 bytes). A graph whose
-// demand is beyond what the machine can give now is refused before the
-// first of these is allocated, instead of being killed by the kernel later.
-void check_memory(int64_t n, int64_t records) {
-    const double needed = 20.0 * static_cast<double>(n) + 17.0 * static_cast<double>(records);
-    if (needed > static_cast<double>(available_memory_bytes())) throw std::bad_alloc();
-}
 
 solver_kind solver_named(const std::string& name) {
     for (const solver_kind kind : {solver_kind::fista, solver_kind::fista_parallel, solver_kind::frankwolfe})
@@ -76,17 +70,6 @@ options options_for(const solve_settings& settings) {
     return result;
 }
 
-// The edges with both ends in the set, counted from the lists.
-int64_t edges_within(const loaded_graph& input, const std::vector<int32_t>& set) {
-    std::vector<char> member(static_cast<size_t>(input.n), 0);
-    for (const int32_t u : set) member[static_cast<size_t>(u)] = 1;
-    int64_t edges = 0;
-    for (const int32_t u : set)
-        for (const list_entry& entry : list_of(input.graph, u))
-            if (member[static_cast<size_t>(entry.first)] && entry.second % 2 == 0) ++edges;
-    return edges;
-}
-
 // Ids compare as the caller's values: int64 bit patterns as signed numbers.
 void sort_ids(std::vector<uint64_t>& ids, bool signed_ids) {
     if (signed_ids)
@@ -103,33 +86,52 @@ struct thread_count_guard {
     ~thread_count_guard() { omp_set_num_threads(saved); }
 };
 
+// The pipeline says "out of memory: ..." (with the sizes) before an
+// allocation it cannot have; that is memory, not bad input.
+template <class Step>
+auto memory_told_apart(Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::runtime_error& error) {
+        if (std::string(error.what()).rfind("out of memory", 0) == 0) throw out_of_memory(error.what());
+        throw;
+    }
+}
+
+// Reading and making simple run on as many threads as a run may use.
+int conversion_threads() { return static_cast<int>(most_threads(options{})); }
+
 }  // namespace
 
 graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::vector<uint64_t> labels,
                                 bool signed_labels) {
-    check_memory(n, static_cast<int64_t>(records.size() / 2));
     auto graph = std::make_shared<pipeline_graph>();
     graph->input.format = input_format::edge_list;
     graph->input.counts.records = static_cast<int64_t>(records.size() / 2);
     graph->input.labels = std::move(labels);
     graph->signed_ids = signed_labels;
     graph->from_records = true;
-    build_simple_graph(graph->input, n, records);
+    stored_records chunks;
+    chunks.chunks.push_back(std::move(records));
+    memory_told_apart([&] { finish_graph(graph->input, n, chunks, conversion_threads()); });
     return graph;
 }
 
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format) {
-    input_format requested = input_format::automatic;
-    if (!parse_format_name(format, requested))
-        throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx)");
+    read_options reading;
+    if (!parse_format_name(format, reading.format))
+        throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32)");
+    reading.threads = conversion_threads();
     auto graph = std::make_shared<pipeline_graph>();
-    try {
-        graph->input = load_graph(fd, requested);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw std::runtime_error(name + ": " + error.what());
-    }
+    memory_told_apart([&] {
+        try {
+            graph->input = load_graph(fd, reading);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw std::runtime_error(name + ": " + error.what());
+        }
+    });
     return graph;
 }
 
@@ -145,6 +147,7 @@ graph_facts facts_of(const pipeline_graph& graph) {
     facts.repeated_pairs = input.counts.repeated_pairs;
     facts.comment_lines = input.counts.comment_lines;
     facts.count_header_skipped = input.counts.count_header_skipped;
+    facts.named = !input.names.empty();
     return facts;
 }
 
@@ -152,15 +155,38 @@ std::string pipeline_version() { return densest_version; }
 
 bool has_signed_ids(const pipeline_graph& graph) { return graph.signed_ids; }
 
+namespace {
+
+// Calls take(u, w) for every edge u < w, in ascending order of u, then w.
+template <class Take>
+void for_each_edge(const simple_graph& lists, Take&& take) {
+    for (int64_t u = 0; u < vertex_count(lists); ++u)
+        for (int64_t a = lists.offsets[static_cast<size_t>(u)]; a < lists.offsets[static_cast<size_t>(u) + 1]; ++a)
+            if (lists.neighbours[static_cast<size_t>(a)] > u) take(u, lists.neighbours[static_cast<size_t>(a)]);
+}
+
+}  // namespace
+
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph) {
     const loaded_graph& input = graph.input;
-    // Arc 2e sits in the list of edge e's first endpoint, arc 2e + 1 in the
-    // other's.
-    std::vector<uint64_t> ids(2 * static_cast<size_t>(input.m));
-    for (int64_t u = 0; u < input.n; ++u)
-        for (const list_entry& entry : list_of(input.graph, u))
-            ids[static_cast<size_t>(entry.second)] = original_id(input, u);
+    std::vector<uint64_t> ids;
+    ids.reserve(2 * static_cast<size_t>(input.m));
+    for_each_edge(input.graph, [&](int64_t u, int64_t w) {
+        ids.push_back(original_id(input, u));
+        ids.push_back(original_id(input, w));
+    });
     return ids;
+}
+
+std::vector<std::string> edge_names(const pipeline_graph& graph) {
+    const loaded_graph& input = graph.input;
+    std::vector<std::string> names;
+    names.reserve(2 * static_cast<size_t>(input.m));
+    for_each_edge(input.graph, [&](int64_t u, int64_t w) {
+        names.push_back(vertex_text(input, u));
+        names.push_back(vertex_text(input, w));
+    });
+    return names;
 }
 
 solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings) {
@@ -185,7 +211,8 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     certified_point last;
     bool proved = false;
     if (run.exact) {
-        exact_run_result exact = exact_run(input.graph, available_memory_bytes(), {}, should_stop);
+        exact_run_result exact =
+            memory_told_apart([&] { return exact_run(input.graph, available_memory_bytes(), {}, should_stop); });
         if (exact.fallback.empty()) {
             set = std::move(exact.set);
             stopped_by = exact.stopped_by;
@@ -204,8 +231,10 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     // 2. Otherwise the certified run to the gap target: optimal only when
     //    its bounds meet.
     if (!run.exact) {
+        // The solvers' lists are built only for them, as densest does.
+        const adjacency_list lists = adjacency_list_from(input.graph);
         certified_result result =
-            certified_run(input.graph, input.n, input.m, run.solver, run.iterations, run.gap, {}, should_stop);
+            certified_run(lists, input.n, input.m, run.solver, run.iterations, run.gap, {}, should_stop);
         set = std::move(result.best_set);
         stopped_by = result.stopped_by;
         last = result.last;
@@ -215,7 +244,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
 
     // 3. The set recounted from the lists: its reduced fraction, which must
     //    be the density reported.
-    const int64_t edges = edges_within(input, set);
+    const int64_t edges = edges_within(input.graph, set);
     const int64_t size = static_cast<int64_t>(set.size());
     if (size == 0 || static_cast<double>(edges) / static_cast<double>(size) != last.lower)
         throw std::logic_error("internal error: the set found has " + std::to_string(size) + " vertices and " +
@@ -229,6 +258,11 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     outcome.optimal = proved;
     outcome.iterations = last.iteration;
     outcome.stopped_by = stop_reason_name(stopped_by);
+    // Vertices are numbered in ascending order of their names.
+    if (!input.names.empty()) {
+        for (const int32_t u : set) outcome.names.push_back(vertex_text(input, u));
+        return outcome;
+    }
     outcome.vertices.reserve(set.size());
     for (const int32_t u : set) outcome.vertices.push_back(original_id(input, u));
     sort_ids(outcome.vertices, graph.signed_ids);

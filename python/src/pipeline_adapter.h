@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,32 +17,39 @@
 struct pipeline_graph;
 using graph_handle = std::shared_ptr<const pipeline_graph>;
 
+// Memory that cannot be had, with the pipeline's message (the sizes needed
+// and available).
+struct out_of_memory : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // What the graph is and how it was made simple.
 struct graph_facts {
     int64_t n = 0;
     int64_t m = 0;       // edges of the simple graph
-    std::string format;  // "native", "edge list", "Matrix Market", or "edges" for arrays
+    std::string format;  // "native", "edge list", "Matrix Market", "bin32", or "edges" for arrays
     bool gzip = false;
     int64_t records = 0;         // edge records read
     int64_t self_loops = 0;      // records u u, dropped
     int64_t repeated_pairs = 0;  // records of a pair seen before in either orientation, dropped
     int64_t comment_lines = 0;
     bool count_header_skipped = false;
+    bool named = false;  // the vertices have names (a labelled edge list), not ids
 };
 
 // The graph of `n` vertices and the records records[2r], records[2r + 1]
 // (vertex numbers in [0, n)), made simple as the command line makes every
 // input. `labels[u]` is vertex u's id (empty: u itself); `signed_labels`
 // says the ids are int64 values stored as their bit patterns.
-// std::runtime_error for n = 0 or too many edges, std::bad_alloc when the
+// std::runtime_error for n = 0 or too many edges, out_of_memory when the
 // graph cannot fit in the memory available.
 graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::vector<uint64_t> labels,
                                 bool signed_labels);
 
 // Reads a graph file as `densest --format FORMAT FILE` does (FORMAT: auto,
-// native, edgelist, snap, mtx). std::invalid_argument for an unknown format
-// name; std::runtime_error naming the file (and the line) for input that
-// cannot be used; std::bad_alloc when memory runs out. `fd` stays open.
+// native, edgelist, snap, mtx, bin32). std::invalid_argument for an unknown
+// format name; std::runtime_error naming the file (and the line) for input
+// that cannot be used; out_of_memory. `fd` stays open.
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format);
 
 // The version of densest, whose pipeline this is.
@@ -50,8 +58,10 @@ std::string pipeline_version();
 graph_facts facts_of(const pipeline_graph& graph);
 // Whether ids are int64 bit patterns (see graph_from_records).
 bool has_signed_ids(const pipeline_graph& graph);
-// The edges of the simple graph as pairs of ids, 2m values in edge order.
+// The edges of the simple graph as pairs of ids, 2m values, in ascending
+// order of their vertices (a named graph: of their names, in edge_names).
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph);
+std::vector<std::string> edge_names(const pipeline_graph& graph);
 
 struct solve_settings {
     bool exact = true;                 // prove the optimum (the exact mode); false: the certified gap only
@@ -65,6 +75,7 @@ struct solve_settings {
 
 struct solve_outcome {
     std::vector<uint64_t> vertices;  // the caller's ids of the densest set found, ascending
+    std::vector<std::string> names;  // a named graph: the set's names instead, in byte order
     int64_t num = 0;                 // its density as a reduced fraction num / den
     int64_t den = 1;
     double density = 0.0;
@@ -82,6 +93,6 @@ struct solve_outcome {
 // Solves as `densest` does with the same settings. std::invalid_argument for
 // settings out of range (with the command line's limits), std::runtime_error
 // for a thread count that cannot be started, std::logic_error when the set
-// found does not recount to its density (a fault, never seen), std::bad_alloc
-// when memory runs out.
+// found does not recount to its density (a fault, never seen), out_of_memory
+// or std::bad_alloc when memory runs out.
 solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings);

@@ -75,7 +75,7 @@ def test_settings_are_keywords_only():
 
 
 BAD_FILES = {
-    "edge list with a word": ("0 1\n1 x\n", "auto"),
+    "edge list with an open quote": ('0 1\n"a b\n', "auto"),
     "edge list with one field": ("0 1\n2\n", "edgelist"),
     "native endpoint out of range": ("3 2\n0 1\n1 5\n", "native"),
     "native list ends early": ("3 4\n0 1\n1 2\n", "native"),
@@ -83,6 +83,7 @@ BAD_FILES = {
     "matrix market bad banner": ("%%MatrixMarket matrix array real general\n3 3\n", "auto"),
     "no vertices": ("# nothing\n", "auto"),
     "gzip cut short": (None, "auto"),
+    "bin32 of 13 bytes": (b"\0" * 13, "bin32"),
 }
 
 
@@ -91,6 +92,8 @@ def write_bad_file(path, text):
         import gzip
 
         path.write_bytes(gzip.compress(b"0 1\n1 2\n" * 1000)[:40])
+    elif isinstance(text, bytes):
+        path.write_bytes(text)
     else:
         path.write_text(text)
 
@@ -108,7 +111,7 @@ def test_bad_files_raise_the_command_lines_message(tmp_path, cli, text, fmt):
 def test_read_refuses_an_unknown_format(tmp_path):
     path = tmp_path / "g.txt"
     path.write_text("0 1\n")
-    with pytest.raises(ValueError, match=r"unknown format 'graphml' \(auto, native, edgelist, snap, mtx\)"):
+    with pytest.raises(ValueError, match=r"unknown format 'graphml' \(auto, native, edgelist, snap, mtx, bin32\)"):
         densest.read(path, format="graphml")
 
 

@@ -182,3 +182,21 @@ def test_a_read_only_array_is_read_in_place():
     edges = K4_NUMBERED.copy()
     edges.flags.writeable = False
     assert densest.densest_subgraph(edges).vertices == [0, 1, 2, 3]
+
+
+def test_read_keeps_vertex_names(tmp_path, cli):
+    path = tmp_path / "named.txt"
+    path.write_text("".join(f"{u} {v}\n" for u, v in K4_WITH_TAIL))
+    graph = densest.read(path)
+    assert graph.named and (graph.n, graph.m) == (6, 8)
+    assert graph.edges()[:3] == [("a", "b"), ("a", "c"), ("a", "d")]
+    result = densest.densest_subgraph(graph)
+    assert result.vertices == K4_SET == run_cli(cli, path)["vertices"]
+
+
+def test_read_takes_bin32(tmp_path):
+    path = tmp_path / "graph.bin"
+    path.write_bytes(K4_NUMBERED.astype("<u4").tobytes())
+    graph = densest.read(path, format="bin32")
+    assert (graph.format, graph.n, graph.m, graph.named) == ("bin32", 6, 8, False)
+    assert densest.densest_subgraph(graph).vertices == [0, 1, 2, 3]
