@@ -111,8 +111,10 @@ graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::ve
     graph->input.labels = std::move(labels);
     graph->signed_ids = signed_labels;
     graph->from_records = true;
-    stored_records chunks;
-    chunks.chunks.push_back(std::move(records));
+    // Slices of the one record vector, so that the graph is built on all
+    // threads without a copy of the records.
+    sliced_records chunks;
+    chunks.records = std::move(records);
     memory_told_apart([&] { finish_graph(graph->input, n, chunks, conversion_threads()); });
     return graph;
 }
