@@ -15,7 +15,6 @@
 // repeated pairs are half the entries dropped in step 4.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,25 +43,6 @@ public:
         return chunks[k].data();
     }
     void release() override { std::vector<std::vector<int32_t>>().swap(chunks); }
-};
-
-// Records held in one vector, handed out in slices so that the builder's
-// threads share them without a copy.
-class sliced_records : public record_chunks {
-public:
-    std::vector<int32_t> records;  // pairs (u, v)
-    size_t pairs_per_chunk = size_t{1} << 18;
-    size_t count() const override {
-        const size_t pairs = records.size() / 2;
-        return pairs == 0 ? 1 : (pairs + pairs_per_chunk - 1) / pairs_per_chunk;
-    }
-    const int32_t* pairs_of(size_t k, std::vector<int32_t>&, size_t& pairs) const override {
-        const size_t total = records.size() / 2;
-        const size_t first = k * pairs_per_chunk;
-        pairs = first < total ? std::min(pairs_per_chunk, total - first) : 0;
-        return records.data() + 2 * first;
-    }
-    void release() override { std::vector<int32_t>().swap(records); }
 };
 
 struct simplification {

@@ -1,12 +1,16 @@
 // Vertex numbers for integer edge columns (see edge_records.h).
 //
-// One pass finds the range of the ids, a second writes the records: either
-// the ids themselves, or dense numbers from a hash table keyed by the ids'
+// One parallel pass finds the range of the ids (or the first index out of
+// range); ids as they are then need nothing more until the graph builder
+// reads the rows. Dense numbers come from a hash table keyed by the ids'
 // 64-bit patterns (signed and unsigned ids of the same bits never meet in
 // one array, so the patterns tell ids apart exactly).
 #include "edge_records.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -31,6 +35,24 @@ T value_at(const id_column& column, int64_t row) {
     T value;
     std::memcpy(&value, column.base + row * column.stride, sizeof value);
     return value;
+}
+
+// Calls Body<T>::run(args...) for the integer type of the columns.
+template <template <class> class Body, class... Args>
+auto by_type(const id_columns& ids, Args&&... args) {
+    switch (ids.item_size) {
+        case 1:
+            return ids.is_signed ? Body<int8_t>::run(ids, args...) : Body<uint8_t>::run(ids, args...);
+        case 2:
+            return ids.is_signed ? Body<int16_t>::run(ids, args...) : Body<uint16_t>::run(ids, args...);
+        case 4:
+            return ids.is_signed ? Body<int32_t>::run(ids, args...) : Body<uint32_t>::run(ids, args...);
+        case 8:
+            break;
+        default:
+            throw std::invalid_argument("integers of " + std::to_string(ids.item_size) + " bytes are not supported");
+    }
+    return ids.is_signed ? Body<int64_t>::run(ids, args...) : Body<uint64_t>::run(ids, args...);
 }
 
 // Dense numbers in the order of first appearance: open addressing with
@@ -74,98 +96,123 @@ private:
 };
 
 template <class T>
-numbered_edges number_as(const id_columns& ids) {
-    using wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
-    numbered_edges out;
-    out.signed_labels = std::is_signed_v<T>;
-    if (ids.rows == 0) return out;
-    wide low = std::numeric_limits<wide>::max();
-    wide high = std::numeric_limits<wide>::lowest();
-    for (const id_column& column : {ids.first, ids.second})
+struct number_body {
+    static numbering run(const id_columns& ids, int threads) {
+        using wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
+        numbering out;
+        out.ids = ids;
+        out.signed_labels = std::is_signed_v<T>;
+        if (ids.rows == 0) return out;
+        wide low = std::numeric_limits<wide>::max();
+        wide high = std::numeric_limits<wide>::lowest();
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(min : low) reduction(max : high)
         for (int64_t r = 0; r < ids.rows; ++r) {
-            const wide v = static_cast<wide>(value_at<T>(column, r));
-            if (v < low) low = v;
-            if (v > high) high = v;
+            const wide u = static_cast<wide>(value_at<T>(ids.first, r));
+            const wide v = static_cast<wide>(value_at<T>(ids.second, r));
+            low = std::min(low, std::min(u, v));
+            high = std::max(high, std::max(u, v));
         }
-    out.records.resize(2 * static_cast<size_t>(ids.rows));
-    const uint64_t dense_limit = 4 * static_cast<uint64_t>(ids.rows) + 1024;
-    if (!is_negative(low) && static_cast<uint64_t>(high) < std::min(dense_limit, most_vertices)) {
-        out.n = static_cast<int64_t>(high) + 1;
-        out.absent.assign(static_cast<size_t>(out.n), 1);
+        const uint64_t dense_limit = 4 * static_cast<uint64_t>(ids.rows) + 1024;
+        if (!is_negative(low) && static_cast<uint64_t>(high) < std::min(dense_limit, most_vertices)) {
+            out.in_place = true;
+            out.n = static_cast<int64_t>(high) + 1;
+            return out;
+        }
+        first_appearance numbers;
+        out.records.resize(2 * static_cast<size_t>(ids.rows));
         for (int64_t r = 0; r < ids.rows; ++r) {
-            const auto u = static_cast<int32_t>(value_at<T>(ids.first, r));
-            const auto v = static_cast<int32_t>(value_at<T>(ids.second, r));
-            out.records[2 * static_cast<size_t>(r)] = u;
-            out.records[2 * static_cast<size_t>(r) + 1] = v;
-            out.absent[static_cast<size_t>(u)] = 0;
-            out.absent[static_cast<size_t>(v)] = 0;
+            const auto u = static_cast<wide>(value_at<T>(ids.first, r));
+            const auto v = static_cast<wide>(value_at<T>(ids.second, r));
+            out.records[2 * static_cast<size_t>(r)] = numbers.number_of(static_cast<uint64_t>(u));
+            out.records[2 * static_cast<size_t>(r) + 1] = numbers.number_of(static_cast<uint64_t>(v));
         }
-        if (std::find(out.absent.begin(), out.absent.end(), 1) == out.absent.end()) out.absent.clear();
+        out.labels = numbers.take_labels();
+        out.n = static_cast<int64_t>(out.labels.size());
         return out;
     }
-    first_appearance numbers;
-    for (int64_t r = 0; r < ids.rows; ++r) {
-        const wide u = static_cast<wide>(value_at<T>(ids.first, r));
-        const wide v = static_cast<wide>(value_at<T>(ids.second, r));
-        out.records[2 * static_cast<size_t>(r)] = numbers.number_of(static_cast<uint64_t>(u));
-        out.records[2 * static_cast<size_t>(r) + 1] = numbers.number_of(static_cast<uint64_t>(v));
-    }
-    out.labels = numbers.take_labels();
-    out.n = static_cast<int64_t>(out.labels.size());
-    return out;
-}
-
-template <class T>
-numbered_edges indices_as(const id_columns& ids, int64_t n) {
-    numbered_edges out;
-    out.n = n;
-    out.records.resize(2 * static_cast<size_t>(ids.rows));
-    for (int64_t r = 0; r < ids.rows; ++r) {
-        for (int k = 0; k < 2; ++k) {
-            const T value = value_at<T>(k == 0 ? ids.first : ids.second, r);
-            if (is_negative(value) || static_cast<uint64_t>(value) >= static_cast<uint64_t>(n))
-                throw std::runtime_error("row " + std::to_string(r) + ": vertex index " + std::to_string(+value) +
-                                         " is outside [0, " + std::to_string(n) + ")");
-            out.records[2 * static_cast<size_t>(r) + static_cast<size_t>(k)] = static_cast<int32_t>(value);
-        }
-    }
-    return out;
-}
-
-// Calls body<T>() for the integer type of the columns.
-template <template <class> class Body, class... Args>
-numbered_edges by_type(const id_columns& ids, Args... args) {
-    switch (ids.item_size) {
-        case 1:
-            return ids.is_signed ? Body<int8_t>::run(ids, args...) : Body<uint8_t>::run(ids, args...);
-        case 2:
-            return ids.is_signed ? Body<int16_t>::run(ids, args...) : Body<uint16_t>::run(ids, args...);
-        case 4:
-            return ids.is_signed ? Body<int32_t>::run(ids, args...) : Body<uint32_t>::run(ids, args...);
-        case 8:
-            return ids.is_signed ? Body<int64_t>::run(ids, args...) : Body<uint64_t>::run(ids, args...);
-        default:
-            break;
-    }
-    throw std::invalid_argument("integers of " + std::to_string(ids.item_size) + " bytes are not supported");
-}
-
-template <class T>
-struct number_body {
-    static numbered_edges run(const id_columns& ids) { return number_as<T>(ids); }
 };
+
 template <class T>
-struct indices_body {
-    static numbered_edges run(const id_columns& ids, int64_t n) { return indices_as<T>(ids, n); }
+struct check_body {
+    // The first row with a value outside [0, n), and that value, or -1.
+    static std::pair<int64_t, std::string> run(const id_columns& ids, int64_t n, int threads) {
+        const auto outside = [n](T value) {
+            return is_negative(value) || static_cast<uint64_t>(value) >= static_cast<uint64_t>(n);
+        };
+        int64_t first_bad = std::numeric_limits<int64_t>::max();
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(min : first_bad)
+        for (int64_t r = 0; r < ids.rows; ++r)
+            if (outside(value_at<T>(ids.first, r)) || outside(value_at<T>(ids.second, r)))
+                first_bad = std::min(first_bad, r);
+        if (first_bad == std::numeric_limits<int64_t>::max()) return {-1, ""};
+        const T u = value_at<T>(ids.first, first_bad);
+        return {first_bad, std::to_string(+(outside(u) ? u : value_at<T>(ids.second, first_bad)))};
+    }
+};
+
+template <class T>
+struct convert_body {
+    static int run(const id_columns& ids, int64_t first, int64_t count, int32_t* out) {
+        for (int64_t r = 0; r < count; ++r) {
+            out[2 * r] = static_cast<int32_t>(value_at<T>(ids.first, first + r));
+            out[2 * r + 1] = static_cast<int32_t>(value_at<T>(ids.second, first + r));
+        }
+        return 0;
+    }
+};
+
+template <class T>
+struct occurring_body {
+    static int run(const id_columns& ids, std::vector<char>& isolated, int threads) {
+        // Few vertices occur only in self-loops: each thread lists the ones
+        // it meets, and they are cleared afterwards, on one thread.
+        std::vector<std::vector<int64_t>> met(static_cast<size_t>(std::max(threads, 1)));
+#pragma omp parallel num_threads(threads)
+        {
+            std::vector<int64_t>& mine = met[static_cast<size_t>(omp_get_thread_num())];
+#pragma omp for schedule(static)
+            for (int64_t r = 0; r < ids.rows; ++r)
+                for (const id_column& column : {ids.first, ids.second}) {
+                    const auto u = static_cast<size_t>(value_at<T>(column, r));
+                    if (isolated[u]) mine.push_back(static_cast<int64_t>(u));
+                }
+        }
+        for (const std::vector<int64_t>& list : met)
+            for (const int64_t u : list) isolated[static_cast<size_t>(u)] = 0;
+        return 0;
+    }
 };
 
 }  // namespace
 
-numbered_edges number_edges(const id_columns& ids) { return by_type<number_body>(ids); }
+numbering number_edges(const id_columns& ids, int threads) { return by_type<number_body>(ids, threads); }
 
-numbered_edges number_indices(const id_columns& ids, int64_t n) {
+numbering number_indices(const id_columns& ids, int64_t n, int threads) {
     if (n < 0 || static_cast<uint64_t>(n) > most_vertices)
         throw std::runtime_error("a graph of " + std::to_string(n) + " vertices: at most " +
                                  std::to_string(most_vertices) + " are supported");
-    return by_type<indices_body>(ids, n);
+    const auto [row, value] = by_type<check_body>(ids, n, threads);
+    if (row >= 0)
+        throw std::runtime_error("row " + std::to_string(row) + ": vertex index " + value + " is outside [0, " +
+                                 std::to_string(n) + ")");
+    numbering out;
+    out.ids = ids;
+    out.n = n;
+    out.in_place = true;
+    return out;
+}
+
+const int32_t* vertex_numbers(const numbering& numbered, int64_t first, int64_t count, int32_t* out) {
+    if (!numbered.in_place) return numbered.records.data() + 2 * first;
+    const id_columns& ids = numbered.ids;
+    // Every id is below 2^31 here, so 32-bit pairs read as int32 whatever their sign.
+    if (ids.item_size == 4 && ids.first.stride == 8 && ids.second.base == ids.first.base + 4 &&
+        reinterpret_cast<uintptr_t>(ids.first.base) % alignof(int32_t) == 0)
+        return reinterpret_cast<const int32_t*>(ids.first.base) + 2 * first;
+    by_type<convert_body>(ids, first, count, out);
+    return out;
+}
+
+void clear_occurring(const numbering& numbered, std::vector<char>& isolated, int threads) {
+    by_type<occurring_body>(numbered.ids, isolated, threads);
 }

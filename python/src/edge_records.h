@@ -4,11 +4,14 @@
 //
 // Ids as they are: when every id lies in 0 .. 4m + 1023, vertex u is id u
 // (n = largest id + 1, as in the native and bin32 formats; ids that do not
-// occur are isolated vertices, marked so that they are never reported).
-// Otherwise (negative ids, or few ids spread far apart) the ids are
-// numbered densely in the order of first appearance, reading the rows in
-// order, through a hash table (no sort). The numbering changes no result:
-// the ids reported back are the same either way.
+// occur are isolated vertices, told apart afterwards so that they are never
+// reported). Then nothing is copied: the rows are turned into vertex numbers
+// a block at a time as the graph builder asks for them, on its threads, and
+// 32-bit pairs in a C-ordered array are handed over as they are.
+// Otherwise (negative ids, or few ids spread far apart) the ids are numbered
+// densely in the order of first appearance through a hash table, into
+// records. The numbering changes no result: the ids reported back are the
+// same either way.
 #pragma once
 
 #include <cstddef>
@@ -28,18 +31,28 @@ struct id_columns {
     bool is_signed = true;
 };
 
-struct numbered_edges {
+struct numbering {
+    id_columns ids;
     int64_t n = 0;
-    std::vector<int32_t> records;  // 2 per row: the vertex numbers of its ends
-    std::vector<uint64_t> labels;  // the id of each vertex (bit patterns of int64 when signed); empty: u is id u
-    std::vector<char> absent;      // ids as they are: absent[u] != 0 when id u does not occur; empty: all occur
+    bool in_place = false;         // vertex u is id u (or index u)
+    std::vector<int32_t> records;  // otherwise: the 2 vertex numbers of each row
+    std::vector<uint64_t> labels;  // otherwise: the id of each vertex (bit patterns of int64 when signed)
     bool signed_labels = false;
 };
 
-// Numbers the ids as described above. std::runtime_error when more than
-// 2^31 - 1 vertices would be needed.
-numbered_edges number_edges(const id_columns& ids);
+// Numbers the ids as described above, on `threads` threads.
+// std::runtime_error when more than 2^31 - 1 vertices would be needed.
+numbering number_edges(const id_columns& ids, int threads);
 
-// Vertex numbers given directly: every value must lie in [0, n). The
+// Vertex numbers given directly: every value must lie in [0, n); the
 // message of the std::runtime_error for one that does not names its row.
-numbered_edges number_indices(const id_columns& ids, int64_t n);
+numbering number_indices(const id_columns& ids, int64_t n, int threads);
+
+// The vertex numbers of rows [first, first + count), 2 per row, at the
+// pointer returned: `out` (room for 2 * count), or the caller's memory when
+// it holds them already as 32-bit pairs. Safe on several threads at once.
+const int32_t* vertex_numbers(const numbering& numbered, int64_t first, int64_t count, int32_t* out);
+
+// For ids as they are: clears isolated[u] for every vertex u that occurs in
+// some row, so that what stays set never occurred.
+void clear_occurring(const numbering& numbered, std::vector<char>& isolated, int threads);

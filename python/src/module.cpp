@@ -22,6 +22,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -99,10 +100,33 @@ std::string shape_text(const py::buffer_info& info) {
     return text + (info.shape.size() == 1 ? ",)" : ")");
 }
 
-graph_object graph_of(numbered_edges numbered) {
-    return graph_object(
-        graph_from_records(numbered.n, std::move(numbered.records), std::move(numbered.labels), numbered.signed_labels),
-        std::move(numbered.absent));
+// The numbered rows as the graph builder reads them.
+class numbered_rows : public record_rows {
+public:
+    explicit numbered_rows(const numbering& numbered) : numbered_(numbered) {}
+    int64_t rows() const override { return numbered_.ids.rows; }
+    const int32_t* numbers(int64_t first, int64_t count, int32_t* out) const override {
+        return vertex_numbers(numbered_, first, count, out);
+    }
+
+private:
+    const numbering& numbered_;
+};
+
+// Ids as they are leave the ids below the largest that never occur as
+// vertices of no edge; they are found once the graph is built, among the
+// vertices without an edge, and never reported.
+graph_object graph_of(numbering numbered, bool ids_as_labels) {
+    const int threads = conversion_threads();
+    graph_handle graph =
+        graph_from_rows(numbered.n, numbered_rows(numbered), std::move(numbered.labels), numbered.signed_labels);
+    std::vector<char> absent;
+    if (ids_as_labels && numbered.in_place) {
+        absent = isolated_vertices(*graph);
+        if (std::find(absent.begin(), absent.end(), 1) != absent.end()) clear_occurring(numbered, absent, threads);
+        if (std::find(absent.begin(), absent.end(), 1) == absent.end()) absent.clear();
+    }
+    return graph_object(std::move(graph), std::move(absent));
 }
 
 // An (m, 2) integer buffer: ids as the caller's labels.
@@ -121,7 +145,7 @@ graph_object graph_from_edge_array(const py::buffer& edges) {
     ids.second = {base + info.strides[1], info.strides[0]};
     return translated([&] {
         py::gil_scoped_release unlocked;
-        return graph_of(number_edges(ids));
+        return graph_of(number_edges(ids, conversion_threads()), true);
     });
 }
 
@@ -143,7 +167,7 @@ graph_object graph_from_indices(const py::buffer& first, const py::buffer& secon
     ids.second = {static_cast<const char*>(b.ptr), b.strides[0]};
     return translated([&] {
         py::gil_scoped_release unlocked;
-        return graph_of(number_indices(ids, n));
+        return graph_of(number_indices(ids, n, conversion_threads()), false);
     });
 }
 

@@ -98,23 +98,37 @@ auto memory_told_apart(Step&& step) -> decltype(step()) {
     }
 }
 
-// Reading and making simple run on as many threads as a run may use.
-int conversion_threads() { return static_cast<int>(most_threads(options{})); }
+// The graph builder's chunks over rows of vertex numbers.
+class row_chunks : public record_chunks {
+public:
+    static constexpr int64_t chunk_rows = int64_t{1} << 17;  // 1 MiB of pairs
+
+    explicit row_chunks(const record_rows& rows) : rows_(rows) {}
+    size_t count() const override { return static_cast<size_t>((rows_.rows() + chunk_rows - 1) / chunk_rows); }
+    const int32_t* pairs_of(size_t k, std::vector<int32_t>& scratch, size_t& pairs) const override {
+        const int64_t first = static_cast<int64_t>(k) * chunk_rows;
+        const int64_t rows = std::min(chunk_rows, rows_.rows() - first);
+        scratch.resize(2 * static_cast<size_t>(rows));
+        pairs = static_cast<size_t>(rows);
+        return rows_.numbers(first, rows, scratch.data());
+    }
+
+private:
+    const record_rows& rows_;
+};
 
 }  // namespace
 
-graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::vector<uint64_t> labels,
-                                bool signed_labels) {
+int conversion_threads() { return static_cast<int>(most_threads(options{})); }
+
+graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels) {
     auto graph = std::make_shared<pipeline_graph>();
     graph->input.format = input_format::edge_list;
-    graph->input.counts.records = static_cast<int64_t>(records.size() / 2);
+    graph->input.counts.records = rows.rows();
     graph->input.labels = std::move(labels);
     graph->signed_ids = signed_labels;
     graph->from_records = true;
-    // Slices of the one record vector, so that the graph is built on all
-    // threads without a copy of the records.
-    sliced_records chunks;
-    chunks.records = std::move(records);
+    row_chunks chunks(rows);
     memory_told_apart([&] { finish_graph(graph->input, n, chunks, conversion_threads()); });
     return graph;
 }
@@ -178,6 +192,13 @@ std::vector<uint64_t> edge_ids(const pipeline_graph& graph) {
         ids.push_back(original_id(input, w));
     });
     return ids;
+}
+
+std::vector<char> isolated_vertices(const pipeline_graph& graph) {
+    const simple_graph& lists = graph.input.graph;
+    std::vector<char> isolated(static_cast<size_t>(vertex_count(lists)));
+    for (int64_t u = 0; u < vertex_count(lists); ++u) isolated[static_cast<size_t>(u)] = degree(lists, u) == 0;
+    return isolated;
 }
 
 std::vector<std::string> edge_names(const pipeline_graph& graph) {

@@ -37,14 +37,27 @@ struct graph_facts {
     bool named = false;  // the vertices have names (a labelled edge list), not ids
 };
 
-// The graph of `n` vertices and the records records[2r], records[2r + 1]
-// (vertex numbers in [0, n)), made simple as the command line makes every
-// input. `labels[u]` is vertex u's id (empty: u itself); `signed_labels`
-// says the ids are int64 values stored as their bit patterns.
-// std::runtime_error for n = 0 or too many edges, out_of_memory when the
-// graph cannot fit in the memory available.
-graph_handle graph_from_records(int64_t n, std::vector<int32_t> records, std::vector<uint64_t> labels,
-                                bool signed_labels);
+// Rows of vertex numbers, which the graph builder reads a block at a time,
+// on several threads at once.
+class record_rows {
+public:
+    virtual ~record_rows() = default;
+    virtual int64_t rows() const = 0;
+    // The 2 vertex numbers of each of rows [first, first + count), at the
+    // pointer returned: `out` (room for 2 * count) or memory of its own.
+    virtual const int32_t* numbers(int64_t first, int64_t count, int32_t* out) const = 0;
+};
+
+// The graph of `n` vertices and those rows (vertex numbers in [0, n)), made
+// simple as the command line makes every input, on conversion_threads().
+// `labels[u]` is vertex u's id (empty: u itself); `signed_labels` says the
+// ids are int64 values stored as their bit patterns. std::runtime_error for
+// n = 0 or too many edges, out_of_memory when the graph cannot fit in the
+// memory available.
+graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels);
+
+// The threads reading and making simple use: as many as a run may use.
+int conversion_threads();
 
 // Reads a graph file as `densest --format FORMAT FILE` does (FORMAT: auto,
 // native, edgelist, snap, mtx, bin32). std::invalid_argument for an unknown
@@ -62,6 +75,8 @@ bool has_signed_ids(const pipeline_graph& graph);
 // order of their vertices (a named graph: of their names, in edge_names).
 std::vector<uint64_t> edge_ids(const pipeline_graph& graph);
 std::vector<std::string> edge_names(const pipeline_graph& graph);
+// 1 for each vertex without an edge, else 0.
+std::vector<char> isolated_vertices(const pipeline_graph& graph);
 
 struct solve_settings {
     bool exact = true;                 // prove the optimum (the exact mode); false: the certified gap only
