@@ -3,7 +3,7 @@
 
 usage: python_module_bench.py [--build-dir DIR] [--scale S] [--edge-factor F]
                               [--memory-scale S] [--gap G] [--repeat N]
-                              [--modes exact,gap] [--skip-speed]
+                              [--modes exact,gap] [--skip-speed] [--skip-memory]
 
 Speed (default: scale 22, edge factor 8, so 2^25 edges), in two modes:
   exact  the defaults on both sides: `densest --json FILE` against
@@ -21,13 +21,14 @@ simple, building its lists, solving); the program's wall time covers
 reading the file, the same conversion, solving and exiting, and its JSON
 splits reading (conversion included) from solving.
 
-Memory (default: scale 19, edge factor 8, so 2^22 edges; exact mode): the
-peak resident set size of a process that loads the edges as an int64 array
-and then calls the module, against the same process just before the call
-(the array loaded): for the conversion alone (numbering the array read in
-place and making the graph simple) and for the whole call; then the same
-call on the edges as a Python list of pairs (a copy through Python
-objects), and the program on the file.
+Memory (default: scale 19, edge factor 8, so 2^22 edges; exact mode): a
+process loads the edges as an int64 array, resets its peak resident set
+size (5 written to /proc/self/clear_refs) and calls the module; printed are
+its size just before the call (the array loaded) and the peak during it:
+for the conversion alone (numbering the array read in place and making the
+graph simple) and for the whole call; then the same call on the edges as a
+Python list of pairs (a copy through Python objects), and the program's
+peak on the file.
 
 Needs the build folder's programs (densest, graph_gen) and its Python
 package (build/python); run with the Python the module was built for
@@ -37,7 +38,6 @@ package (build/python); run with the Python the module was built for
 import argparse
 import json
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -47,6 +47,27 @@ from exact_e2e import run_once
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+
+
+def status_kb(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no {field} in /proc/self/status")
+
+
+def start_peak_window():
+    """Resets the process's peak resident set size to its current size
+    (Linux: 5 written to clear_refs) and returns that size in KB, so that
+    peak_in_window() sees only what comes after."""
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")
+    return status_kb("VmRSS")
+
+
+def peak_in_window():
+    return status_kb("VmHWM")
 
 
 def child(args):
@@ -62,16 +83,15 @@ def child(args):
     elif args.kind == "pairs":
         edges = edges.tolist()
     loaded = time.monotonic()
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    before = start_peak_window()
     if args.convert_only:
         densest._core.graph_from_edge_array(edges)
-        print(json.dumps({"rss_before_call_kb": before,
-                          "peak_rss_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
+        print(json.dumps({"rss_before_call_kb": before, "peak_rss_kb": peak_in_window()}))
         return
     settings = {} if args.gap is None else {"exact": False, "gap": args.gap}
     result = densest.densest_subgraph(edges, **settings)
     done = time.monotonic()
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    peak = peak_in_window()
     print(json.dumps({"load_seconds": loaded - started, "call_seconds": done - loaded,
                       "solve_seconds": result.seconds, "iterations": result.iterations,
                       "fraction": list(result.fraction), "optimal": result.optimal, "threads": result.threads,
@@ -174,6 +194,7 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--modes", default="exact,gap")
     parser.add_argument("--skip-speed", action="store_true")
+    parser.add_argument("--skip-memory", action="store_true")
     parser.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--binary", help=argparse.SUPPRESS)
     parser.add_argument("--kind", default="uint32", help=argparse.SUPPRESS)
@@ -189,7 +210,8 @@ def main():
     if not args.skip_speed:
         for mode in args.modes.split(","):
             speed(args, mode)
-    memory(args)
+    if not args.skip_memory:
+        memory(args)
 
 
 if __name__ == "__main__":
