@@ -7,13 +7,7 @@
 
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DSG_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define DSG_SANITIZED 1
-#endif
-#endif
+#include "sanitized_build.h"
 
 uint64_t memory_budget_bytes() {
     uint64_t budget = UINT64_MAX;

@@ -16,15 +16,8 @@
 
 #include "densest_support.h"
 #include "format_fixtures.h"
+#include "sanitized_build.h"
 #include "table_rows.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DSG_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DSG_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -192,7 +185,7 @@ TEST(DeclaredSizeTest, HugeMatrixWithOneEntry) {
         test_support::process_options options;
         options.input = text;
         options.hang_guard_seconds = 120;
-#ifdef DSG_TEST_SANITIZED
+#ifdef DSG_SANITIZED
         // AddressSanitizer reserves terabytes of address space.
         const std::string limit = "";
 #else

@@ -20,15 +20,8 @@
 #include "gzip_bytes.h"
 #include "input_formats.h"
 #include "run_process.h"
+#include "sanitized_build.h"
 #include "serial_reader.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DSG_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DSG_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -271,7 +264,7 @@ TEST(ParallelReaderTest, Bin32RoundTripThroughGraphGen) {
 // Under an address-space limit, a graph that cannot fit is refused in one
 // line naming the size needed and the size left, before the allocation.
 TEST(MemoryCheckTest, GraphBeyondTheAddressSpaceLimitIsOneLine) {
-#ifdef DSG_TEST_SANITIZED
+#ifdef DSG_SANITIZED
     GTEST_SKIP() << "sanitizers reserve terabytes of address space";
 #else
     densest_test::scratch_folder folder;

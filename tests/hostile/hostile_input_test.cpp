@@ -17,15 +17,8 @@
 #include "measured_run.h"
 #include "memory_limit.h"
 #include "programs.h"
+#include "sanitized_build.h"
 #include "table_rows.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DSG_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DSG_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -183,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LargeFile, testing::ValuesIn(file_cases()), test
 
 constexpr uint64_t peak_rss_bound_mib = 64;
 
-#ifdef DSG_TEST_SANITIZED
+#ifdef DSG_SANITIZED
 constexpr bool address_space_can_be_limited = false;  // AddressSanitizer reserves terabytes of it
 #else
 constexpr bool address_space_can_be_limited = true;
