@@ -1,5 +1,6 @@
-// densest: the densest subgraph of a graph file, with a certified bound on
-// how far its density is from the optimum.
+// densest: the densest subgraph of a graph file, proved optimal by a
+// minimum cut, or (--gap, or a core beyond the memory budget) with a
+// certified bound on how far its density is from the optimum.
 //
 // A run, in order:
 //   1. check the command line, including that no output names the input
