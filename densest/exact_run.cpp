@@ -1,13 +1,15 @@
 // The steps of exact_run.h.
 #include "exact_run.h"
 
+#include <omp.h>
+
 #include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "dense_core.h"
 #include "exact_search.h"
-#include "min_degree_peeling.h"
+#include "parallel_peeling.h"
 
 namespace {
 
@@ -55,7 +57,9 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
     };
 
     // 1. The peeling.
-    peeling_outcome peel = peel_min_degree(graph);
+    parallel_peeling_settings peeling;
+    peeling.threads = omp_get_max_threads();
+    peeling_outcome peel = peel_in_parallel(graph, peeling).peel;
     result.solve_seconds = seconds_since(start);
     result.set = std::move(peel.best_set);
     result.set_edges = peel.best_edges;

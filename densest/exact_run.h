@@ -1,7 +1,8 @@
 // densest's exact mode: the densest set, proved optimal by minimum cuts.
 //
-// 1. Peel the compact simple graph by minimum degree: its densest remainder is the first set, and the peeling gives
-//    every vertex's core number and the size of every core.
+// 1. Peel the compact simple graph (parallel_peeling.h: level by level on the threads where the work is large, by
+//    minimum degree where it is small): the densest of its k-cores and remainders is the first set, and the
+//    peeling gives every vertex's core number and the size of every core.
 // 2. Check that the cut of the core that must hold every densest set (the
 //    ceil(rho)-core) fits the memory budget; if not, stop and say why, so
 //    the caller can fall back to the certified gap.

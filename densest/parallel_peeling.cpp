@@ -210,7 +210,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             peel.core_vertices.push_back(found.left);
             peel.core_edges.push_back(edges);
         }
-        if (first || denser(density_fraction{edges, found.left}, density_fraction{best_edges, best_vertices})) {
+        if (denser(density_fraction{edges, found.left}, density_fraction{best_edges, best_vertices})) {
             best_edges = edges;
             best_vertices = found.left;
             best_k = found.smallest;

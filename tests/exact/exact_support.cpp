@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -42,6 +43,23 @@ simple_graph random_graph(uint64_t seed, int n, double background, int dense, do
             if (chance(both ? planted : background)) edges.push_back(random.below(2) == 0 ? std::pair{u, w} : std::pair{w, u});
         }
     return graph_of(n, edges);
+}
+
+simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor) {
+    test_support::random_stream random{seed};
+    const int n = 1 << scale;
+    std::set<std::pair<int, int>> pairs;
+    for (int64_t e = 0; e < static_cast<int64_t>(edge_factor) * n; ++e) {
+        int u = 0;
+        int w = 0;
+        for (int level = 0; level < scale; ++level) {
+            const uint64_t pick = random.below(100);
+            u = 2 * u + (pick >= 76 ? 1 : 0);                // c (0.19) or d (0.05)
+            w = 2 * w + (pick >= 57 && pick < 76) + (pick >= 95);  // b (0.19) or d
+        }
+        if (u != w) pairs.insert({std::min(u, w), std::max(u, w)});
+    }
+    return graph_of(n, edge_list(pairs.begin(), pairs.end()));
 }
 
 brute_force_answer brute_force_densest(const simple_graph& graph) {

@@ -24,6 +24,12 @@ simple_graph graph_of(int n, const edge_list& edges);
 // shuffle. Deterministic for a seed.
 simple_graph random_graph(uint64_t seed, int n, double background, int dense, double planted);
 
+// An R-MAT graph on 2^scale vertices: each of edge_factor * 2^scale edges
+// picks its quadrant at every level with chances 0.57, 0.19, 0.19, 0.05;
+// loops and repeats are dropped. Skewed degrees and deep cores, like the
+// large generated graphs. Deterministic for a seed.
+simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor);
+
 struct brute_force_answer {
     density_fraction best;         // reduced
     std::vector<int32_t> largest;  // the union of all sets of density `best`, ascending
