@@ -2,7 +2,7 @@
 // over all subsets, from good and from poor starts (so that rounds which
 // find a denser set run), with and without a solver's warm start; and every
 // graph of the shared data folder against its known optimum and largest
-// densest set (skipped when the folder is absent).
+// densest set, from either peeling (skipped when the folder is absent).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +12,7 @@
 #include "exact_support.h"
 #include "graph_text.h"
 #include "min_degree_peeling.h"
+#include "parallel_peeling.h"
 
 namespace {
 
@@ -136,18 +137,27 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     ASSERT_EQ(vertex_count(g), known->n);
     ASSERT_EQ(edge_count(g), known->m);
 
-    const peeling_outcome peel = peel_min_degree(g);
-    const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
-                                            peel.best_set, peel.best_edges);
-    EXPECT_TRUE(got.proved);
-    EXPECT_EQ(got.density.num, known->a);
-    EXPECT_EQ(got.density.den, known->b);
-    EXPECT_EQ(static_cast<int64_t>(got.set.size()), known->set_size);
-    EXPECT_EQ(got.set_edges, known->set_edges);
-    EXPECT_EQ(edges_within(g, got.set), known->set_edges);
+    // From either first peeling: by minimum degree, or level by level on
+    // threads all the way (the limits lowered from those of large graphs).
+    parallel_peeling_settings level_by_level;
+    level_by_level.threads = 3;
+    level_by_level.serial_arcs = -1;
+    level_by_level.parallel_step = 64;
     const std::vector<int32_t> listed = exact_test::listed_densest_set(known->name);
-    if (!listed.empty()) {
-        EXPECT_EQ(got.set, listed);
+    for (const bool by_levels : {false, true}) {
+        SCOPED_TRACE(by_levels ? "level by level" : "minimum degree");
+        const peeling_outcome peel = by_levels ? peel_in_parallel(g, level_by_level).peel : peel_min_degree(g);
+        const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
+                                                peel.best_set, peel.best_edges);
+        EXPECT_TRUE(got.proved);
+        EXPECT_EQ(got.density.num, known->a);
+        EXPECT_EQ(got.density.den, known->b);
+        EXPECT_EQ(static_cast<int64_t>(got.set.size()), known->set_size);
+        EXPECT_EQ(got.set_edges, known->set_edges);
+        EXPECT_EQ(edges_within(g, got.set), known->set_edges);
+        if (!listed.empty()) {
+            EXPECT_EQ(got.set, listed);
+        }
     }
 }
 
