@@ -1,18 +1,21 @@
 // Benchmarks of the exact search on the graphs of the shared data folder
-// and on a large R-MAT graph: the peeling, the pruning to the core, and the
-// density test's maximum flow on the core at the optimum (the round that
-// proves it), by the split network's own push-relabel from an even split
-// and from FISTA warm starts, and by the Boost Graph Library's push-relabel
-// and Boykov-Kolmogorov flows on Goldberg's network (their flow call alone,
-// as manual time: building the library's graph is not counted).
+// and on a large R-MAT graph: the peelings (by minimum degree on one
+// thread, and densest's level by level on 1 and on all threads), the
+// pruning to the core, and the density test's maximum flow on the core at
+// the optimum (the round that proves it), by the split network's own
+// push-relabel from an even split and from FISTA warm starts, and by the
+// Boost Graph Library's push-relabel and Boykov-Kolmogorov flows on
+// Goldberg's network (their flow call alone, as manual time: building the
+// library's graph is not counted).
 //
 //   dsg_exact_bench [--graphs=NAME,NAME,...] [--rmat=PATH] [--no-boost] [benchmark flags]
 //
 // --graphs picks data-folder graphs (default: all of ground_truth.tsv);
 // --rmat adds a graph file in the solvers' format (for instance
-// `graph_gen rmat 22 8 1`); --no-boost skips the library's flows (they need
-// about 40 bytes per arc of the network). Every flow's result is checked
-// against the certificate before it is timed.
+// `graph_gen rmat 22 8 1`), or in bin32 when its name ends in .bin;
+// --no-boost skips the library's flows (they need about 40 bytes per arc
+// of the network). Every flow's result is checked against the certificate
+// before it is timed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <omp.h>
@@ -37,6 +40,7 @@
 #include "fista_steps.h"
 #include "input_formats.h"
 #include "min_degree_peeling.h"
+#include "parallel_peeling.h"
 #include "parallel_core.h"
 #include "serial_core.h"
 #include "simple_graph.h"
@@ -57,7 +61,10 @@ struct bench_graph {
 adjacency_list load(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
-    loaded_graph input = load_graph(fd, read_options{});
+    read_options options;
+    options.threads = omp_get_max_threads();
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bin") == 0) options.format = input_format::bin32;
+    loaded_graph input = load_graph(fd, options);
     ::close(fd);
     return adjacency_list_from(input.graph);
 }
@@ -112,7 +119,17 @@ void register_graph(const std::shared_ptr<bench_graph>& g, bool with_boost) {
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((prefix + "peel").c_str(), [g](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(peel_min_degree(g->graph));
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The peeling densest runs, on 1 thread and on all (OMP_NUM_THREADS).
+    benchmark::RegisterBenchmark((prefix + "peel_levels").c_str(), [g](benchmark::State& state) {
+        parallel_peeling_settings settings;
+        settings.threads = static_cast<int>(state.range(0));
+        parallel_peeling_outcome outcome;
+        for (auto _ : state) benchmark::DoNotOptimize(outcome = peel_in_parallel(g->graph, settings));
+        state.counters["levels"] = static_cast<double>(outcome.levels);
+        state.counters["parallel_steps"] = static_cast<double>(outcome.parallel_steps);
+        state.counters["tail_k"] = static_cast<double>(outcome.tail_k);
+    })->Arg(1)->Arg(omp_get_max_threads())->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark((prefix + "extract_core").c_str(), [g](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(extract_core(g->graph, g->core_number, g->core.k));
     })->Unit(benchmark::kMillisecond);
