@@ -194,7 +194,10 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     for (int64_t u = 0; u < n; ++u) deg[static_cast<size_t>(u)] = static_cast<int32_t>(s.offsets[u + 1] - s.offsets[u]);
 
     std::vector<int32_t> left, kept;  // the vertices not yet scheduled, and the next such list
+    // The densest k-core met: best_k (its edges, its vertices), unless the
+    // remainder's peeling meets a denser set.
     int64_t best_edges = 0, best_vertices = 1, best_k = 0;
+    bool best_from_tail = false;
     int32_t level = -1;  // the last level removed
     for (bool first = true;; first = false) {
         // 1.
@@ -237,6 +240,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                 peel.core_edges.push_back(tail.core_edges[j]);
             }
             if (denser(tail.best, density_fraction{best_edges, best_vertices})) {
+                best_from_tail = true;
                 peel.best_edges = tail.best_edges;
                 peel.best = tail.best;
                 peel.best_set = std::move(tail.best_set);
@@ -259,7 +263,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         }
     }
     peel.max_core = static_cast<int32_t>(peel.core_vertices.size()) - 1;
-    if (peel.best_set.empty()) {
+    if (!best_from_tail) {
         peel.best_edges = best_edges;
         peel.best = reduced(best_edges, best_vertices);
         peel.best_set.reserve(static_cast<size_t>(best_vertices));
