@@ -4,24 +4,37 @@
 // bytes after the last member are padding; anything else after it, data
 // that ends inside a member, or data that is not deflate raises
 // std::runtime_error with the reason.
+//
+// Two inflaters may be built in: ISA-L's igzip (libisal-dev), the faster
+// one (bench/README.md, "Reading"), and zlib; each is optional at
+// configure time, and the fastest one built is the default.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
+
+enum class inflater_kind { isal, zlib };
+
+// The inflaters this build holds, the default (fastest) first.
+const std::vector<inflater_kind>& built_inflaters();
+const char* inflater_name(inflater_kind kind);
 
 class gzip_stream {
 public:
     // `pull` fills up to `capacity` bytes of compressed input and returns
-    // how many, 0 at its end.
+    // how many, 0 at its end; what it throws goes through read.
     using pull_function = std::function<size_t(char* out, size_t capacity)>;
-    explicit gzip_stream(pull_function pull);
+    explicit gzip_stream(pull_function pull, inflater_kind kind = built_inflaters().front());
     ~gzip_stream();
     gzip_stream(const gzip_stream&) = delete;
     gzip_stream& operator=(const gzip_stream&) = delete;
 
-    // Fills `out` with up to `want` inflated bytes; fewer only at the end,
-    // 0 once the data is over (and checked).
+    // Fills `out` with up to `want` inflated bytes and returns how many:
+    // fewer only at the end of the data (then 0 once it is over, and
+    // checked) or when a fault comes after some of them, which the next
+    // call raises. So every byte before a fault is delivered first.
     size_t read(char* out, size_t want);
 
 private:

@@ -3,6 +3,8 @@
 // that a regular file held still.
 #include "input_bytes.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <stdexcept>
 
 #include "gzip_stream.h"
+#include "inflate_ahead.h"
 
 namespace {
 
@@ -47,6 +50,20 @@ size_t pread_fully(int fd, char* out, size_t want, uint64_t offset) {
     return done;
 }
 
+// Waits until `fd` can be read or `wake_fd` is signalled; false for the
+// latter.
+bool wait_readable(int fd, int wake_fd) {
+    pollfd watched[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    for (;;) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            fail_read();
+        }
+        if (watched[1].revents != 0) return false;
+        if (watched[0].revents != 0) return true;
+    }
+}
+
 }  // namespace
 
 bool has_gzip_magic(const char* data, size_t size) {
@@ -71,11 +88,40 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
         peeked_.assign(magic, got);
     }
     if (inflate_gzip && has_gzip_magic(magic, got)) {
-        inflater_.reset(new gzip_stream([this](char* out, size_t capacity) { return read_stream(out, capacity); }));
+        std::unique_ptr<gzip_stream> stream(
+            new gzip_stream([this](char* out, size_t capacity) { return read_stream(out, capacity); }));
+        std::function<void()> interrupt;
+        if (!regular_) {
+            // A pipe may hold still for ever; a positioned read never does.
+            wake_fd_ = ::eventfd(0, EFD_CLOEXEC);
+            if (wake_fd_ < 0) fail_read();
+            interrupt = [this] {
+                const uint64_t one = 1;
+                if (::write(wake_fd_, &one, sizeof one) < 0) return;
+            };
+        }
+        inflater_.reset(new inflate_ahead(std::move(stream), std::move(interrupt)));
     }
 }
 
-input_source::~input_source() = default;
+input_source::~input_source() {
+    inflater_.reset();  // joins the inflating thread before anything it reads goes
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+size_t input_source::read_pipe(char* out, size_t want) {
+    if (wake_fd_ < 0) return read_fully(fd_, out, want);
+    size_t done = 0;
+    while (done < want) {
+        // Stopped: the reader is gone, and what this returns is never read.
+        if (!wait_readable(fd_, wake_fd_)) return done;
+        const ssize_t got = ::read(fd_, out + done, std::min(want - done, max_read));
+        if (got > 0) done += static_cast<size_t>(got);
+        else if (got == 0) break;
+        else if (errno != EINTR) fail_read();
+    }
+    return done;
+}
 
 size_t input_source::read_stream(char* out, size_t want) {
     size_t done = 0;
@@ -91,7 +137,7 @@ size_t input_source::read_stream(char* out, size_t want) {
         offset_ += got;
         return done + got;
     }
-    return done + read_fully(fd_, out + done, want - done);
+    return done + read_pipe(out + done, want - done);
 }
 
 void input_source::read_at(char* out, size_t want, uint64_t offset) const {

@@ -1,7 +1,8 @@
 // The bytes of `densest`'s input, as they come: a regular file is read with
 // positioned reads on several threads at once, anything else (a pipe, a
-// terminal) as a stream, and gzip data is inflated as a stream. Nothing
-// holds the whole input: the readers take it a batch at a time.
+// terminal) as a stream, and gzip data is inflated as a stream, ahead of
+// the reader on a thread of its own (inflate_ahead.h). Nothing holds the
+// whole input: the readers take it a batch at a time.
 //
 // A regular file must hold still while it is read: its size and
 // modification time are compared before and after, and bytes read while
@@ -18,7 +19,7 @@
 #include <memory>
 #include <string>
 
-class gzip_stream;
+class inflate_ahead;
 
 class input_source {
 public:
@@ -58,6 +59,7 @@ public:
 
 private:
     size_t read_stream(char* out, size_t want);
+    size_t read_pipe(char* out, size_t want);
 
     int fd_;
     bool regular_ = false;
@@ -67,8 +69,10 @@ private:
     uint64_t offset_ = 0;  // of the next byte of a random-access file
     std::string peeked_;   // bytes read from a stream to look for the magic
     size_t peeked_used_ = 0;
-    std::unique_ptr<gzip_stream> inflater_;
     std::function<void()> after_read_;
+    // Signalled to wake the inflating thread from a blocked pipe read.
+    int wake_fd_ = -1;
+    std::unique_ptr<inflate_ahead> inflater_;  // last: its thread reads the members above
 };
 
 // Whether `data` starts with the two gzip magic bytes.
