@@ -43,6 +43,7 @@ void inflate_ahead::run() {
             }
         }
         std::exception_ptr fault;
+        c.size = 0;  // a reused chunk holds old text
         try {
             if (!c.bytes) c.bytes.reset(new char[chunk_bytes]);
             c.size = stream_->read(c.bytes.get(), chunk_bytes);

@@ -89,7 +89,7 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
     }
     if (inflate_gzip && has_gzip_magic(magic, got)) {
         std::unique_ptr<gzip_stream> stream(
-            new gzip_stream([this](char* out, size_t capacity) { return read_stream(out, capacity); }));
+            new gzip_stream([this](char* out, size_t capacity) { return pull_compressed(out, capacity); }));
         std::function<void()> interrupt;
         if (!regular_) {
             // A pipe may hold still for ever; a positioned read never does.
@@ -109,18 +109,27 @@ input_source::~input_source() {
     if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-size_t input_source::read_pipe(char* out, size_t want) {
-    if (wake_fd_ < 0) return read_fully(fd_, out, want);
-    size_t done = 0;
-    while (done < want) {
-        // Stopped: the reader is gone, and what this returns is never read.
-        if (!wait_readable(fd_, wake_fd_)) return done;
-        const ssize_t got = ::read(fd_, out + done, std::min(want - done, max_read));
-        if (got > 0) done += static_cast<size_t>(got);
-        else if (got == 0) break;
-        else if (errno != EINTR) fail_read();
+size_t input_source::pull_compressed(char* out, size_t capacity) {
+    if (peeked_used_ < peeked_.size()) {
+        const size_t n = std::min(capacity, peeked_.size() - peeked_used_);
+        std::memcpy(out, peeked_.data() + peeked_used_, n);
+        peeked_used_ += n;
+        return n;
     }
-    return done;
+    if (regular_) {
+        const size_t got = pread_fully(fd_, out, capacity, offset_);
+        offset_ += got;
+        return got;
+    }
+    // A pipe: what it holds now (the inflater asks again), so that text is
+    // inflated as soon as its bytes come.
+    for (;;) {
+        // Stopped: the reader is gone, and what this returns is never read.
+        if (!wait_readable(fd_, wake_fd_)) return 0;
+        const ssize_t got = ::read(fd_, out, std::min(capacity, max_read));
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) fail_read();
+    }
 }
 
 size_t input_source::read_stream(char* out, size_t want) {
@@ -131,13 +140,7 @@ size_t input_source::read_stream(char* out, size_t want) {
         peeked_used_ += done;
     }
     if (done == want) return done;
-    if (regular_) {
-        // A compressed regular file, read in order.
-        const size_t got = pread_fully(fd_, out + done, want - done, offset_);
-        offset_ += got;
-        return done + got;
-    }
-    return done + read_pipe(out + done, want - done);
+    return done + read_fully(fd_, out + done, want - done);
 }
 
 void input_source::read_at(char* out, size_t want, uint64_t offset) const {

@@ -59,7 +59,9 @@ public:
 
 private:
     size_t read_stream(char* out, size_t want);
-    size_t read_pipe(char* out, size_t want);
+    // The compressed bytes, for the inflating thread: fewer than
+    // `capacity` whenever a pipe holds fewer.
+    size_t pull_compressed(char* out, size_t capacity);
 
     int fd_;
     bool regular_ = false;
