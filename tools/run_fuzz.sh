@@ -7,6 +7,9 @@
 #                        (seeds in tests/fuzz/corpus)
 #   fuzz_densest_input   densest's format reader, every format, plain and
 #                        gzip (seeds in tests/fuzz/densest_corpus)
+#   fuzz_gzip_stream     the streamed gzip reader, ISA-L's inflater against
+#                        zlib's (seeds in tests/fuzz/gzip_corpus; built
+#                        when ISA-L is found)
 # Exits non-zero on any crash, leak, timeout or sanitizer report.
 #
 #   tools/run_fuzz.sh [SECONDS [LIBFUZZER_FLAGS...]]
@@ -45,7 +48,9 @@ if ! command -v clang++ >/dev/null ||
 fi
 rm -rf "$probe"
 
-read -ra targets <<<"${FUZZ_TARGETS:-fuzz_input fuzz_densest_input}"
+default_targets="fuzz_input fuzz_densest_input"
+[ -e /usr/include/isa-l/igzip_lib.h ] && default_targets+=" fuzz_gzip_stream"
+read -ra targets <<<"${FUZZ_TARGETS:-$default_targets}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDSG_BUILD_FUZZ=ON -DDSG_SANITIZE=ON -DDSG_BUILD_TESTS=OFF -DDSG_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
@@ -54,14 +59,17 @@ for target in "${targets[@]}"; do
     case "$target" in
         fuzz_input) seeds=corpus dict=input.dict ;;
         fuzz_densest_input) seeds=densest_corpus dict=densest_input.dict ;;
+        fuzz_gzip_stream) seeds=gzip_corpus dict= ;;
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
+    dict_flag=()
+    [ -n "$dict" ] && dict_flag=(-dict="$root/tests/fuzz/$dict")
     work=$(mktemp -d "${TMPDIR:-/tmp}/$target.XXXXXX")
     cp -R "$root/tests/fuzz/$seeds" "$work/corpus"
     status=0
     (cd "$work" && "$build/tests/fuzz/$target" \
         -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-        -dict="$root/tests/fuzz/$dict" -artifact_prefix="$work/" "$@" "$work/corpus") || status=$?
+        "${dict_flag[@]}" -artifact_prefix="$work/" "$@" "$work/corpus") || status=$?
     if [ "$status" -ne 0 ]; then
         echo "$target failed (status $status); the reproducer and logs are kept in $work" >&2
         ls "$work" >&2
