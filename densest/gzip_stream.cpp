@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "member_inflater.h"
 
@@ -95,6 +96,7 @@ struct gzip_stream::state {
                                                             std::min(want - produced, max_step));
             begin += step.consumed;
             produced += step.produced;
+            if (step.fault != nullptr) throw std::runtime_error(std::string("the gzip data is corrupt (") + step.fault + ")");
             if (step.member_end) {
                 after_member();
             } else if (step.consumed == 0 && step.produced == 0) {

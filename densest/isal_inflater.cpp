@@ -29,11 +29,14 @@ constexpr size_t max_header = size_t{1} << 20;
 // `h` holds only part of it; a bad header raises the fault.
 size_t header_length(const std::string& h) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(h[k]); };
-    if (h.size() < 10) return 0;
-    if (byte(0) != 0x1f || byte(1) != 0x8b) fail_corrupt("incorrect header check");
-    if (byte(2) != 8) fail_corrupt("unknown compression method");
+    // Each fixed byte is checked as soon as it is there, as zlib does, so
+    // that a header cut short after a bad one fails for that byte.
+    const size_t n = h.size();
+    if ((n > 0 && byte(0) != 0x1f) || (n > 1 && byte(1) != 0x8b)) fail_corrupt("incorrect header check");
+    if (n > 2 && byte(2) != 8) fail_corrupt("unknown compression method");
+    if (n > 3 && (byte(3) & 0xe0) != 0) fail_corrupt("unknown header flags set");
+    if (n < 10) return 0;
     const unsigned flags = byte(3);
-    if ((flags & 0xe0) != 0) fail_corrupt("unknown header flags set");
     size_t at = 10;
     if ((flags & 0x04) != 0) {  // FEXTRA: a length, then the bytes
         if (h.size() < at + 2) return 0;
@@ -109,7 +112,7 @@ public:
         const int status = isal_inflate(&s);
         progress.consumed += in_size - s.avail_in;
         progress.produced = out_size - s.avail_out;
-        if (status < 0) throw std::runtime_error(std::string("the gzip data is corrupt (") + reason(status) + ")");
+        if (status < 0) progress.fault = reason(status);
         progress.member_end = s.block_state == ISAL_BLOCK_FINISH;
         return progress;
     }

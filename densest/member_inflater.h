@@ -8,9 +8,10 @@
 #include <memory>
 
 struct inflate_progress {
-    size_t consumed = 0;      // input bytes taken
-    size_t produced = 0;      // text bytes written
-    bool member_end = false;  // the member's trailer was read and matched
+    size_t consumed = 0;           // input bytes taken
+    size_t produced = 0;           // text bytes written, before a fault too
+    bool member_end = false;       // the member's trailer was read and matched
+    const char* fault = nullptr;   // why the data is corrupt, if it is
 };
 
 class member_inflater {
@@ -19,9 +20,9 @@ public:
     // Ready for a new member, starting at its header.
     virtual void restart() = 0;
     // Inflates from [in, in + in_size) into [out, out + out_size) (both at
-    // most 2^30 bytes); corrupt data raises std::runtime_error ("the gzip
-    // data is corrupt (REASON)"). At the end of a member, the bytes after
-    // its trailer are not consumed.
+    // most 2^30 bytes); on corrupt data, says why in `fault` (valid until
+    // the next call), with the text written before it. At the end of a
+    // member, the bytes after its trailer are not consumed.
     virtual inflate_progress inflate(const unsigned char* in, size_t in_size, char* out, size_t out_size) = 0;
 };
 

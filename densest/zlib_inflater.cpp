@@ -4,7 +4,6 @@
 
 #include <new>
 #include <stdexcept>
-#include <string>
 
 #include "member_inflater.h"
 
@@ -36,8 +35,8 @@ public:
         // Z_BUF_ERROR only says that no progress was possible.
         if (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR) return progress;
         if (status == Z_MEM_ERROR) throw std::bad_alloc();
-        throw std::runtime_error(std::string("the gzip data is corrupt (") +
-                                 (zs_.msg != nullptr ? zs_.msg : "unknown error") + ")");
+        progress.fault = zs_.msg != nullptr ? zs_.msg : "unknown error";
+        return progress;
     }
 
 private:

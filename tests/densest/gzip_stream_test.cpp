@@ -117,7 +117,11 @@ std::vector<stream_case> stream_cases() {
         {"CutInTheTrailer", one.substr(0, one.size() - 3), "", truncated},
         {"UnknownMethod", std::string("\x1f\x8b\x07\x00\x00\x00\x00\x00\x00\x03rest", 14), "",
          corrupt_prefix + "unknown compression method)"},
-        {"WrongCrc", bad_crc, "", corrupt_prefix + "incorrect data check)"},
+        {"UnknownMethodInAShortHeader", std::string("\x1f\x8b\x22\x03", 4), "",
+         corrupt_prefix + "unknown compression method)"},
+        {"ReservedFlag", std::string("\x1f\x8b\x08\x20", 4) + one.substr(4), "",
+         corrupt_prefix + "unknown header flags set)"},
+        {"WrongCrc", bad_crc, a, corrupt_prefix + "incorrect data check)"},
         {"ReservedBlockType", bad_deflate, "", corrupt_prefix},
         {"SecondMemberCorrupt", one + bad_deflate, a, corrupt_prefix},
     };

@@ -1,10 +1,12 @@
 // libFuzzer target: arbitrary bytes through the streamed gzip reader with
 // each of its inflaters, ISA-L's igzip (the default where it is built) and
 // zlib, which must agree: the same text when the data is taken, and
-// otherwise a fault of the same kind (the same message for a truncation or
-// bytes after the end, "the gzip data is corrupt (...)" for both, whatever
-// the reason each library gives), the text delivered before it by each a
-// prefix of the other's.
+// otherwise a fault of the same kind (the same message for bytes after the
+// end; for data that is corrupt or ends early, either of those two, whatever
+// the reason each library gives: zlib checks a trailer's CRC before its
+// length is there, ISA-L reads the trailer whole, so a member cut inside a
+// trailer whose CRC is wrong is corrupt to one and cut short to the
+// other), the text delivered before it by each a prefix of the other's.
 //
 // The first byte sets the size of the compressed pieces the reader is
 // given (its six low bits + 1; bit 6: all at once), the second the size of
@@ -50,7 +52,9 @@ outcome inflate_with(inflater_kind kind, const std::string& packed, size_t piece
     return got;
 }
 
-bool corrupt(const std::string& error) { return error.rfind("the gzip data is corrupt (", 0) == 0; }
+bool bad_data(const std::string& error) {
+    return error.rfind("the gzip data is corrupt (", 0) == 0 || error == "the gzip data ends early (truncated file?)";
+}
 
 }  // namespace
 
@@ -67,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(first.text == second.text);
         return 0;
     }
-    check(first.error == second.error || (corrupt(first.error) && corrupt(second.error)));
+    check(first.error == second.error || (bad_data(first.error) && bad_data(second.error)));
     const size_t common = std::min(first.text.size(), second.text.size());
     check(first.text.compare(0, common, second.text, 0, common) == 0);
     return 0;
