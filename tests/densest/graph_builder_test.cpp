@@ -1,0 +1,134 @@
+// The graph builder against a straightforward one (a std::set a vertex):
+// the same sorted lists without repeats or self-loops, and the same counts
+// of what was dropped, whatever the thread count and however the records
+// are cut into chunks. The cases hold lists of every length class the
+// builder sorts differently (a few entries, hundreds, a hub adjacent to
+// most vertices, with and without repeats) and ids up to the top of the
+// vertex range, so that every digit of a list sort is exercised.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "graph_builder.h"
+
+namespace {
+
+struct expected_graph {
+    std::vector<int64_t> offsets;
+    std::vector<int32_t> neighbours;
+    int64_t self_loops = 0;
+    int64_t repeated_pairs = 0;
+};
+
+expected_graph straightforward_build(int64_t n, const std::vector<int32_t>& raw) {
+    std::vector<std::set<int32_t>> lists(static_cast<size_t>(n));
+    expected_graph g;
+    int64_t records = 0;
+    for (size_t r = 0; r + 1 < raw.size(); r += 2) {
+        const int32_t u = raw[r];
+        const int32_t v = raw[r + 1];
+        if (u == v) {
+            ++g.self_loops;
+            continue;
+        }
+        ++records;
+        lists[static_cast<size_t>(u)].insert(v);
+        lists[static_cast<size_t>(v)].insert(u);
+    }
+    g.offsets.push_back(0);
+    for (const std::set<int32_t>& list : lists) {
+        g.neighbours.insert(g.neighbours.end(), list.begin(), list.end());
+        g.offsets.push_back(static_cast<int64_t>(g.neighbours.size()));
+    }
+    g.repeated_pairs = records - static_cast<int64_t>(g.neighbours.size()) / 2;
+    return g;
+}
+
+// The records cut into chunks of `pairs_per_chunk` pairs (0: one chunk).
+stored_records chunked(const std::vector<int32_t>& raw, size_t pairs_per_chunk) {
+    stored_records records;
+    const size_t step = pairs_per_chunk == 0 ? raw.size() : 2 * pairs_per_chunk;
+    for (size_t at = 0; at < raw.size(); at += step)
+        records.chunks.emplace_back(raw.begin() + static_cast<std::ptrdiff_t>(at),
+                                    raw.begin() + static_cast<std::ptrdiff_t>(std::min(raw.size(), at + step)));
+    return records;
+}
+
+struct builder_case {
+    std::string name;
+    int64_t n;
+    std::vector<int32_t> raw;
+};
+
+std::vector<builder_case> builder_cases() {
+    std::vector<builder_case> cases;
+    // 0 - 1 - 2 and a loop on 3; 4 isolated; the pair 0 1 three times.
+    //   0 --- 1 --- 2    3 (loop)    4
+    cases.push_back({"Tiny", 5, {0, 1, 1, 0, 1, 2, 3, 3, 0, 1}});
+    cases.push_back({"NoRecords", 3, {}});
+    std::mt19937_64 random(7);
+    {
+        // Random pairs among few vertices: lists of hundreds, many repeats.
+        std::vector<int32_t> raw;
+        for (int k = 0; k < 40000; ++k) {
+            raw.push_back(static_cast<int32_t>(random() % 300));
+            raw.push_back(static_cast<int32_t>(random() % 300));
+        }
+        cases.push_back({"HundredsPerList", 300, raw});
+    }
+    {
+        // A hub joined to most of 2^21 + 5 vertices, each spoke twice, in
+        // both orders; ids up to the last vertex (more than 16 bits).
+        const int32_t n = (1 << 21) + 5;
+        std::vector<int32_t> raw;
+        for (int32_t v = n - 1; v > 0; v -= 1 + static_cast<int32_t>(random() % 3)) {
+            raw.insert(raw.end(), {0, v});
+            raw.insert(raw.end(), {v, 0});
+        }
+        // And short random lists around it.
+        for (int k = 0; k < 200000; ++k) {
+            raw.push_back(static_cast<int32_t>(random() % n));
+            raw.push_back(static_cast<int32_t>(random() % n));
+        }
+        cases.push_back({"HubOverManyShortLists", n, raw});
+    }
+    {
+        // Skewed degrees (half of all ends on 64 vertices), lists of every
+        // length from 1 to tens of thousands.
+        std::vector<int32_t> raw;
+        const int32_t n = 100000;
+        for (int k = 0; k < 300000; ++k) {
+            const bool hub = random() % 2 == 0;
+            raw.push_back(hub ? static_cast<int32_t>(random() % 64) : static_cast<int32_t>(random() % n));
+            raw.push_back(static_cast<int32_t>(random() % n));
+        }
+        cases.push_back({"SkewedDegrees", n, raw});
+    }
+    return cases;
+}
+
+TEST(GraphBuilderTest, SameGraphAsAStraightforwardBuild) {
+    for (const builder_case& c : builder_cases()) {
+        SCOPED_TRACE(c.name);
+        const expected_graph expected = straightforward_build(c.n, c.raw);
+        for (const int threads : {1, 2, 3, 16})
+            for (const size_t pairs_per_chunk : {size_t{0}, size_t{1}, size_t{977}}) {
+                if (pairs_per_chunk == 1 && c.raw.size() > 100000) continue;  // a chunk a pair: slow, and shown by the small cases
+                SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(pairs_per_chunk) + " pairs a chunk");
+                stored_records records = chunked(c.raw, pairs_per_chunk);
+                simplification dropped;
+                const simple_graph got = build_simple_graph(c.n, records, threads, dropped);
+                EXPECT_EQ(got.offsets, expected.offsets);
+                EXPECT_EQ(got.neighbours, expected.neighbours);
+                EXPECT_EQ(dropped.self_loops, expected.self_loops);
+                EXPECT_EQ(dropped.repeated_pairs, expected.repeated_pairs);
+                EXPECT_TRUE(records.chunks.empty()) << "the records are released";
+            }
+    }
+}
+
+}  // namespace
