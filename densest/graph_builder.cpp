@@ -25,22 +25,13 @@ void release_tail(std::vector<int32_t>& values) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-std::string count_text(uint64_t count, const char* what) { return std::to_string(count) + " " + what; }
-
-}  // namespace
-
-simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped) {
+// Calls visit(u, v) for every record (u, v) that is no self-loop, chunks
+// shared among `team` threads; returns the self-loops.
+template <class Visit>
+int64_t for_each_pair(const record_chunks& records, int team, Visit visit) {
     const size_t chunks = records.count();
-    const int chunk_team = threads_for_work(chunks, 1, threads);
-    simple_graph graph;
-    check_memory(8 * (static_cast<uint64_t>(n) + 1), "the list offsets of " + count_text(static_cast<uint64_t>(n), "vertices"));
-    // Both arrays are written at random: huge pages, fewer faults and misses.
-    graph.offsets = make_huge_page_vector<int64_t>(static_cast<size_t>(n) + 1);
-    int64_t* offsets = graph.offsets.data();
-
-    // 1. Entries of each list, into offsets[u + 1].
     int64_t loops = 0;
-#pragma omp parallel num_threads(chunk_team) reduction(+ : loops)
+#pragma omp parallel num_threads(team) reduction(+ : loops)
     {
         std::vector<int32_t> scratch;
 #pragma omp for schedule(dynamic, 1)
@@ -50,15 +41,31 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
             for (size_t r = 0; r < pairs; ++r) {
                 const int32_t u = p[2 * r];
                 const int32_t v = p[2 * r + 1];
-                if (u == v) {
-                    ++loops;
-                    continue;
-                }
-                fetch_add(&offsets[u + 1], 1);
-                fetch_add(&offsets[v + 1], 1);
+                if (u == v) ++loops;
+                else visit(u, v);
             }
         }
     }
+    return loops;
+}
+
+std::string count_text(uint64_t count, const char* what) { return std::to_string(count) + " " + what; }
+
+}  // namespace
+
+simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped) {
+    const int chunk_team = threads_for_work(records.count(), 1, threads);
+    simple_graph graph;
+    check_memory(8 * (static_cast<uint64_t>(n) + 1), "the list offsets of " + count_text(static_cast<uint64_t>(n), "vertices"));
+    // Both arrays are written at random: huge pages, fewer faults and misses.
+    graph.offsets = make_huge_page_vector<int64_t>(static_cast<size_t>(n) + 1);
+    int64_t* offsets = graph.offsets.data();
+
+    // 1. Entries of each list, into offsets[u + 1].
+    const int64_t loops = for_each_pair(records, chunk_team, [offsets](int32_t u, int32_t v) {
+        fetch_add(&offsets[u + 1], 1);
+        fetch_add(&offsets[v + 1], 1);
+    });
     // 2. Where each list starts.
     inclusive_prefix_sum(offsets, graph.offsets.size(), threads);
     const int64_t arcs = offsets[n];
@@ -69,22 +76,10 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
 
     // 3. Every record into both lists; offsets[u] is u's cursor and ends
     //    where u + 1's list starts.
-#pragma omp parallel num_threads(chunk_team)
-    {
-        std::vector<int32_t> scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t k = 0; k < chunks; ++k) {
-            size_t pairs = 0;
-            const int32_t* p = records.pairs_of(k, scratch, pairs);
-            for (size_t r = 0; r < pairs; ++r) {
-                const int32_t u = p[2 * r];
-                const int32_t v = p[2 * r + 1];
-                if (u == v) continue;
-                neighbours[fetch_add(&offsets[u], 1)] = v;
-                neighbours[fetch_add(&offsets[v], 1)] = u;
-            }
-        }
-    }
+    for_each_pair(records, chunk_team, [offsets, neighbours](int32_t u, int32_t v) {
+        neighbours[fetch_add(&offsets[u], 1)] = v;
+        neighbours[fetch_add(&offsets[v], 1)] = u;
+    });
     records.release();
     std::memmove(offsets + 1, offsets, static_cast<size_t>(n) * sizeof(int64_t));
     offsets[0] = 0;
