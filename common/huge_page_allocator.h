@@ -46,9 +46,10 @@ bool operator!=(const huge_page_allocator<T>&, const huge_page_allocator<U>&) {
 
 // Gives a plain vector of `count` value-initialised elements whose storage is
 // advised for huge pages before it is first touched, for vectors whose type
-// is fixed by an interface.
-template <class T>
-std::vector<T> make_huge_page_vector(size_t count) {
+// is fixed by an interface. touch(storage, bytes) runs before the elements
+// are initialised (to fault the pages in on several threads, say).
+template <class T, class Touch>
+std::vector<T> make_huge_page_vector(size_t count, Touch touch) {
     std::vector<T> v;
     v.reserve(count);
     constexpr size_t huge_page = huge_page_allocator<T>::huge_page;
@@ -59,6 +60,12 @@ std::vector<T> make_huge_page_vector(size_t count) {
         const uintptr_t end = (first + bytes) & ~(huge_page - 1);
         if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+    touch(static_cast<void*>(v.data()), bytes);
     v.resize(count);
     return v;
+}
+
+template <class T>
+std::vector<T> make_huge_page_vector(size_t count) {
+    return make_huge_page_vector<T>(count, [](void*, size_t) {});
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "huge_page_allocator.h"
+#include "list_sort.h"
 #include "memory_check.h"
 #include "parallel_steps.h"
 
@@ -49,6 +50,12 @@ int64_t for_each_pair(const record_chunks& records, int team, Visit visit) {
     return loops;
 }
 
+// make_huge_page_vector with its pages faulted in on `threads` threads.
+template <class T>
+std::vector<T> populated_vector(size_t count, int threads) {
+    return make_huge_page_vector<T>(count, [threads](void* data, size_t bytes) { populate_pages(data, bytes, threads); });
+}
+
 std::string count_text(uint64_t count, const char* what) { return std::to_string(count) + " " + what; }
 
 }  // namespace
@@ -58,7 +65,7 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
     simple_graph graph;
     check_memory(8 * (static_cast<uint64_t>(n) + 1), "the list offsets of " + count_text(static_cast<uint64_t>(n), "vertices"));
     // Both arrays are written at random: huge pages, fewer faults and misses.
-    graph.offsets = make_huge_page_vector<int64_t>(static_cast<size_t>(n) + 1);
+    graph.offsets = populated_vector<int64_t>(static_cast<size_t>(n) + 1, threads);
     int64_t* offsets = graph.offsets.data();
 
     // 1. Entries of each list, into offsets[u + 1].
@@ -71,7 +78,7 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
     const int64_t arcs = offsets[n];
     check_memory(4 * static_cast<uint64_t>(arcs) + 8 * (static_cast<uint64_t>(n) + 1),
                  "the lists of " + count_text(static_cast<uint64_t>(arcs / 2), "edges"));
-    graph.neighbours = make_huge_page_vector<int32_t>(static_cast<size_t>(arcs));
+    graph.neighbours = populated_vector<int32_t>(static_cast<size_t>(arcs), threads);
     int32_t* neighbours = graph.neighbours.data();
 
     // 3. Every record into both lists; offsets[u] is u's cursor and ends
@@ -93,22 +100,22 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
         const int64_t target = static_cast<int64_t>(static_cast<double>(arcs) * static_cast<double>(r) / static_cast<double>(ranges));
         first_vertex[r] = r == ranges ? n : std::lower_bound(offsets, offsets + n, target) - offsets;
     }
-    std::vector<int64_t> kept = make_huge_page_vector<int64_t>(static_cast<size_t>(n) + 1);
+    std::vector<int64_t> kept = populated_vector<int64_t>(static_cast<size_t>(n) + 1, threads);
     std::vector<int64_t> range_length(ranges, 0);
-#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
-    for (size_t r = 0; r < ranges; ++r) {
-        int64_t write = offsets[first_vertex[r]];
-        for (int64_t u = first_vertex[r]; u < first_vertex[r + 1]; ++u) {
-            int32_t* begin = neighbours + offsets[u];
-            int32_t* end = neighbours + offsets[u + 1];
-            std::sort(begin, end);
-            end = std::unique(begin, end);
-            const int64_t length = end - begin;
-            if (begin != neighbours + write) std::memmove(neighbours + write, begin, static_cast<size_t>(length) * 4);
-            write += length;
-            kept[static_cast<size_t>(u) + 1] = length;
+#pragma omp parallel num_threads(team)
+    {
+        list_sorter sorter(static_cast<int32_t>(std::max<int64_t>(n - 1, 0)));
+#pragma omp for schedule(dynamic, 1)
+        for (size_t r = 0; r < ranges; ++r) {
+            int64_t write = offsets[first_vertex[r]];
+            for (int64_t u = first_vertex[r]; u < first_vertex[r + 1]; ++u) {
+                const int64_t length = static_cast<int64_t>(
+                    sorter.sort_unique(neighbours + offsets[u], neighbours + offsets[u + 1], neighbours + write));
+                write += length;
+                kept[static_cast<size_t>(u) + 1] = length;
+            }
+            range_length[r] = write - offsets[first_vertex[r]];
         }
-        range_length[r] = write - offsets[first_vertex[r]];
     }
     // 5. The ranges together, in order (each moves towards the front).
     int64_t write = 0;

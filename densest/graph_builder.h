@@ -2,13 +2,16 @@
 // on all threads: self-loops and repeated pairs dropped and counted, every
 // list ascending.
 //
+// The large arrays have their pages faulted in on all threads before they
+// are first written.
+//
 //   1. count each vertex's entries (both ends of every record that is no
 //      self-loop) with atomic increments;
 //   2. prefix sums give where each list starts;
 //   3. put every record in both lists, each end taking the next slot of its
 //      list (an atomic increment again); the records are released;
-//   4. sort each list and drop its repeats, range by range of vertices,
-//      each range packed to its own start;
+//   4. sort each list and drop its repeats (by its length: list_sort.h),
+//      range by range of vertices, each range packed to its own start;
 //   5. move the ranges together in order and release the memory the
 //      repeats held.
 // A pair repeated k times leaves k - 1 repeats in both lists, so the

@@ -2,6 +2,28 @@
 // summed in order, and each thread adds the total before its piece.
 #include "parallel_steps.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
+void populate_pages(void* data, size_t bytes, int threads) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t slice = uintptr_t{2} << 20;  // a huge page
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + slice - 1) & ~(slice - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(slice - 1);
+    if (end <= begin) return;
+    const size_t slices = static_cast<size_t>((end - begin) / slice);
+    // Whole slices only (madvise takes page-aligned ranges); the partial
+    // ends fault in as usual.
+#pragma omp parallel for num_threads(threads_for_work(slices, 8, threads)) schedule(static)
+    for (size_t k = 0; k < slices; ++k) ::madvise(reinterpret_cast<void*>(begin + k * slice), slice, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+    (void)threads;
+#endif
+}
+
 void inclusive_prefix_sum(int64_t* a, size_t size, int threads) {
     const int team = threads_for_work(size, size_t{1} << 18, threads);
     if (team <= 1) {

@@ -17,6 +17,11 @@ inline int threads_for_work(size_t work, size_t grain, int threads) {
     return static_cast<int>(std::min<size_t>(useful, static_cast<size_t>(std::max(threads, 1))));
 }
 
+// Faults in the pages of [data, data + bytes) on up to `threads` threads,
+// each a slice, so that the kernel zeroes fresh pages in parallel (the
+// contents are left as they are). Without kernel support, nothing.
+void populate_pages(void* data, size_t bytes, int threads);
+
 // a[i] becomes a[0] + ... + a[i].
 void inclusive_prefix_sum(int64_t* a, size_t size, int threads);
 

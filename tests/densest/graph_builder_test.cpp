@@ -4,9 +4,11 @@
 // are cut into chunks. The cases hold lists of every length class the
 // builder sorts differently (a few entries, hundreds, a hub adjacent to
 // most vertices, with and without repeats) and ids up to the top of the
-// vertex range, so that every digit of a list sort is exercised.
+// vertex range, so that every digit of a list sort is exercised. And the
+// list sort alone at the lengths where it changes its way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "graph_builder.h"
+#include "list_sort.h"
 
 namespace {
 
@@ -128,6 +131,38 @@ TEST(GraphBuilderTest, SameGraphAsAStraightforwardBuild) {
                 EXPECT_EQ(dropped.repeated_pairs, expected.repeated_pairs);
                 EXPECT_TRUE(records.chunks.empty()) << "the records are released";
             }
+    }
+}
+
+// One list at each side of every length where the sort changes its way,
+// values from a narrow or a full range (one, two and three radix digits),
+// few or many repeats, written back over the list or before it.
+TEST(ListSortTest, EveryLengthClassAgainstSortAndUnique) {
+    const size_t lengths[] = {0, 1, 2, list_sorter::insertion_below - 1, list_sorter::insertion_below,
+                              list_sorter::radix_from - 1, list_sorter::radix_from, 5000,
+                              list_sorter::radix_up_to, list_sorter::radix_up_to + 1};
+    const int32_t largest_values[] = {0, 1000, (1 << 22) - 1, (1 << 30) + 12345};
+    std::mt19937_64 random(11);
+    for (const int32_t largest : largest_values) {
+        list_sorter sorter(largest);
+        for (const size_t length : lengths)
+            for (const uint64_t spread : {uint64_t{3}, static_cast<uint64_t>(largest) + 1})
+                for (const size_t gap : {size_t{0}, size_t{5}}) {
+                    // Around the cap once: millions of entries.
+                    if (length > list_sorter::radix_up_to / 2 && (largest < (1 << 30) || gap > 0)) continue;
+                    SCOPED_TRACE("largest " + std::to_string(largest) + ", length " + std::to_string(length) +
+                                 ", spread " + std::to_string(spread) + ", gap " + std::to_string(gap));
+                    std::vector<int32_t> values(gap + length);
+                    for (size_t i = gap; i < values.size(); ++i)
+                        values[i] = static_cast<int32_t>(random() % std::min<uint64_t>(spread, static_cast<uint64_t>(largest) + 1));
+                    if (length > 0) values[gap] = largest;  // the top value, all of its digits set
+                    std::vector<int32_t> expected(values.begin() + static_cast<std::ptrdiff_t>(gap), values.end());
+                    std::sort(expected.begin(), expected.end());
+                    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+                    const size_t kept = sorter.sort_unique(values.data() + gap, values.data() + values.size(), values.data());
+                    values.resize(kept);
+                    EXPECT_EQ(values, expected);
+                }
     }
 }
 

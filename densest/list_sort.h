@@ -1,0 +1,36 @@
+// Sorting one neighbour list and dropping its repeats, in the way that
+// suits its length: insertion sort for the short lists that most vertices
+// have, std::sort for the middle, and a least-significant-digit radix sort
+// (two or three passes over digits of up to 11 bits) for long lists, whose
+// comparison sort costs the most; above a cap the radix sort's buffer
+// would be too large and std::sort takes them again. Every way gives the
+// same ascending list without repeats.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class list_sorter {
+public:
+    static constexpr size_t insertion_below = 24;
+    static constexpr size_t radix_from = 1024;
+    static constexpr size_t radix_up_to = size_t{1} << 22;  // 16 MiB of buffer
+
+    // For lists of values in [0, largest].
+    explicit list_sorter(int32_t largest);
+
+    // Sorts [begin, end) and writes its distinct values, ascending, from
+    // `out` (at or before `begin`); returns how many.
+    size_t sort_unique(int32_t* begin, int32_t* end, int32_t* out);
+
+private:
+    // Sorts [begin, end) by radix; the result is in [begin, end) or in the
+    // buffer, whichever is returned.
+    int32_t* radix_sort(int32_t* begin, int32_t* end);
+
+    int passes_ = 1;
+    int digit_bits_ = 1;
+    std::vector<int32_t> buffer_;
+    std::vector<uint32_t> counts_;
+};
