@@ -12,6 +12,7 @@
 #include "list_sort.h"
 #include "memory_check.h"
 #include "parallel_steps.h"
+#include "prefetch.h"
 
 namespace {
 
@@ -27,9 +28,14 @@ void release_tail(std::vector<int32_t>& values) {
 }
 
 // Calls visit(u, v) for every record (u, v) that is no self-loop, chunks
-// shared among `team` threads; returns the self-loops.
-template <class Visit>
-int64_t for_each_pair(const record_chunks& records, int team, Visit visit) {
+// shared among `team` threads; returns the self-loops. Both visits reach
+// arrays at random by u and v, and their atomic updates keep the processor
+// from overlapping the misses, so prefetch(u, v) is called for the records
+// ahead (prefetch.h): prefetch(u, v, true) prefetch_distance records
+// ahead, for what the visit reads first, and prefetch(u, v, false) half as
+// far, for what it reaches through that.
+template <class Prefetch, class Visit>
+int64_t for_each_pair(const record_chunks& records, int team, Prefetch prefetch, Visit visit) {
     const size_t chunks = records.count();
     int64_t loops = 0;
 #pragma omp parallel num_threads(team) reduction(+ : loops)
@@ -39,7 +45,10 @@ int64_t for_each_pair(const record_chunks& records, int team, Visit visit) {
         for (size_t k = 0; k < chunks; ++k) {
             size_t pairs = 0;
             const int32_t* p = records.pairs_of(k, scratch, pairs);
+            constexpr size_t far = static_cast<size_t>(prefetch_distance);
             for (size_t r = 0; r < pairs; ++r) {
+                if (r + far < pairs) prefetch(p[2 * (r + far)], p[2 * (r + far) + 1], true);
+                if (r + far / 2 < pairs) prefetch(p[2 * (r + far / 2)], p[2 * (r + far / 2) + 1], false);
                 const int32_t u = p[2 * r];
                 const int32_t v = p[2 * r + 1];
                 if (u == v) ++loops;
@@ -69,10 +78,17 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
     int64_t* offsets = graph.offsets.data();
 
     // 1. Entries of each list, into offsets[u + 1].
-    const int64_t loops = for_each_pair(records, chunk_team, [offsets](int32_t u, int32_t v) {
-        fetch_add(&offsets[u + 1], 1);
-        fetch_add(&offsets[v + 1], 1);
-    });
+    const int64_t loops = for_each_pair(
+        records, chunk_team,
+        [offsets](int32_t u, int32_t v, bool first) {
+            if (!first) return;
+            prefetch_for_write(&offsets[u + 1]);
+            prefetch_for_write(&offsets[v + 1]);
+        },
+        [offsets](int32_t u, int32_t v) {
+            fetch_add(&offsets[u + 1], 1);
+            fetch_add(&offsets[v + 1], 1);
+        });
     // 2. Where each list starts.
     inclusive_prefix_sum(offsets, graph.offsets.size(), threads);
     const int64_t arcs = offsets[n];
@@ -83,10 +99,22 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
 
     // 3. Every record into both lists; offsets[u] is u's cursor and ends
     //    where u + 1's list starts.
-    for_each_pair(records, chunk_team, [offsets, neighbours](int32_t u, int32_t v) {
-        neighbours[fetch_add(&offsets[u], 1)] = v;
-        neighbours[fetch_add(&offsets[v], 1)] = u;
-    });
+    for_each_pair(
+        records, chunk_team,
+        [offsets, neighbours](int32_t u, int32_t v, bool first) {
+            if (first) {
+                prefetch_for_write(&offsets[u]);
+                prefetch_for_write(&offsets[v]);
+            } else {
+                // The cursors may move before the visit; a hint either way.
+                prefetch_for_write(&neighbours[__atomic_load_n(&offsets[u], __ATOMIC_RELAXED)]);
+                prefetch_for_write(&neighbours[__atomic_load_n(&offsets[v], __ATOMIC_RELAXED)]);
+            }
+        },
+        [offsets, neighbours](int32_t u, int32_t v) {
+            neighbours[fetch_add(&offsets[u], 1)] = v;
+            neighbours[fetch_add(&offsets[v], 1)] = u;
+        });
     records.release();
     std::memmove(offsets + 1, offsets, static_cast<size_t>(n) * sizeof(int64_t));
     offsets[0] = 0;
