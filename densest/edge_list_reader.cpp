@@ -32,6 +32,7 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "id_column_records.h"
 #include "name_ids.h"
 #include "parallel_steps.h"
 #include "reader.h"
@@ -462,15 +463,11 @@ private:
         const int64_t too_many = tail_lines_ > n ? tail_start_ + n : -1;
         if (tail_bad_ >= 0 && (too_many < 0 || tail_bad_ < too_many)) native_rules::fail_reference(tail_problem_, tail_bad_);
         if (too_many >= 0) native_rules::fail_too_many_references(n, too_many);
-        stored_records records;
-        records.chunks.resize(blocks_.size());
-#pragma omp parallel for num_threads(threads_for(blocks_.size(), settings_.threads)) schedule(dynamic, 1)
-        for (size_t k = 0; k < blocks_.size(); ++k) {
-            const id_column& ids = blocks_[k].named ? blocks_[k].shape_ids : blocks_[k].ids;
-            records.chunks[k].resize(ids.size());
-            for (size_t i = 0; i < ids.size(); ++i) records.chunks[k][i] = static_cast<int32_t>(ids[i]);
-            blocks_[k] = edge_block();
-        }
+        std::vector<id_column> columns;
+        columns.reserve(blocks_.size());
+        for (edge_block& block : blocks_) columns.push_back(std::move(block.named ? block.shape_ids : block.ids));
+        blocks_.clear();
+        id_column_records records(std::move(columns));
         result_.format = input_format::native;
         result_.counts.records = static_cast<int64_t>(header_m_);
         finish_graph(result_, n, records, settings_.threads);

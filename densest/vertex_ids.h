@@ -23,6 +23,9 @@ public:
         else narrow_ids_.push_back(static_cast<uint32_t>(id));
     }
     size_t size() const { return wide_ ? wide_ids_.size() : narrow_ids_.size(); }
+    bool wide() const { return wide_; }
+    const uint32_t* narrow_data() const { return narrow_ids_.data(); }
+    const uint64_t* wide_data() const { return wide_ids_.data(); }
     uint64_t operator[](size_t i) const { return wide_ ? wide_ids_[i] : narrow_ids_[i]; }
     void release() {
         std::vector<uint32_t>().swap(narrow_ids_);

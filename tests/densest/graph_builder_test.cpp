@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graph_builder.h"
+#include "id_column_records.h"
 #include "list_sort.h"
 
 namespace {
@@ -132,6 +133,31 @@ TEST(GraphBuilderTest, SameGraphAsAStraightforwardBuild) {
                 EXPECT_TRUE(records.chunks.empty()) << "the records are released";
             }
     }
+}
+
+// The blocks' id columns as records, read in place: the same graph as
+// the same ids copied into int32_t chunks.
+TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
+    for (const builder_case& c : builder_cases()) {
+        SCOPED_TRACE(c.name);
+        const expected_graph expected = straightforward_build(c.n, c.raw);
+        std::vector<id_column> columns(3);  // the middle one empty
+        const size_t half = c.raw.size() / 4 * 2;  // whole records
+        for (size_t i = 0; i < c.raw.size(); ++i) columns[i < half ? 0 : 2].push_back(static_cast<uint64_t>(c.raw[i]));
+        id_column_records records(std::move(columns));
+        simplification dropped;
+        const simple_graph got = build_simple_graph(c.n, records, 3, dropped);
+        EXPECT_EQ(got.offsets, expected.offsets);
+        EXPECT_EQ(got.neighbours, expected.neighbours);
+        EXPECT_EQ(dropped.self_loops, expected.self_loops);
+        EXPECT_EQ(dropped.repeated_pairs, expected.repeated_pairs);
+        EXPECT_EQ(records.count(), 0u) << "the columns are released";
+    }
+    // A wide column (an id above 2^32) holds no vertex ids.
+    std::vector<id_column> wide(1);
+    wide[0].push_back(1);
+    wide[0].push_back(uint64_t{1} << 33);
+    EXPECT_THROW(id_column_records{std::move(wide)}, std::invalid_argument);
 }
 
 // One list at each side of every length where the sort changes its way,
