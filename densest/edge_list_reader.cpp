@@ -35,6 +35,7 @@
 #include "id_column_records.h"
 #include "name_ids.h"
 #include "parallel_steps.h"
+#include "plain_lines.h"
 #include "reader.h"
 #include "text_fields.h"
 #include "vertex_ids.h"
@@ -113,7 +114,7 @@ public:
         int64_t index = 0;
         bool records_done = false;  // after a problem only the native shape is followed
         for (const char* p = block.begin; p < block.end; ++index) {
-            if (!records_done && usual_line(p, block.end, index)) continue;
+            if (!records_done && plain_lines(p, block.end, index) && p == block.end) break;
             const char* next = nullptr;
             const std::string_view line = line_at(p, block.end, next);
             out_.breaks += next[-1] == '\n' ? 1 : 0;
@@ -148,47 +149,24 @@ public:
     }
 
 private:
-    // Most lines are "ID ID": two runs of digits (no leading zero under
-    // auto) with blanks between and maybe after. Such a line is read here
-    // at once, and `p` moves past it; anything else is left to the general
-    // reading.
-    bool usual_line(const char*& p, const char* end, int64_t index) {
+    // A run of plain lines from `p` (plain_lines.h), the usual lines of
+    // an edge list, read at once; `p` and `index` move past it. False when
+    // there is none.
+    bool plain_lines(const char*& p, const char* end, int64_t& index) {
         if (rules_.labels == label_mode::names || out_.named) return false;
-        const auto digits = [end](const char*& q, uint64_t& value) {
-            const char* start = q;
-            uint64_t result = 0;
-            while (q < end && is_digit(*q) && q - start < 19) result = result * 10 + static_cast<uint64_t>(*q++ - '0');
-            value = result;
-            return q - start;
-        };
-        const auto spaces = [end](const char*& q) {
-            const char* start = q;
-            while (q < end && (*q == ' ' || *q == '\t')) ++q;
-            return q - start;
-        };
-        const char* q = p;
-        uint64_t u = 0;
-        uint64_t v = 0;
-        const char* first = q;
-        const auto first_digits = digits(q, u);
-        if (first_digits == 0 || spaces(q) == 0) return false;
-        const char* second = q;
-        const auto second_digits = digits(q, v);
-        if (second_digits == 0) return false;
-        spaces(q);
-        if (q < end && *q == '\r') ++q;
-        if (q < end && *q != '\n') return false;
-        if (rules_.labels == label_mode::automatic &&
-            ((first_digits > 1 && *first == '0') || (second_digits > 1 && *second == '0')))
-            return false;
-        if (q < end) {
-            ++out_.breaks;
-            ++q;
-        }
-        p = q;
-        if (rules_.shape && !out_.shape.broken) shape_edge_line(u, v, index);
-        out_.ids.push_back(u);
-        out_.ids.push_back(v);
+        uint64_t largest = 0;
+        id_column& ids = out_.ids;
+        const plain_run run =
+            read_plain_lines(p, end, rules_.labels == label_mode::automatic, [&ids, &largest](uint64_t u, uint64_t v) {
+                largest = std::max({largest, u, v});
+                ids.push_back(u);
+                ids.push_back(v);
+            });
+        if (run.lines == 0) return false;
+        p = run.next;
+        index += run.lines;
+        out_.breaks += run.breaks;
+        if (rules_.shape && !out_.shape.broken) shape_edge_lines(run.lines, largest, index);
         return true;
     }
 
@@ -235,16 +213,17 @@ private:
         return nullptr;
     }
 
-    // A line of two ids in the native shape.
-    void shape_edge_line(uint64_t u, uint64_t v, int64_t index) {
+    // `lines` lines of two ids in the native shape, the largest id
+    // `largest`, ending before line `next` (of the block).
+    void shape_edge_lines(int64_t lines, uint64_t largest, int64_t next) {
         shape_of_block& shape = out_.shape;
         if (shape.one_field_lines) {
             shape.broken = true;
             return;
         }
-        ++shape.edge_lines;
-        shape.largest = std::max({shape.largest, u, v});
-        shape.tail_start = index + 1;
+        shape.edge_lines += lines;
+        shape.largest = std::max(shape.largest, largest);
+        shape.tail_start = next;
         shape.tail_bad = -1;
     }
 
@@ -267,7 +246,7 @@ private:
                                                                numbers.status[1] == number_status::ok
                                                          : parse_unsigned(parts[0], u) == number_status::ok &&
                                                                parse_unsigned(parts[1], v) == number_status::ok);
-        if (ids) return shape_edge_line(u, v, index);
+        if (ids) return shape_edge_lines(1, std::max(u, v), index + 1);
         if (count > 1) {
             shape.broken = true;
             return;

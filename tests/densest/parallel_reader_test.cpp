@@ -133,6 +133,57 @@ TEST(ParallelReaderTest, CutsInsideLinesNumbersCrlfCommentsAndQuotes) {
     }
 }
 
+// Lines that just miss the form read at once (two ids, spaces or tabs,
+// a line break) and lines just inside it, next to plain ones so that a run
+// of them ends there: the same records, counts and errors as the serial
+// reader gives, under each label mode and wherever the blocks are cut.
+TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
+    const std::string plain = "1 2\n3 4\n";
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"LeadingZero", "01 5\n"},
+        {"LeadingZeroSecond", "5 007\n"},
+        {"Zero", "0 5\n"},
+        {"Tab", "5\t6\n"},
+        {"TabsAndSpacesAfter", "5 6 \t \n"},
+        {"Crlf", "5 6\r\n"},
+        {"CrThenBlank", "5 6\r \n"},
+        {"BlankFirst", " 5 6\n"},
+        {"EightDigits", "12345678 87654321\n"},
+        {"NineDigits", "123456789 987654321\n"},
+        {"SixteenDigits", "1234567890123456 6543210987654321\n"},
+        {"SeventeenDigits", "12345678901234567 2\n"},
+        {"NineteenDigits", "9999999999999999999 1\n"},
+        {"TwentyDigits", "12345678901234567890 1\n"},
+        {"AboveTwoToThe64", "18446744073709551616 1\n"},
+        {"LargestId", "18446744073709551615 3\n"},
+        {"ThirdField", "5 6 7\n"},
+        {"CommaSeparated", "5,6\n"},
+        {"Comment", "# 5 6\n"},
+        {"CommentAfter", "5 6 # x\n"},
+        {"OneField", "5\n"},
+        {"SignedId", "-5 6\n"},
+        {"DecimalId", "5.0 6\n"},
+        {"LetterAfterDigits", "5x 6\n"},
+        {"ColonAfterDigits", "5: 6\n"},
+        {"HighByteAfterDigits", "5\xfa 6\n"},
+        {"VerticalTab", "5\v6\n"},
+        {"Blank", "\n"},
+        {"NoLineBreakAtTheEnd", "5 6"},
+        {"CrAtTheEnd", "5 6\r"},
+        {"SpaceAtTheEnd", "5 6 "},
+    };
+    for (const auto& [name, line] : lines)
+        for (const label_mode labels : {label_mode::automatic, label_mode::numeric, label_mode::names}) {
+            SCOPED_TRACE(name + " under labels " + std::to_string(static_cast<int>(labels)));
+            const bool last = line.back() != '\n';
+            const std::string text = plain + line + (last ? "" : plain);
+            expect_same_everywhere({name, text, input_format::edge_list, labels}, {1, 3}, {1, 2, 5, 9, 0}, true);
+            // Under auto, where the native shape is followed too.
+            if (labels == label_mode::automatic)
+                expect_same_everywhere({name, "30 3\n" + text, input_format::automatic, labels}, {3}, {4, 0}, true);
+        }
+}
+
 // Problems in several blocks: the first in the order of the file is named,
 // whichever block is read first.
 TEST(ParallelReaderTest, FirstProblemInTheFileWins) {
