@@ -1,9 +1,10 @@
 // Sorting one neighbour list and dropping its repeats, in the way that
 // suits its length: insertion sort for the short lists that most vertices
-// have, std::sort for the middle, and a least-significant-digit radix sort
-// (two or three passes over digits of up to 11 bits) for long lists, whose
-// comparison sort costs the most; above a cap the radix sort's buffer
-// would be too large and std::sort takes them again. Every way gives the
+// have, std::sort for the few entries more, and a least-significant-digit
+// radix sort (two or three passes over digits of up to 11 bits) from about
+// a hundred entries on, where it beats the comparison sort even with its
+// counts to clear (measured on R-MAT lists); above a cap the radix sort's
+// buffer would be too large and std::sort takes them again. Every way gives the
 // same ascending list without repeats.
 #pragma once
 
@@ -14,7 +15,7 @@
 class list_sorter {
 public:
     static constexpr size_t insertion_below = 24;
-    static constexpr size_t radix_from = 1024;
+    static constexpr size_t radix_from = 128;
     static constexpr size_t radix_up_to = size_t{1} << 22;  // 16 MiB of buffer
 
     // For lists of values in [0, largest].
