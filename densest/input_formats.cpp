@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr size_t default_block_bytes = size_t{1} << 20;
+// Blocks of 512 KiB, batches of four blocks a thread: at 15 threads a batch
+// (30 MiB) stays in a 32 MiB last-level cache from its reading to its
+// parsing, where larger ones went to memory and back in between.
+constexpr size_t default_block_bytes = size_t{512} << 10;
 
 // The formats that are recognised only to be refused with a way out:
 // GML (its first line, comments aside, opens with the key graph, Creator
