@@ -33,6 +33,7 @@
 #include "format_readers.h"
 #include "graph_builder.h"
 #include "id_column_records.h"
+#include "memory_check.h"
 #include "name_ids.h"
 #include "parallel_steps.h"
 #include "plain_lines.h"
@@ -89,6 +90,8 @@ struct edge_block {
     int64_t error_index = 0;           // the line of the problem, counted in the block from 0
     std::string problem;
     shape_of_block shape;
+    bool sizes_counted = false;  // its native records are in the list sizes
+    int64_t self_loops = 0;      // among them
 };
 
 struct first_line {
@@ -306,6 +309,7 @@ private:
                     shape_alive_ = false;
                 header_line_ = line_number;
                 tail_start_ = line_number + 1;
+                if (shape_alive_) start_counting();
             }
             if (is_comment(line)) {
                 ++comments_;
@@ -356,10 +360,17 @@ private:
         std::vector<edge_block> read(spans.size());
         const block_rules rules{settings_.labels, shape_alive_};
 #pragma omp parallel for num_threads(threads_for(spans.size(), settings_.threads)) schedule(dynamic, 1)
-        for (size_t k = 0; k < spans.size(); ++k) block_reader(rules, read[k]).read(spans[k]);
+        for (size_t k = 0; k < spans.size(); ++k) {
+            block_reader(rules, read[k]).read(spans[k]);
+            if (counting_) count_list_sizes(read[k]);
+        }
         for (size_t k = 0; k < spans.size(); ++k) {
             edge_block& block = read[k];
             if (shape_alive_) follow_shape(block);
+            if (counting_) {
+                if (shape_alive_ && block.sizes_counted) counted_.self_loops += block.self_loops;
+                else stop_counting();
+            }
             if (block.failed && !error_.present) {
                 error_.present = true;
                 error_.line = line_ + block.error_index;
@@ -373,6 +384,34 @@ private:
             named_ = named_ || block.named;
             blocks_.push_back(std::move(block));
         }
+    }
+
+    // The list sizes of a block's records as native (graph_builder.h), while
+    // its ids are in cache: its lines fit the shape so far and name
+    // vertices below n.
+    void count_list_sizes(edge_block& block) {
+        const id_column& ids = block.named ? block.shape_ids : block.ids;
+        if (block.shape.broken || block.shape.largest >= header_n_ || ids.wide()) return;
+        block.self_loops = add_list_sizes(vertex_id_pairs(ids), ids.size() / 2, counted_.sizes.data());
+        block.sizes_counted = true;
+    }
+
+    // The native shape's list sizes are counted while reading when its
+    // header has come, the input is a regular file and they are small next
+    // to it or small in all (so that a file that turns out not to be native
+    // costs little).
+    void start_counting() {
+        const uint64_t bytes = 8 * (header_n_ + 1);
+        const uint64_t allowed = std::max<uint64_t>(settings_.input_bytes / 8, uint64_t{1} << 20);
+        if (settings_.input_bytes == 0 || header_n_ == 0 || header_n_ > static_cast<uint64_t>(max_vertex_count) ||
+            bytes > allowed || bytes > memory_left_bytes() / 4)
+            return;
+        counted_.sizes = new_list_sizes(static_cast<int64_t>(header_n_), settings_.threads);
+        counting_ = true;
+    }
+    void stop_counting() {
+        counting_ = false;
+        counted_ = list_sizes();
     }
 
     // The native shape across blocks: edge lines may not follow a
@@ -409,6 +448,7 @@ private:
     // 4.
     void finish() {
         if (native_shape()) return finish_native();
+        stop_counting();
         if (error_.present) fail_at(error_.line, error_.problem);
         result_.format = input_format::edge_list;
         result_.counts.comment_lines = comments_;
@@ -449,7 +489,7 @@ private:
         id_column_records records(std::move(columns));
         result_.format = input_format::native;
         result_.counts.records = static_cast<int64_t>(header_m_);
-        finish_graph(result_, n, records, settings_.threads);
+        finish_graph(result_, n, records, settings_.threads, counting_ ? &counted_ : nullptr);
     }
 
     void finish_numeric() {
@@ -568,6 +608,9 @@ private:
     int64_t tail_lines_ = 0;
     int64_t tail_bad_ = -1;
     int tail_problem_ = 0;
+    // The list sizes of the native records, counted as they are read.
+    bool counting_ = false;
+    list_sizes counted_;
 };
 
 }  // namespace

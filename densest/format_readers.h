@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "input_bytes.h"
 #include "input_formats.h"
@@ -14,6 +15,7 @@ struct reader_settings {
     int threads = 1;
     size_t block_bytes = 0;
     label_mode labels = label_mode::automatic;
+    uint64_t input_bytes = 0;  // the size of a regular file read as it is; 0 for a stream
 };
 
 // --format native: the solvers' token rules and messages.
@@ -28,8 +30,12 @@ void read_bin32(input_source& source, const reader_settings& settings, loaded_gr
 // Builds result.graph from the records (pairs of ids in [0, n)) and sets
 // n, m and the counts of what was dropped; "the input holds no vertices"
 // when n is 0, and the edge limit of the solvers.
+// With `counted`, the list sizes were counted while reading
+// (graph_builder.h).
 class record_chunks;
-void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads);
+struct list_sizes;
+void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads,
+                  list_sizes* counted = nullptr);
 
 // The rules of the native format that the auto-detected native reading
 // shares with --format native: the header counts, the vertex memory, the

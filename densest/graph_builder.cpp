@@ -27,36 +27,45 @@ void release_tail(std::vector<int32_t>& values) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-// Calls visit(u, v) for every record (u, v) that is no self-loop, chunks
-// shared among `team` threads; returns the self-loops. Both visits reach
-// arrays at random by u and v, and their atomic updates keep the processor
-// from overlapping the misses, so prefetch(u, v) is called for the records
-// ahead (prefetch.h): prefetch(u, v, true) prefetch_distance records
-// ahead, for what the visit reads first, and prefetch(u, v, false) half as
-// far, for what it reaches through that.
+// Calls visit(u, v) for each of the `pairs` records at `p` that is no
+// self-loop; returns the self-loops. The visits reach arrays at random by
+// u and v, and their atomic updates keep the processor from overlapping
+// the misses, so prefetch(u, v) is called for the records ahead
+// (prefetch.h): prefetch(u, v, true) prefetch_distance records ahead, for
+// what the visit reads first, and prefetch(u, v, false) half as far, for
+// what it reaches through that.
 template <class Prefetch, class Visit>
-int64_t for_each_pair(const record_chunks& records, int team, Prefetch prefetch, Visit visit) {
-    const size_t chunks = records.count();
+int64_t visit_pairs(const int32_t* p, size_t pairs, Prefetch prefetch, Visit visit) {
+    constexpr size_t far = static_cast<size_t>(prefetch_distance);
     int64_t loops = 0;
-#pragma omp parallel num_threads(team) reduction(+ : loops)
+    for (size_t r = 0; r < pairs; ++r) {
+        if (r + far < pairs) prefetch(p[2 * (r + far)], p[2 * (r + far) + 1], true);
+        if (r + far / 2 < pairs) prefetch(p[2 * (r + far / 2)], p[2 * (r + far / 2) + 1], false);
+        const int32_t u = p[2 * r];
+        const int32_t v = p[2 * r + 1];
+        if (u == v) ++loops;
+        else visit(u, v);
+    }
+    return loops;
+}
+
+// Calls take(p, pairs) for every chunk, chunks shared among `team`
+// threads; returns the sum of what the calls return.
+template <class Take>
+int64_t for_each_chunk(const record_chunks& records, int team, Take take) {
+    const size_t chunks = records.count();
+    int64_t sum = 0;
+#pragma omp parallel num_threads(team) reduction(+ : sum)
     {
         std::vector<int32_t> scratch;
 #pragma omp for schedule(dynamic, 1)
         for (size_t k = 0; k < chunks; ++k) {
             size_t pairs = 0;
             const int32_t* p = records.pairs_of(k, scratch, pairs);
-            constexpr size_t far = static_cast<size_t>(prefetch_distance);
-            for (size_t r = 0; r < pairs; ++r) {
-                if (r + far < pairs) prefetch(p[2 * (r + far)], p[2 * (r + far) + 1], true);
-                if (r + far / 2 < pairs) prefetch(p[2 * (r + far / 2)], p[2 * (r + far / 2) + 1], false);
-                const int32_t u = p[2 * r];
-                const int32_t v = p[2 * r + 1];
-                if (u == v) ++loops;
-                else visit(u, v);
-            }
+            sum += take(p, pairs);
         }
     }
-    return loops;
+    return sum;
 }
 
 // make_huge_page_vector with its pages faulted in on `threads` threads.
@@ -69,26 +78,42 @@ std::string count_text(uint64_t count, const char* what) { return std::to_string
 
 }  // namespace
 
-simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped) {
+std::vector<int64_t> new_list_sizes(int64_t n, int threads) {
+    check_memory(8 * (static_cast<uint64_t>(n) + 1), "the list offsets of " + count_text(static_cast<uint64_t>(n), "vertices"));
+    // Written at random: huge pages, fewer faults and misses.
+    return populated_vector<int64_t>(static_cast<size_t>(n) + 1, threads);
+}
+
+int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes) {
+    return visit_pairs(
+        p, pairs,
+        [sizes](int32_t u, int32_t v, bool first) {
+            if (!first) return;
+            prefetch_for_write(&sizes[u + 1]);
+            prefetch_for_write(&sizes[v + 1]);
+        },
+        [sizes](int32_t u, int32_t v) {
+            fetch_add(&sizes[u + 1], 1);
+            fetch_add(&sizes[v + 1], 1);
+        });
+}
+
+simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
+                                list_sizes* counted) {
     const int chunk_team = threads_for_work(records.count(), 1, threads);
     simple_graph graph;
-    check_memory(8 * (static_cast<uint64_t>(n) + 1), "the list offsets of " + count_text(static_cast<uint64_t>(n), "vertices"));
-    // Both arrays are written at random: huge pages, fewer faults and misses.
-    graph.offsets = populated_vector<int64_t>(static_cast<size_t>(n) + 1, threads);
+    int64_t loops = 0;
+    if (counted != nullptr) {
+        graph.offsets.swap(counted->sizes);
+        loops = counted->self_loops;
+    } else {
+        graph.offsets = new_list_sizes(n, threads);
+        // 1. Entries of each list, into offsets[u + 1].
+        int64_t* sizes = graph.offsets.data();
+        loops = for_each_chunk(records, chunk_team,
+                               [sizes](const int32_t* p, size_t pairs) { return add_list_sizes(p, pairs, sizes); });
+    }
     int64_t* offsets = graph.offsets.data();
-
-    // 1. Entries of each list, into offsets[u + 1].
-    const int64_t loops = for_each_pair(
-        records, chunk_team,
-        [offsets](int32_t u, int32_t v, bool first) {
-            if (!first) return;
-            prefetch_for_write(&offsets[u + 1]);
-            prefetch_for_write(&offsets[v + 1]);
-        },
-        [offsets](int32_t u, int32_t v) {
-            fetch_add(&offsets[u + 1], 1);
-            fetch_add(&offsets[v + 1], 1);
-        });
     // 2. Where each list starts.
     inclusive_prefix_sum(offsets, graph.offsets.size(), threads);
     const int64_t arcs = offsets[n];
@@ -99,22 +124,24 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
 
     // 3. Every record into both lists; offsets[u] is u's cursor and ends
     //    where u + 1's list starts.
-    for_each_pair(
-        records, chunk_team,
-        [offsets, neighbours](int32_t u, int32_t v, bool first) {
-            if (first) {
-                prefetch_for_write(&offsets[u]);
-                prefetch_for_write(&offsets[v]);
-            } else {
-                // The cursors may move before the visit; a hint either way.
-                prefetch_for_write(&neighbours[__atomic_load_n(&offsets[u], __ATOMIC_RELAXED)]);
-                prefetch_for_write(&neighbours[__atomic_load_n(&offsets[v], __ATOMIC_RELAXED)]);
-            }
-        },
-        [offsets, neighbours](int32_t u, int32_t v) {
-            neighbours[fetch_add(&offsets[u], 1)] = v;
-            neighbours[fetch_add(&offsets[v], 1)] = u;
-        });
+    for_each_chunk(records, chunk_team, [offsets, neighbours](const int32_t* p, size_t pairs) {
+        return visit_pairs(
+            p, pairs,
+            [offsets, neighbours](int32_t u, int32_t v, bool first) {
+                if (first) {
+                    prefetch_for_write(&offsets[u]);
+                    prefetch_for_write(&offsets[v]);
+                } else {
+                    // The cursors may move before the visit; a hint either way.
+                    prefetch_for_write(&neighbours[__atomic_load_n(&offsets[u], __ATOMIC_RELAXED)]);
+                    prefetch_for_write(&neighbours[__atomic_load_n(&offsets[v], __ATOMIC_RELAXED)]);
+                }
+            },
+            [offsets, neighbours](int32_t u, int32_t v) {
+                neighbours[fetch_add(&offsets[u], 1)] = v;
+                neighbours[fetch_add(&offsets[v], 1)] = u;
+            });
+    });
     records.release();
     std::memmove(offsets + 1, offsets, static_cast<size_t>(n) * sizeof(int64_t));
     offsets[0] = 0;

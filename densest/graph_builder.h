@@ -53,10 +53,28 @@ struct simplification {
     int64_t repeated_pairs = 0;
 };
 
+// Step 1 done ahead, by a reader while it reads: the length of each list
+// with its repeats at sizes[u + 1] (n + 1 entries, sizes[0] == 0) and the
+// self-loops among the records.
+struct list_sizes {
+    std::vector<int64_t> sizes;
+    int64_t self_loops = 0;
+};
+
+// An array for the list sizes of n vertices, zero, its pages faulted in on
+// `threads` threads; memory is checked first.
+std::vector<int64_t> new_list_sizes(int64_t n, int threads);
+
+// Adds the `pairs` records at `p` to the list sizes (safe on several
+// threads at once); returns the self-loops among them.
+int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes);
+
 // The simple graph on vertices 0..n-1 of the records, every id of which
 // must be inside [0, n). Memory is checked before each large allocation
-// (check_memory). `records` is released after step 3.
-simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped);
+// (check_memory). `records` is released after step 3. With `counted`,
+// step 1 is taken from it (its sizes become the offsets).
+simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
+                                list_sizes* counted = nullptr);
 
 // The records of `raw` (u0 v0 u1 v1 ...), for the callers that have them
 // in one vector.

@@ -12,6 +12,10 @@
 #include "graph_builder.h"
 #include "vertex_ids.h"
 
+// The pairs of a narrow column of vertex ids, read in place: an id below
+// 2^31 has the same value as int32_t, and the two types may alias.
+inline const int32_t* vertex_id_pairs(const id_column& ids) { return reinterpret_cast<const int32_t*>(ids.narrow_data()); }
+
 class id_column_records : public record_chunks {
 public:
     explicit id_column_records(std::vector<id_column> columns) : columns_(std::move(columns)) {
@@ -22,9 +26,7 @@ public:
     size_t count() const override { return columns_.size(); }
     const int32_t* pairs_of(size_t k, std::vector<int32_t>&, size_t& pairs) const override {
         pairs = columns_[k].size() / 2;
-        // An id below 2^31 has the same value as int32_t, and the two types
-        // may alias.
-        return reinterpret_cast<const int32_t*>(columns_[k].narrow_data());
+        return vertex_id_pairs(columns_[k]);
     }
     void release() override { std::vector<id_column>().swap(columns_); }
 

@@ -121,10 +121,10 @@ std::string vertex_text(const loaded_graph& input, int64_t u) {
     return std::to_string(original_id(input, u));
 }
 
-void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads) {
+void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted) {
     if (n == 0) throw std::runtime_error("the input holds no vertices");
     simplification dropped;
-    result.graph = build_simple_graph(n, records, threads, dropped);
+    result.graph = build_simple_graph(n, records, threads, dropped, counted);
     const int64_t m = edge_count(result.graph);
     if (m > max_edge_count)
         throw std::runtime_error("the graph has " + std::to_string(m) + " edges; at most " +
@@ -142,6 +142,7 @@ loaded_graph load_graph(int fd, const read_options& options) {
     settings.block_bytes = options.block_bytes != 0 ? options.block_bytes : default_block_bytes;
     settings.labels = options.labels;
     input_source source(fd, options.format != input_format::bin32, options.after_read);
+    if (source.random_access()) settings.input_bytes = source.size();
     try {
         result.gzip = source.gzip();
         read_input(source, options, settings, result);

@@ -184,6 +184,31 @@ TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
         }
 }
 
+// Files that look native up to their last lines, whose list sizes the
+// reader counts while reading and must drop when the shape fails: the
+// same graph as the serial reader's, read as an edge list (or the native
+// one, where the shape holds to the end).
+TEST(ParallelReaderTest, NativeShapeThatFailsLate) {
+    std::string fewer;  // 299 edge lines, loops and repeats among them
+    for (int k = 0; k < 299; ++k) fewer += std::to_string(k % 40) + " " + std::to_string((k * 7) % 40) + "\n";
+    const std::string edges = fewer + "39 0\n";
+    const std::string header = "40 300\n";
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"Native", header + edges},
+        {"NativeWithReferenceLoads", header + edges + "1.5\n2\n"},
+        {"OneEdgeMore", header + edges + "3 4\n"},
+        {"OneEdgeFewer", header + fewer},
+        {"IdNotBelowN", header + fewer + "40 1\n"},
+        {"ThreeFieldsAtTheEnd", header + fewer + "3 4 5\n"},
+        {"EdgeAfterAReferenceLoad", header + fewer + "7\n3 4\n"},
+        {"NameAtTheEnd", header + fewer + "3 x\n"},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        expect_same_everywhere({name, text}, {1, 3, 16}, {7, 64, 0}, true);
+    }
+}
+
 // Problems in several blocks: the first in the order of the file is named,
 // whichever block is read first.
 TEST(ParallelReaderTest, FirstProblemInTheFileWins) {
