@@ -143,45 +143,52 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
             });
     });
     records.release();
-    std::memmove(offsets + 1, offsets, static_cast<size_t>(n) * sizeof(int64_t));
-    offsets[0] = 0;
 
     // 4. Sorted lists without repeats, each range of vertices packed to its
-    //    own start; kept[u + 1] is u's new length.
+    //    own start. offsets[u] is where u's list ends (u + 1's starts) and
+    //    becomes u's new length once read; each range's start is kept
+    //    aside, as the range before may overwrite it.
     const int team = threads_for_work(static_cast<size_t>(arcs), size_t{1} << 16, threads);
     const size_t ranges = team == 1 ? 1 : 8 * static_cast<size_t>(team);
     std::vector<int64_t> first_vertex(ranges + 1);
+    std::vector<int64_t> range_start(ranges + 1);
     for (size_t r = 0; r <= ranges; ++r) {
         const int64_t target = static_cast<int64_t>(static_cast<double>(arcs) * static_cast<double>(r) / static_cast<double>(ranges));
-        first_vertex[r] = r == ranges ? n : std::lower_bound(offsets, offsets + n, target) - offsets;
+        // The first vertex whose list starts at or after the target.
+        const int64_t u = std::lower_bound(offsets, offsets + n, target) - offsets + 1;
+        first_vertex[r] = r == 0 ? 0 : r == ranges ? n : std::min(u, n);
+        range_start[r] = first_vertex[r] == 0 ? 0 : offsets[first_vertex[r] - 1];
     }
-    std::vector<int64_t> kept = populated_vector<int64_t>(static_cast<size_t>(n) + 1, threads);
     std::vector<int64_t> range_length(ranges, 0);
 #pragma omp parallel num_threads(team)
     {
         list_sorter sorter(static_cast<int32_t>(std::max<int64_t>(n - 1, 0)));
 #pragma omp for schedule(dynamic, 1)
         for (size_t r = 0; r < ranges; ++r) {
-            int64_t write = offsets[first_vertex[r]];
+            int64_t begin = range_start[r];
+            int64_t write = begin;
             for (int64_t u = first_vertex[r]; u < first_vertex[r + 1]; ++u) {
-                const int64_t length = static_cast<int64_t>(
-                    sorter.sort_unique(neighbours + offsets[u], neighbours + offsets[u + 1], neighbours + write));
+                const int64_t end = offsets[u];
+                const int64_t length =
+                    static_cast<int64_t>(sorter.sort_unique(neighbours + begin, neighbours + end, neighbours + write));
                 write += length;
-                kept[static_cast<size_t>(u) + 1] = length;
+                offsets[u] = length;
+                begin = end;
             }
-            range_length[r] = write - offsets[first_vertex[r]];
+            range_length[r] = write - range_start[r];
         }
     }
-    // 5. The ranges together, in order (each moves towards the front).
+    // 5. The ranges together, in order (each moves towards the front), and
+    //    the offsets from the lengths.
     int64_t write = 0;
     for (size_t r = 0; r < ranges; ++r) {
-        const int64_t from = offsets[first_vertex[r]];
+        const int64_t from = range_start[r];
         if (from != write && range_length[r] > 0)
             std::memmove(neighbours + write, neighbours + from, static_cast<size_t>(range_length[r]) * 4);
         write += range_length[r];
     }
-    inclusive_prefix_sum(kept.data(), kept.size(), threads);
-    graph.offsets.swap(kept);
+    offsets[n] = 0;
+    exclusive_prefix_sum(offsets, graph.offsets.size(), threads);
     graph.neighbours.resize(static_cast<size_t>(write));
     release_tail(graph.neighbours);
     dropped.self_loops = loops;

@@ -1,5 +1,5 @@
-// Prefix sums on threads: each thread sums its piece, the piece totals are
-// summed in order, and each thread adds the total before its piece.
+// Prefix sums on threads, and the pages of a new array faulted in on
+// threads.
 #include "parallel_steps.h"
 
 #include <sys/mman.h>
@@ -24,24 +24,36 @@ void populate_pages(void* data, size_t bytes, int threads) {
 #endif
 }
 
-void inclusive_prefix_sum(int64_t* a, size_t size, int threads) {
+namespace {
+
+// Each thread sums its piece, the piece totals are summed in order, and
+// each thread writes its piece's sums from the total before it.
+void prefix_sum(int64_t* a, size_t size, int threads, bool inclusive) {
     const int team = threads_for_work(size, size_t{1} << 18, threads);
-    if (team <= 1) {
-        for (size_t i = 1; i < size; ++i) a[i] += a[i - 1];
-        return;
-    }
     std::vector<int64_t> totals(static_cast<size_t>(team) + 1, 0);
 #pragma omp parallel num_threads(team)
     {
         const size_t t = static_cast<size_t>(omp_get_thread_num());
         const size_t begin = size * t / static_cast<size_t>(team);
         const size_t end = size * (t + 1) / static_cast<size_t>(team);
-        for (size_t i = begin + 1; i < end; ++i) a[i] += a[i - 1];
-        totals[t + 1] = end > begin ? a[end - 1] : 0;
+        int64_t sum = 0;
+        for (size_t i = begin; i < end; ++i) sum += a[i];
+        totals[t + 1] = sum;
 #pragma omp barrier
 #pragma omp single
         for (size_t k = 1; k < totals.size(); ++k) totals[k] += totals[k - 1];
-        const int64_t before = totals[t];
-        for (size_t i = begin; i < end; ++i) a[i] += before;
+        int64_t running = totals[t];
+        for (size_t i = begin; i < end; ++i) {
+            const int64_t value = a[i];
+            if (inclusive) running += value;
+            a[i] = running;
+            if (!inclusive) running += value;
+        }
     }
 }
+
+}  // namespace
+
+void inclusive_prefix_sum(int64_t* a, size_t size, int threads) { prefix_sum(a, size, threads, true); }
+
+void exclusive_prefix_sum(int64_t* a, size_t size, int threads) { prefix_sum(a, size, threads, false); }

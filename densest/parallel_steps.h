@@ -24,6 +24,8 @@ void populate_pages(void* data, size_t bytes, int threads);
 
 // a[i] becomes a[0] + ... + a[i].
 void inclusive_prefix_sum(int64_t* a, size_t size, int threads);
+// a[i] becomes a[0] + ... + a[i - 1] (a[0] becomes 0).
+void exclusive_prefix_sum(int64_t* a, size_t size, int threads);
 
 // Sorts `values` and drops repeats. The pieces are sorted on the threads,
 // then merged pairwise.
