@@ -10,11 +10,11 @@
 // value come from a few operations on one 64-bit word (SWAR). So the text
 // must be followed by at least 16 readable bytes (text_batches pads its
 // batches with them, and a block inside a batch is followed by the rest
-// of the batch). Digits never run past `end` there: a block ends with a
-// line break, or with the end of the input, after which the padding bytes
-// are zero.
+// of the batch); what those bytes hold never counts, as every scan stops
+// at `end`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -47,31 +47,33 @@ inline uint64_t digits_value(uint64_t word, int count) {
     return ((word & 0x0000ffff0000ffffULL) * 42949672960001ULL) >> 32;
 }
 
-// A number of 1 to 19 digits at `q`: its value and the byte after it, or
-// nullptr when there is no digit or there are more than 19.
-inline const char* number(const char* q, uint64_t& value) {
+// A number of 1 to 19 digits at `q` (before `end`): its value and the
+// byte after it, or nullptr when there is no digit or there are more than
+// 19.
+inline const char* number(const char* q, const char* end, uint64_t& value) {
     const uint64_t word = load_word(q);
-    const int first = leading_digits(word);
+    const int first = std::min<int64_t>(leading_digits(word), end - q);
     if (first == 0) return nullptr;
     value = digits_value(word, first);
     if (first < 8) return q + first;
     // Longer numbers: 8 more, then one by one up to 19.
-    const uint64_t next = load_word(q + 8);
-    const int second = leading_digits(next);
-    if (second == 0) return q + 8;
+    q += 8;
+    const uint64_t next = load_word(q);
+    const int second = std::min<int64_t>(leading_digits(next), end - q);
+    if (second == 0) return q;
     static constexpr uint64_t powers[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     value = value * powers[second] + digits_value(next, second);
-    q += 8 + second;
+    q += second;
     if (second < 8) return q;
-    for (int more = 0; static_cast<unsigned char>(*q - '0') < 10; ++more, ++q) {
+    for (int more = 0; q < end && static_cast<unsigned char>(*q - '0') < 10; ++more, ++q) {
         if (more == 3) return nullptr;
         value = value * 10 + static_cast<uint64_t>(*q - '0');
     }
     return q;
 }
 
-inline const char* skip_spaces(const char* q) {
-    while (*q == ' ' || *q == '\t') ++q;
+inline const char* skip_spaces(const char* q, const char* end) {
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
     return q;
 }
 
@@ -93,14 +95,14 @@ plain_run read_plain_lines(const char* p, const char* end, bool canonical, Take 
     while (p < end) {
         uint64_t u = 0;
         uint64_t v = 0;
-        const char* q = number(p, u);
+        const char* q = number(p, end, u);
         if (q == nullptr || (canonical && *p == '0' && q - p > 1)) break;
-        const char* second = skip_spaces(q);
-        if (second == q) break;
-        q = number(second, v);
+        const char* second = skip_spaces(q, end);
+        if (second == q || second == end) break;
+        q = number(second, end, v);
         if (q == nullptr || (canonical && *second == '0' && q - second > 1)) break;
-        q = skip_spaces(q);
-        if (*q == '\r' && q < end) ++q;
+        q = skip_spaces(q, end);
+        if (q < end && *q == '\r') ++q;
         if (q < end && *q != '\n') break;
         take(u, v);
         ++run.lines;

@@ -41,6 +41,7 @@ std::string_view text_batches::peek_after_byte_order_mark() {
         if (std::string_view(buffer_.get(), size_).substr(0, byte_order_mark.size()) == byte_order_mark) {
             std::memmove(buffer_.get(), buffer_.get() + byte_order_mark.size(), size_ - byte_order_mark.size());
             size_ -= byte_order_mark.size();
+            std::memset(buffer_.get() + size_, 0, padding);
         }
     }
     return std::string_view(buffer_.get(), size_);

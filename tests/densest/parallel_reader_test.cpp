@@ -22,6 +22,7 @@
 #include "run_process.h"
 #include "sanitized_build.h"
 #include "serial_reader.h"
+#include "text_fields.h"
 
 namespace {
 
@@ -178,6 +179,10 @@ TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
             const bool last = line.back() != '\n';
             const std::string text = plain + line + (last ? "" : plain);
             expect_same_everywhere({name, text, input_format::edge_list, labels}, {1, 3}, {1, 2, 5, 9, 0}, true);
+            // After a byte-order mark, which is dropped from the buffer the
+            // text is read in: whatever bytes follow the text there.
+            expect_same_everywhere({name, std::string(byte_order_mark) + text, input_format::edge_list, labels}, {1, 3},
+                                   {2, 0}, false);
             // Under auto, where the native shape is followed too.
             if (labels == label_mode::automatic)
                 expect_same_everywhere({name, "30 3\n" + text, input_format::automatic, labels}, {3}, {4, 0}, true);
