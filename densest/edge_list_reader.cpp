@@ -386,13 +386,20 @@ private:
         }
     }
 
+    // A block's records as native: the ids of its edge lines, which come
+    // first in its column. A line of one field under the native rules (a
+    // reference load) may still be a record under the edge-list rules, as
+    // "5,6" is, and its ids follow them.
+    static id_column& native_ids(edge_block& block) { return block.named ? block.shape_ids : block.ids; }
+    static size_t native_pairs(const edge_block& block) { return static_cast<size_t>(block.shape.edge_lines); }
+
     // The list sizes of a block's records as native (graph_builder.h), while
     // its ids are in cache: its lines fit the shape so far and name
     // vertices below n.
     void count_list_sizes(edge_block& block) {
-        const id_column& ids = block.named ? block.shape_ids : block.ids;
+        const id_column& ids = native_ids(block);
         if (block.shape.broken || block.shape.largest >= header_n_ || ids.wide()) return;
-        block.self_loops = add_list_sizes(vertex_id_pairs(ids), ids.size() / 2, counted_.sizes.data());
+        block.self_loops = add_list_sizes(vertex_id_pairs(ids), native_pairs(block), counted_.sizes.data());
         block.sizes_counted = true;
     }
 
@@ -484,7 +491,10 @@ private:
         if (too_many >= 0) native_rules::fail_too_many_references(n, too_many);
         std::vector<id_column> columns;
         columns.reserve(blocks_.size());
-        for (edge_block& block : blocks_) columns.push_back(std::move(block.named ? block.shape_ids : block.ids));
+        for (edge_block& block : blocks_) {
+            native_ids(block).keep_first(2 * native_pairs(block));
+            columns.push_back(std::move(native_ids(block)));
+        }
         blocks_.clear();
         id_column_records records(std::move(columns));
         result_.format = input_format::native;

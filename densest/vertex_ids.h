@@ -22,6 +22,12 @@ public:
         if (wide_) wide_ids_.push_back(id);
         else narrow_ids_.push_back(static_cast<uint32_t>(id));
     }
+    // Drops the ids after the first `count`.
+    void keep_first(size_t count) {
+        if (count >= size()) return;
+        if (wide_) wide_ids_.resize(count);
+        else narrow_ids_.resize(count);
+    }
     size_t size() const { return wide_ ? wide_ids_.size() : narrow_ids_.size(); }
     bool wide() const { return wide_; }
     const uint32_t* narrow_data() const { return narrow_ids_.data(); }

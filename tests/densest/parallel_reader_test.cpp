@@ -207,6 +207,11 @@ TEST(ParallelReaderTest, NativeShapeThatFailsLate) {
         {"ThreeFieldsAtTheEnd", header + fewer + "3 4 5\n"},
         {"EdgeAfterAReferenceLoad", header + fewer + "7\n3 4\n"},
         {"NameAtTheEnd", header + fewer + "3 x\n"},
+        // Records of the edge-list rules that are no native edge lines
+        // (one field when cut at blanks), with ids far from below n.
+        {"CommaRecordAfterTheEdges", header + edges + "50,60\n"},
+        {"CommaRecordOfLargeIds", header + edges + "2000000000,1\n"},
+        {"CommaRecordWithAName", header + edges + "7,x\n"},
     };
     for (const auto& [name, text] : texts) {
         SCOPED_TRACE(name);
