@@ -88,11 +88,16 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     const int64_t n = vertex_count(graph);
     induced_subgraph sub;
     std::vector<int32_t> map(static_cast<size_t>(n), -1);
+    // The kept vertices as bits as well: the lists of a dense core's
+    // vertices are long and mostly lead out of it, and one bit a vertex
+    // stays in the cache where 4 bytes a vertex would miss at every entry.
+    std::vector<uint64_t> kept_bits(static_cast<size_t>(n + 63) / 64, 0);
     int64_t work = 0;  // the entries of the kept vertices' lists
     for (int64_t u = 0; u < n; ++u)
         if (keep[static_cast<size_t>(u)] != 0) {
             map[static_cast<size_t>(u)] = static_cast<int32_t>(sub.original.size());
             sub.original.push_back(static_cast<int32_t>(u));
+            kept_bits[static_cast<size_t>(u) >> 6] |= uint64_t{1} << (u & 63);
             work += degree(graph, u);
         }
     // The renumbering keeps the order, so each list filtered through it
@@ -100,6 +105,8 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     const int64_t kept = static_cast<int64_t>(sub.original.size());
     const int32_t* original = sub.original.data();
     const int32_t* renumbered = map.data();
+    const uint64_t* bits = kept_bits.data();
+    const auto is_kept = [bits](int32_t w) { return (bits[static_cast<uint32_t>(w) >> 6] >> (w & 63)) & 1u; };
     const int64_t* offsets = graph.offsets.data();
     const int32_t* nb = graph.neighbours.data();
     std::vector<int64_t>& sub_offsets = sub.graph.offsets;
@@ -109,7 +116,7 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     for (int64_t i = 0; i < kept; ++i) {
         const int32_t u = original[i];
         int64_t d = 0;
-        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) d += renumbered[nb[a]] >= 0;
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) d += static_cast<int64_t>(is_kept(nb[a]));
         sub_offsets[static_cast<size_t>(i) + 1] = d;
     }
     for (int64_t i = 0; i < kept; ++i) sub_offsets[static_cast<size_t>(i) + 1] += sub_offsets[static_cast<size_t>(i)];
@@ -119,10 +126,8 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     for (int64_t i = 0; i < kept; ++i) {
         const int32_t u = original[i];
         int64_t at = sub_offsets[static_cast<size_t>(i)];
-        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) {
-            const int32_t w = renumbered[nb[a]];
-            if (w >= 0) out[at++] = w;
-        }
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a)
+            if (is_kept(nb[a])) out[at++] = renumbered[nb[a]];
     }
     return sub;
 }
