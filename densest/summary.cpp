@@ -134,7 +134,7 @@ namespace {
 void print_exact_lines(std::FILE* out, const run_summary& s) {
     const exact_run_result& e = *s.exact;
     const certified_result& r = *s.run;
-    std::fprintf(out, "method       exact: minimum-degree peeling, then minimum cuts on the core\n");
+    std::fprintf(out, "method       exact: peeling by smallest degree, then minimum cuts on the core\n");
     const std::string cuts = std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
     if (r.stopped_by == stop_reason::interrupt)
         std::fprintf(out, "stopped      by %s after %s (the best set so far)\n", signal_name(s.stop_signal).c_str(),
