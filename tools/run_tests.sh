@@ -43,10 +43,10 @@ echo "== Fuzzing $fuzz_runs inputs each from seed 1: the solvers' reader and the
 bash "$root/tools/run_fuzz.sh" "$fuzz_seconds" -seed=1 -runs="$fuzz_runs"
 
 if command -v clang++ >/dev/null; then
-    echo "== ThreadSanitizer build (clang, libomp) and the parallel tests"
+    echo "== ThreadSanitizer build (clang, libomp) and the parallel tests (the parallel solver, the peeling, the reader)"
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDSG_WERROR=ON \
         -DDSG_TSAN=ON -DDSG_BUILD_TESTS=ON -DDSG_BUILD_BENCH=OFF
-    cmake --build "$root/build-tsan" -j "$jobs" --target parallel_tests
+    cmake --build "$root/build-tsan" -j "$jobs" --target parallel_tests reader_threads_tests
     TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
         ctest --test-dir "$root/build-tsan" --no-tests=error --output-on-failure -j "$jobs" -L parallel
 else
