@@ -6,6 +6,8 @@
 #include <sys/sysinfo.h>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "sanitized_build.h"
 
@@ -54,4 +56,13 @@ void limit_address_space() {
         setrlimit(RLIMIT_AS, &limit);
     }
 #endif
+}
+
+void check_vertex_memory(int64_t n) {
+    const uint64_t vertex_bytes = 16 * (static_cast<uint64_t>(n) + 1);
+    const uint64_t available = available_memory_bytes();
+    if (vertex_bytes > available)
+        throw std::runtime_error("out of memory: " + std::to_string(n) + " vertices need " +
+                                 std::to_string(vertex_bytes >> 20) + " MiB, more than the " +
+                                 std::to_string(available >> 20) + " MiB available");
 }

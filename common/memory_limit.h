@@ -14,6 +14,12 @@ uint64_t memory_budget_bytes();
 // when it cannot be read.
 uint64_t available_memory_bytes();
 
+// The lists' offsets and the reference loads take 16 bytes a vertex
+// whatever the edges: a vertex count `n` whose arrays the machine cannot
+// give now raises std::runtime_error ("out of memory: ..."), before anything
+// is allocated or touched.
+void check_vertex_memory(int64_t n);
+
 // Keeps every large block in its own mapping, returned to the system when
 // freed: the evaluations allocate and free their working storage on every
 // call, and a heap that raised its mapping threshold would fragment and

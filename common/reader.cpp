@@ -225,15 +225,7 @@ graph_input read_graph_input(int fd, std::vector<double>& reference) {
     input.m = read_integer(src, max_edge_count, "the edge count m", false);
     const int64_t n = input.n;
     const int64_t m = input.m;
-    // The lists' offsets and the reference loads take 16 bytes a vertex
-    // whatever the edges; a count the machine cannot give now is refused
-    // before anything is allocated or touched.
-    const uint64_t vertex_bytes = 16 * (static_cast<uint64_t>(n) + 1);
-    const uint64_t available = available_memory_bytes();
-    if (vertex_bytes > available)
-        throw std::runtime_error("out of memory: " + std::to_string(n) + " vertices need " +
-                                 std::to_string(vertex_bytes >> 20) + " MiB, more than the " +
-                                 std::to_string(available >> 20) + " MiB available");
+    check_vertex_memory(n);
 
     // 2. Edge list, kept flat; lists are built once all degrees are known.
     std::vector<int32_t> endpoints;

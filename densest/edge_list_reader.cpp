@@ -34,6 +34,7 @@
 #include "graph_builder.h"
 #include "id_column_records.h"
 #include "memory_check.h"
+#include "memory_limit.h"
 #include "name_ids.h"
 #include "parallel_steps.h"
 #include "plain_lines.h"
@@ -484,7 +485,7 @@ private:
         native_rules::check_count(false, header_n_, header_line_, "the vertex count n", max_vertex_count);
         native_rules::check_count(false, header_m_, header_line_, "the edge count m", max_edge_count);
         const int64_t n = static_cast<int64_t>(header_n_);
-        native_rules::check_vertex_memory(n);
+        check_vertex_memory(n);
         // Reference lines: the first that is no number, or the (n + 1)-th.
         const int64_t too_many = tail_lines_ > n ? tail_start_ + n : -1;
         if (tail_bad_ >= 0 && (too_many < 0 || tail_bad_ < too_many)) native_rules::fail_reference(tail_problem_, tail_bad_);

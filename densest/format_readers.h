@@ -38,16 +38,13 @@ void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int t
                   list_sizes* counted = nullptr);
 
 // The rules of the native format that the auto-detected native reading
-// shares with --format native: the header counts, the vertex memory, the
-// reference lines after the edges.
+// shares with --format native: the header counts and the reference lines
+// after the edges (the vertex memory: check_vertex_memory, memory_limit.h).
 namespace native_rules {
 
 // Checks a count of the header as the solvers' reader does ("input line L:
 // the vertex count n 5000000000 is outside [0, 2147483647]").
 void check_count(bool negative, uint64_t magnitude, int64_t line, const char* what, int64_t largest);
-// 16 bytes a vertex must be available, as in the solvers' reader.
-void check_vertex_memory(int64_t n);
-
 // Reference lines: every line after the one holding the last edge token.
 // The first that is no number, or the (n + 1)-th, is refused with the
 // solvers' messages (std::invalid_argument / std::out_of_range from

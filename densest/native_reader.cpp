@@ -58,15 +58,6 @@ void check_count(bool negative, uint64_t magnitude, int64_t line, const char* wh
         fail_input_line(line, range_message(negative, magnitude, what, largest, false));
 }
 
-void check_vertex_memory(int64_t n) {
-    const uint64_t vertex_bytes = 16 * (static_cast<uint64_t>(n) + 1);
-    const uint64_t available = available_memory_bytes();
-    if (vertex_bytes > available)
-        throw std::runtime_error("out of memory: " + std::to_string(n) + " vertices need " +
-                                 std::to_string(vertex_bytes >> 20) + " MiB, more than the " +
-                                 std::to_string(available >> 20) + " MiB available");
-}
-
 int reference_problem(const char* begin, const char* end, std::string& scratch) {
     scratch.assign(begin, end);
     const char* start = scratch.c_str();
@@ -229,7 +220,7 @@ private:
             ++tokens_;
         }
         tokens_ = 0;
-        native_rules::check_vertex_memory(n_);
+        check_vertex_memory(n_);
         references_ = native_rules::reference_lines(n_);
         state_ = state::edges;
         if (m_ == 0) {
