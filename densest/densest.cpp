@@ -48,6 +48,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
+#include "simple_graph.h"
 #include "stop_request.h"
 #include "summary.h"
 #include "thread_choice.h"
@@ -186,18 +187,9 @@ solve_result solve(const options& settings, const loaded_graph& input, std::FILE
 }
 
 // Step 6: the edges of the graph with both ends in the set, counted from
-// the compact graph (each edge once, from its smaller end); the density
-// they give must be the one reported.
+// the compact graph; the density they give must be the one reported.
 int64_t recount_set(const loaded_graph& input, const certified_result& result) {
-    const simple_graph& graph = input.graph;
-    std::vector<char> member(static_cast<size_t>(input.n), 0);
-    for (const int32_t u : result.best_set) member[static_cast<size_t>(u)] = 1;
-    int64_t edges = 0;
-    for (const int32_t u : result.best_set)
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
-            const int32_t w = graph.neighbours[static_cast<size_t>(a)];
-            if (w > u && member[static_cast<size_t>(w)]) ++edges;
-        }
+    const int64_t edges = edges_within(input.graph, result.best_set);
     const double size = static_cast<double>(std::max<size_t>(result.best_set.size(), 1));
     const double recounted = static_cast<double>(edges) / size;
     if (result.best_set.empty() || recounted != result.last.lower) {

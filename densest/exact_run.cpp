@@ -85,15 +85,14 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
     auto clock = clock_type::now();
     dense_core core = extract_core(graph, peel.core_number, result.core_k);
     result.reduce_seconds = seconds_since(clock);
-    const std::vector<int32_t> start_set = result.set;
     const round_observer after_round = [&](const exact_round& round) {
         result.density = round.density;
         hand_out(round.round, round.proved ? to_double(round.density) : k_max);
         return round.proved || !asked_to_stop(should_stop, result);
     };
-    exact_outcome outcome = prove_densest(std::move(core), start_set, result.set_edges, after_round);
+    exact_outcome outcome = prove_densest(std::move(core), result.set, result.set_edges, after_round);
     result.proved = outcome.proved;
-    result.found_by = outcome.set == start_set ? "peeling" : "minimum cut";
+    result.found_by = outcome.set == result.set ? "peeling" : "minimum cut";
     result.density = outcome.density;
     result.set = std::move(outcome.set);
     result.set_edges = outcome.set_edges;

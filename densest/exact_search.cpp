@@ -97,7 +97,7 @@ exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int
         rho = reduced(out.set_edges, static_cast<int64_t>(out.set.size()));
         out.proved = cut.excess == 0;
         holding = std::move(cut.holding);
-        const exact_round round{out.rounds, rho, out.proved, out.core_k, out.core_vertices, out.core_edges};
+        const exact_round round{out.rounds, rho, out.proved};
         const bool go_on = !after_round || after_round(round);
         if (out.proved || !go_on) return out;
         clock = std::chrono::steady_clock::now();

@@ -27,15 +27,11 @@ struct certificate_fault : std::logic_error {
     using std::logic_error::logic_error;
 };
 
-// What a round leaves: the best density known after it, and the core it
-// ran on.
+// What a round leaves: the best density known after it.
 struct exact_round {
     int64_t round = 0;  // 1, 2, ...
     density_fraction density;
     bool proved = false;  // the density is the optimum
-    int64_t core_k = 0;
-    int64_t core_vertices = 0;
-    int64_t core_edges = 0;
 };
 // Told of every round; after a round that proved nothing, returning false
 // ends the search there (the best set so far is kept).
