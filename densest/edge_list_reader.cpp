@@ -281,8 +281,7 @@ public:
 
     void run(text_batches& text) {
         text_span batch{};
-        bool ends_input = false;
-        while (text.next(batch, ends_input)) {
+        while (text.next(batch)) {
             const char* p = batch.begin;
             if (!first_.present) p = read_head(p, batch.end);
             if (p < batch.end) read_blocks(p, batch.end);
@@ -360,7 +359,7 @@ private:
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<edge_block> read(spans.size());
         const block_rules rules{settings_.labels, shape_alive_};
-#pragma omp parallel for num_threads(threads_for(spans.size(), settings_.threads)) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < spans.size(); ++k) {
             block_reader(rules, read[k]).read(spans[k]);
             if (counting_) count_list_sizes(read[k]);
@@ -543,7 +542,7 @@ private:
             std::vector<int32_t> shift_from;
             for (const uint64_t id : added)
                 shift_from.push_back(static_cast<int32_t>(std::lower_bound(labels.begin(), labels.end(), id) - labels.begin()));
-#pragma omp parallel for num_threads(threads_for(records.chunks.size(), settings_.threads)) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_for_work(records.chunks.size(), 1, settings_.threads)) schedule(dynamic, 1)
             for (size_t k = 0; k < records.chunks.size(); ++k)
                 for (int32_t& d : records.chunks[k]) {
                     int32_t shift = 0;
@@ -567,7 +566,7 @@ private:
     void finish_named() {
         std::vector<local_names> names(blocks_.size() + 1);
         std::vector<id_column> ids(blocks_.size() + 1);
-#pragma omp parallel for num_threads(threads_for(blocks_.size(), settings_.threads)) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_for_work(blocks_.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks_.size(); ++k) {
             edge_block& block = blocks_[k];
             if (!block.named) block.ids = named_ids(block.ids, block.names);

@@ -195,9 +195,3 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
     dropped.repeated_pairs = (arcs - write) / 2;
     return graph;
 }
-
-simple_graph build_simple_graph(int64_t n, std::vector<int32_t> raw, int threads, simplification& dropped) {
-    stored_records records;
-    records.chunks.push_back(std::move(raw));
-    return build_simple_graph(n, records, threads, dropped);
-}

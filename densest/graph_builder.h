@@ -75,7 +75,3 @@ int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes);
 // step 1 is taken from it (its sizes become the offsets).
 simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
                                 list_sizes* counted = nullptr);
-
-// The records of `raw` (u0 v0 u1 v1 ...), for the callers that have them
-// in one vector.
-simple_graph build_simple_graph(int64_t n, std::vector<int32_t> raw, int threads, simplification& dropped);

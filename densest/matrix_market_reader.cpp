@@ -19,6 +19,7 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_steps.h"
 #include "text_fields.h"
 #include "vertex_ids.h"
 
@@ -103,9 +104,8 @@ public:
 
     void run(text_batches& text) {
         text_span batch{};
-        bool ends_input = false;
         bool ends_with_break = true;
-        while (text.next(batch, ends_input)) {
+        while (text.next(batch)) {
             const char* p = batch.begin;
             if (stage_ != stage::entries) p = read_head(p, batch.end);
             if (stage_ == stage::entries && p < batch.end) read_entries(p, batch.end);
@@ -174,7 +174,7 @@ private:
     void read_entries(const char* begin, const char* end) {
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<entry_block> read(spans.size());
-#pragma omp parallel for num_threads(threads_for(spans.size(), settings_.threads)) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < spans.size(); ++k) read_block(spans[k], rows_, read[k]);
         for (size_t k = 0; k < spans.size(); ++k) {
             entry_block& block = read[k];

@@ -27,6 +27,7 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_steps.h"
 #include "memory_limit.h"
 #include "reader.h"
 #include "text_fields.h"
@@ -182,8 +183,7 @@ public:
 
     void run(text_batches& text) {
         text_span batch{};
-        bool ends_input = false;
-        while (text.next(batch, ends_input)) {
+        while (text.next(batch)) {
             const char* p = batch.begin;
             if (state_ == state::header) p = read_header(p, batch.end);
             if (state_ == state::edges && p < batch.end) p = read_edges(p, batch.end);
@@ -234,7 +234,7 @@ private:
     const char* read_edges(const char* begin, const char* end) {
         const std::vector<text_span> blocks = split_blocks(begin, end, settings_.block_bytes);
         std::vector<native_block> read(blocks.size());
-#pragma omp parallel for num_threads(threads_for(blocks.size(), settings_.threads)) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_for_work(blocks.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks.size(); ++k) read_block(blocks[k], n_, read[k]);
         for (size_t k = 0; k < blocks.size(); ++k) {
             native_block& block = read[k];

@@ -47,7 +47,7 @@ std::string_view text_batches::peek_after_byte_order_mark() {
     return std::string_view(buffer_.get(), size_);
 }
 
-bool text_batches::next(text_span& batch, bool& ends_input) {
+bool text_batches::next(text_span& batch) {
     // The rest of the last batch's final line moves to the front.
     if (consumed_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + consumed_, size_ - consumed_);
@@ -64,7 +64,6 @@ bool text_batches::next(text_span& batch, bool& ends_input) {
     consumed_ = input_over_ ? size_ : static_cast<size_t>(cut + 1 - buffer_.get());
     if (consumed_ == 0) return false;
     batch = {buffer_.get(), buffer_.get() + consumed_};
-    ends_input = input_over_ && consumed_ == size_;
     return true;
 }
 
@@ -83,8 +82,4 @@ std::vector<text_span> split_blocks(const char* begin, const char* end, size_t b
         start = stop;
     }
     return blocks;
-}
-
-int threads_for(size_t blocks, int threads) {
-    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(blocks, static_cast<size_t>(std::max(threads, 1)))));
 }

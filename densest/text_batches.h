@@ -30,9 +30,9 @@ public:
     // without a UTF-8 byte-order mark, which is dropped. Before next().
     std::string_view peek_after_byte_order_mark();
 
-    // The next batch; false once the input is over. `ends_input` tells
-    // that nothing follows it. The batch stays valid until the next call.
-    bool next(text_span& batch, bool& ends_input);
+    // The next batch; false once the input is over. The batch stays valid
+    // until the next call.
+    bool next(text_span& batch);
 
 private:
     void fill_more(size_t want);
@@ -51,6 +51,3 @@ private:
 // Cuts [begin, end) (whole lines) into blocks of about `block_bytes`, each
 // ending after a line break (the last one at `end`).
 std::vector<text_span> split_blocks(const char* begin, const char* end, size_t block_bytes);
-
-// How many threads to run over `blocks` blocks with at most `threads`.
-int threads_for(size_t blocks, int threads);

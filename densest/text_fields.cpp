@@ -17,17 +17,6 @@ std::string_view line_at(const char* pos, const char* end, const char*& next) {
     return std::string_view(pos, static_cast<size_t>(last - pos));
 }
 
-int64_t count_line_breaks(const char* begin, const char* end) {
-    int64_t count = 0;
-    for (const char* p = begin; p < end;) {
-        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (found == nullptr) break;
-        ++count;
-        p = static_cast<const char*>(found) + 1;
-    }
-    return count;
-}
-
 size_t split_at_blanks(std::string_view line, std::string_view* fields, size_t capacity) {
     size_t count = 0;
     size_t i = 0;

@@ -23,9 +23,6 @@ inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; 
 // carriage return before it); `next` is set after the line break.
 std::string_view line_at(const char* pos, const char* end, const char*& next);
 
-// The number of line breaks in [begin, end).
-int64_t count_line_breaks(const char* begin, const char* end);
-
 // Splits a line at runs of blanks. Stores at most `capacity` fields and
 // returns how many there are, up to capacity + 1 (so "more than capacity"
 // can be told).
