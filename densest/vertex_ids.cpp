@@ -32,13 +32,15 @@ void map_chunks(std::vector<id_column>& ids, std::vector<std::vector<int32_t>>& 
 }  // namespace
 
 std::vector<uint64_t> dense_ids(std::vector<id_column>& ids, std::vector<std::vector<int32_t>>& dense, int threads) {
+    const int team = threads_for_work(ids.size(), 1, threads);
     uint64_t total = 0;
     uint64_t largest = 0;
-    for (const id_column& chunk : ids) {
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) reduction(+ : total) reduction(max : largest)
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const id_column& chunk = ids[k];
         total += chunk.size();
         for (size_t i = 0; i < chunk.size(); ++i) largest = std::max(largest, chunk[i]);
     }
-    const int team = threads_for_work(ids.size(), 1, threads);
     std::vector<uint64_t> labels;
     if (largest < 2 * total + 1024) {
         // 1. Mark the ids present, 2. number them in order, 3. map.
