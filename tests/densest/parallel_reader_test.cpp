@@ -10,12 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "densest_support.h"
+#include "files.h"
 #include "format_fixtures.h"
 #include "gzip_bytes.h"
 #include "input_formats.h"
@@ -271,13 +270,6 @@ TEST(ParallelReaderTest, StreamedGzipOnLargeInputs) {
 
 std::string shared_data() { return DSG_SHARED_DATA_DIR; }
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Every graph of the shared folder, the converted ones and their raw
 // sources (SNAP text, CSV, GML to be refused, all compressed).
 TEST(ParallelReaderTest, EverySharedGraphAsTheSerialReaderReadsIt) {
@@ -285,17 +277,19 @@ TEST(ParallelReaderTest, EverySharedGraphAsTheSerialReaderReadsIt) {
     if (!fs::exists(shared_data() + "/GROUND_TRUTH.md"))
         GTEST_SKIP() << "no shared data folder at " << shared_data();
     std::vector<std::string> paths;
-    for (const std::string& folder : {shared_data(), shared_data() + "/raw"})
+    for (const std::string& folder : {shared_data(), shared_data() + "/raw"}) {
+        if (!fs::is_directory(folder)) continue;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string path = entry.path().string();
             if (entry.is_regular_file() && (entry.path().extension() == ".txt" || entry.path().extension() == ".gz"))
                 paths.push_back(path);
         }
+    }
     std::sort(paths.begin(), paths.end());
     ASSERT_GT(paths.size(), 20u);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        fixture f{path, read_all(path)};
+        fixture f{path, test_support::read_file(path)};
         const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
         for (const int threads : {1, 2, 16})
             for (const size_t block : {size_t{0}, size_t{65536}}) {
