@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "densest_support.h"
+#include "table_rows.h"
 
 namespace {
 
@@ -79,10 +80,7 @@ std::vector<run_case> run_cases(long long max_edges) {
 }
 
 std::string case_name(const testing::TestParamInfo<run_case>& param_info) {
-    std::string name = param_info.param.graph + "_" + param_info.param.solver;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return test_support::identifier(param_info.param.graph + "_" + param_info.param.solver);
 }
 
 // The edges of a data graph (the solvers' format, simple) with both ends in
@@ -251,12 +249,7 @@ TEST_P(RealGraphExactTest, ProvesTheOptimumAndWritesTheLargestDensestSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphExactTest, testing::ValuesIn(graph_names()),
-                         [](const testing::TestParamInfo<std::string>& param_info) {
-                             std::string name = param_info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         test_support::string_name());
 
 // The raw sources of the folder that are edge lists (convert_all.sh names
 // them; GML sources are not a densest format), read by densest, give the
@@ -314,10 +307,7 @@ TEST_P(RawSourceTest, CountsMatchTheConverter) {
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, RawSourceTest, testing::ValuesIn(raw_sources()),
                          [](const testing::TestParamInfo<raw_source>& param_info) {
-                             std::string name = param_info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return test_support::identifier(param_info.param.name);
                          });
 
 }  // namespace

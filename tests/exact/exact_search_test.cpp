@@ -13,6 +13,7 @@
 #include "graph_text.h"
 #include "min_degree_peeling.h"
 #include "parallel_peeling.h"
+#include "table_rows.h"
 
 namespace {
 
@@ -162,11 +163,6 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, DataGraphTest, testing::ValuesIn(data_graph_names()),
-                         [](const testing::TestParamInfo<std::string>& param_info) {
-                             std::string name = param_info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         test_support::string_name());
 
 }  // namespace
