@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "member_inflater.h"
 
@@ -27,7 +28,7 @@ constexpr size_t max_header = size_t{1} << 20;
 
 // The length of the gzip header (RFC 1952) at the start of `h`, or 0 while
 // `h` holds only part of it; a bad header raises the fault.
-size_t header_length(const std::string& h) {
+size_t header_length(std::string_view h) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(h[k]); };
     // Each fixed byte is checked as soon as it is there, as zlib does, so
     // that a header cut short after a bad one fails for that byte.
@@ -46,7 +47,7 @@ size_t header_length(const std::string& h) {
     for (const unsigned text_field : {0x08u, 0x10u}) {  // FNAME, FCOMMENT: ended by a zero byte
         if ((flags & text_field) == 0) continue;
         const size_t zero = h.find('\0', at);
-        if (zero == std::string::npos) return 0;
+        if (zero == std::string_view::npos) return 0;
         at = zero + 1;
     }
     if ((flags & 0x02) != 0) {  // FHCRC: the low half of the CRC-32 of the header before it
@@ -91,9 +92,15 @@ public:
     inflate_progress inflate(const unsigned char* in, size_t in_size, char* out, size_t out_size) override {
         inflate_progress progress;
         if (in_header_) {
+            // A header that lies whole in `in` (the usual case) is read
+            // where it is; only one split across calls is gathered.
             const size_t held = header_.size();
-            header_.append(reinterpret_cast<const char*>(in), std::min(in_size, max_header - held));
-            const size_t length = header_length(header_);
+            const std::string_view available(reinterpret_cast<const char*>(in), std::min(in_size, max_header - held));
+            size_t length = held == 0 ? header_length(available) : 0;
+            if (length == 0) {
+                header_.append(available);
+                length = header_length(header_);
+            }
             if (length == 0) {
                 if (header_.size() == max_header) fail_corrupt("header too long");
                 progress.consumed = header_.size() - held;
