@@ -107,25 +107,24 @@ void read_stream(input_source& source, const reader_settings& settings, loaded_g
     stored_records records;
     uint64_t bytes = 0;
     uint64_t largest = 0;
-    std::vector<char> tail;  // a record cut by the end of a read
     // As for a file, whose size is known first, a size that is no whole
     // number of records is refused before an id.
     scan_result first_bad;
+    const size_t want = 8 * chunk_records;
     for (;;) {
-        check_memory(8 * chunk_records, "the records read so far");
+        check_memory(want, "the records read so far");
         std::vector<int32_t> chunk(2 * chunk_records);
-        char* out = reinterpret_cast<char*>(chunk.data());
-        if (!tail.empty()) std::memcpy(out, tail.data(), tail.size());
-        const size_t got = source.read(out + tail.size(), 8 * chunk_records - tail.size(), 1);
-        const size_t held = tail.size() + got;
+        // A read is short only at the end of the input, so every chunk but
+        // the last is whole records; a cut record at the end is refused by
+        // the size.
+        const size_t got = source.read(reinterpret_cast<char*>(chunk.data()), want, 1);
         bytes += got;
-        tail.assign(out + held / 8 * 8, out + held);
-        chunk.resize(held / 8 * 2);
+        chunk.resize(got / 8 * 2);
         const scan_result found = scan(chunk.data(), chunk.size() / 2, static_cast<int64_t>(bytes / 8 - chunk.size() / 2));
         if (found.bad_record >= 0 && first_bad.bad_record < 0) first_bad = found;
         largest = std::max<uint64_t>(largest, found.largest);
         if (!chunk.empty()) records.chunks.push_back(std::move(chunk));
-        if (got == 0) break;
+        if (got < want) break;
     }
     if (bytes % 8 != 0) fail_size(bytes);
     if (first_bad.bad_record >= 0) fail_id(first_bad);
