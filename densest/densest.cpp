@@ -49,6 +49,7 @@
 #include "output_file.h"
 #include "progress.h"
 #include "simple_graph.h"
+#include "standard_descriptors.h"
 #include "stop_request.h"
 #include "summary.h"
 #include "thread_choice.h"
@@ -287,6 +288,10 @@ int usage_error(const std::string& message) {
 
 int main(int argc, char** argv) {
     const auto program_start = clock_type::now();
+    if (!hold_standard_descriptors()) {
+        std::fprintf(stderr, "%s: a standard descriptor is closed and /dev/null cannot be opened\n", program_name);
+        return 1;
+    }
     options settings;
     try {
         settings = parse_options(argc, argv);

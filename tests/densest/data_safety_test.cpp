@@ -363,6 +363,77 @@ TEST(StandardStreamsTest, UnstartableThreadCountIsOneLine) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
 }
 
+// Started with standard descriptors closed (as from cron or a daemon,
+// `2>&- >&-`), the program opens no file in their place: the set and the
+// trace hold exactly what they should. A closed standard error is taken as
+// /dev/null; a closed standard input or output still fails to be read or
+// written, as before, with its own error.
+struct closed_streams_case {
+    const char* name;
+    std::vector<int> closed;
+    std::vector<std::string> mode;  // extra arguments: none for the exact mode
+    bool input_on_stdin;
+    int exit_status;
+    std::string err;  // how standard error ends, when it is open
+};
+
+std::ostream& operator<<(std::ostream& out, const closed_streams_case& c) { return out << c.name; }
+
+class ClosedStreamsTest : public testing::TestWithParam<closed_streams_case> {};
+
+TEST_P(ClosedStreamsTest, NoFileTakesTheirPlace) {
+    const closed_streams_case& c = GetParam();
+    scratch_folder folder;
+    const std::string input = folder.path("g.txt");
+    const std::string set = folder.path("set.txt");
+    const std::string trace = folder.path("trace.csv");
+    write_file(input, k4_with_path);
+    std::vector<std::string> arguments = c.mode;
+    arguments.insert(arguments.end(), {"--output", set, "--trace", trace});
+    if (c.input_on_stdin) arguments.push_back("-");
+    else arguments.push_back(input);
+    process_options options;
+    options.closed_descriptors = c.closed;
+    if (c.input_on_stdin) options.input_path = input;
+    const process_result result = run_with(arguments, options);
+    ASSERT_TRUE(result.exited) << test_support::describe(result);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    ASSERT_GE(result.err.size(), c.err.size()) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - c.err.size()), c.err);
+    if (c.exit_status == 1 && c.err.find("standard input") != std::string::npos) {
+        EXPECT_EQ(files_in(folder.path("")), std::set<std::string>{"g.txt"});
+        return;
+    }
+    EXPECT_EQ(read_file(set), "0\n1\n2\n3\n");
+    const std::string trace_text = read_file(trace);
+    EXPECT_EQ(trace_text.rfind("iteration,seconds,lower,upper,gap\n0,", 0), 0u) << trace_text;
+    const auto lines = densest_test::read_trace(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().lower, 1.5);
+    EXPECT_EQ(files_in(folder.path("")), (std::set<std::string>{"g.txt", "set.txt", "trace.csv"}));
+}
+
+const std::vector<std::string> gap_mode = {"--gap", "1e-4"};
+const std::string summary_unwritten = "densest: cannot write the summary to standard output: Bad file descriptor\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    DataSafety, ClosedStreamsTest,
+    testing::Values(closed_streams_case{"ErrorClosed", {2}, {}, false, 0, ""},
+                    closed_streams_case{"ErrorClosedGap", {2}, gap_mode, false, 0, ""},
+                    closed_streams_case{"ErrorAndOutputClosed", {1, 2}, {}, false, 1, ""},
+                    closed_streams_case{"ErrorAndOutputClosedGap", {1, 2}, gap_mode, false, 1, ""},
+                    closed_streams_case{"OutputClosed", {1}, {}, false, 1, summary_unwritten},
+                    closed_streams_case{"OutputClosedGap", {1}, gap_mode, false, 1, summary_unwritten},
+                    closed_streams_case{"AllClosed", {0, 1, 2}, gap_mode, false, 1, ""},
+                    closed_streams_case{"InputClosedWithAFile", {0}, {"--quiet"}, false, 0, ""},
+                    closed_streams_case{"InputClosedAndRead",
+                                        {0},
+                                        {"--quiet"},
+                                        true,
+                                        1,
+                                        "densest: standard input: cannot read: Bad file descriptor\n"}),
+    [](const testing::TestParamInfo<closed_streams_case>& param_info) { return param_info.param.name; });
+
 // ---- JSON that is JSON -------------------------------------------------
 
 TEST(JsonSummaryTest, AnyFileNameGivesValidJsonAndShortNumbers) {
