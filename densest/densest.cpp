@@ -145,16 +145,15 @@ certified_result as_certified(const exact_run_result& exact) {
     return run;
 }
 
-solve_result solve(const options& settings, const loaded_graph& input, std::FILE* trace,
+solve_result solve(const options& settings, const loaded_graph& input, output_file& trace,
                    clock_type::time_point program_start) {
     progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
-    if (trace != nullptr) std::fprintf(trace, "iteration,seconds,lower,upper,gap\n");
+    if (trace.stream != nullptr) std::fprintf(trace.stream, "iteration,seconds,lower,upper,gap\n");
     const point_observer observe = [&](const certified_point& point) {
-        if (trace != nullptr) {
-            std::fprintf(trace, "%lld,%.6f,%.17g,%.17g,%.17g\n", static_cast<long long>(point.iteration),
+        if (trace.stream != nullptr) {
+            std::fprintf(trace.stream, "%lld,%.6f,%.17g,%.17g,%.17g\n", static_cast<long long>(point.iteration),
                          point.seconds, point.lower, point.upper, point.gap);
-            // A run killed outright still leaves its trace so far.
-            std::fflush(trace);
+            flush_output(trace);
         }
         progress.show(point);
     };
@@ -237,7 +236,7 @@ int run(const options& settings, clock_type::time_point program_start) {
     if (!settings.trace.empty()) open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    const solve_result solved = solve(settings, input.graph, trace_file.stream, program_start);
+    const solve_result solved = solve(settings, input.graph, trace_file, program_start);
     const certified_result& result = solved.run;
     const int64_t set_edges = recount_set(input.graph, result);
     if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)

@@ -75,6 +75,12 @@ void open_output(output_file& file, const std::string& target) {
     }
 }
 
+void flush_output(output_file& file) {
+    errno = 0;
+    if (std::fflush(file.stream) != 0 || std::ferror(file.stream) != 0)
+        cannot_write(file.target, errno != 0 ? errno : EIO);
+}
+
 void finish_output(output_file& file) {
     std::FILE* stream = file.stream;
     file.stream = nullptr;

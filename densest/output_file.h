@@ -26,6 +26,12 @@ struct output_file {
 // std::runtime_error("cannot write TARGET: reason") when that fails.
 void open_output(output_file& file, const std::string& target);
 
+// Hands what is written so far to the file, for a text written as the run
+// goes (the trace): a run killed outright still leaves it, and a write
+// that fails (a full disk) ends the run at once. Throws as open_output,
+// with the reason the system gave.
+void flush_output(output_file& file);
+
 // Flushes, syncs and closes the file. Throws std::runtime_error("cannot
 // write TARGET: reason") when any step fails; the temporary file is then
 // removed (by the destructor) and the target left as it was.

@@ -199,27 +199,46 @@ TEST(AtomicOutputTest, FullDeviceIsAnErrorAndNothingClaimsTheSetWasWritten) {
     EXPECT_EQ(result.err, "densest: cannot write /dev/full: No space left on device\n");
 }
 
-// A file system that fills up: a small tmpfs (needs the right to mount;
-// skipped without it).
-TEST(AtomicOutputTest, FullFileSystemKeepsTheOldResult) {
-    scratch_folder folder;
-    const std::string mount_point = folder.path("small");
-    ASSERT_EQ(::mkdir(mount_point.c_str(), 0755), 0);
-    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
-    struct unmount_at_end {
-        std::string path;
-        ~unmount_at_end() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{mount_point};
-    const std::string set = mount_point + "/set.txt";
-    write_file(set, old_result);
-    {
-        // Fill what is left.
-        std::ofstream filler(mount_point + "/filler", std::ios::binary);
+// A file system that fills up: a small tmpfs, filled to the last page
+// (needs the right to mount; skipped without it).
+class full_file_system {
+public:
+    explicit full_file_system(const std::string& mount_point) : path_(mount_point) {
+        if (::mkdir(path_.c_str(), 0755) != 0 || ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            problem_ = std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~full_file_system() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    full_file_system(const full_file_system&) = delete;
+    full_file_system& operator=(const full_file_system&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& problem() const { return problem_; }
+    // Fills what is left, once the files the test wants there are written.
+    void fill() const {
+        std::ofstream filler(path_ + "/filler", std::ios::binary);
         const std::string block(4096, 'x');
         for (int k = 0; k < 64 && filler; ++k) filler << block << std::flush;
     }
-    // A graph whose set is large: a clique on 2000 ids far apart, so the
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+    std::string problem_;
+};
+
+TEST(AtomicOutputTest, FullFileSystemKeepsTheOldResult) {
+    scratch_folder folder;
+    const std::string mount_point = folder.path("small");
+    const full_file_system disk(mount_point);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.problem() << ")";
+    const std::string set = mount_point + "/set.txt";
+    write_file(set, old_result);
+    disk.fill();
+    // A graph whose set is large: a clique on 300 ids far apart, so the
     // set file is longer than any space left.
     std::string clique;
     for (int u = 0; u < 300; ++u)
@@ -233,6 +252,42 @@ TEST(AtomicOutputTest, FullFileSystemKeepsTheOldResult) {
     EXPECT_EQ(read_file(set), old_result);
     EXPECT_EQ(files_in(mount_point), (std::set<std::string>{"set.txt", "filler"}));
 }
+
+// A trace on a full file system ends the run at its first line, with the
+// reason: no step is reported after the write that failed (the progress
+// line of a step follows its trace line), the old trace and the set file
+// stay as they were, and no temporary file is left.
+class FullTraceTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(FullTraceTest, EndsAtTheFirstFailedWrite) {
+    scratch_folder folder;
+    const std::string mount_point = folder.path("small");
+    const full_file_system disk(mount_point);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.problem() << ")";
+    const std::string trace = mount_point + "/trace.csv";
+    const std::string set = folder.path("set.txt");
+    write_file(trace, old_result);
+    write_file(set, old_result);
+    disk.fill();
+    std::vector<std::string> arguments = GetParam();
+    arguments.insert(arguments.end(), {"--output", set, "--trace", trace});
+    const process_result result = run_densest(arguments, k4_with_path);
+    ASSERT_TRUE(result.exited) << test_support::describe(result);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "densest: cannot write " + trace + ": No space left on device\n");
+    EXPECT_EQ(read_file(trace), old_result);
+    EXPECT_EQ(read_file(set), old_result);
+    EXPECT_EQ(files_in(mount_point), (std::set<std::string>{"trace.csv", "filler"}));
+    EXPECT_EQ(files_in(folder.path("")), (std::set<std::string>{"small", "set.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSafety, FullTraceTest,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--gap", "0", "--iterations", "1000"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& param_info) {
+                             return param_info.param.empty() ? "Exact" : "Gap";
+                         });
 
 // ---- stopping early keeps the work ------------------------------------
 
