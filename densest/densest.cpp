@@ -78,12 +78,15 @@ void check_file_names(const options& settings) {
         return reads_standard_input(settings) ? names_open_file(path, STDIN_FILENO) : same_file(path, settings.file);
     };
     const bool output_is_file = !settings.output.empty() && settings.output != "-";
+    const bool trace_is_file = !settings.trace.empty() && settings.trace != "-";
     if (output_is_file && names_input(settings.output))
         throw usage_problem{"--output " + settings.output + " names the input file"};
-    if (!settings.trace.empty() && names_input(settings.trace))
+    if (trace_is_file && names_input(settings.trace))
         throw usage_problem{"--trace " + settings.trace + " names the input file"};
-    if (output_is_file && !settings.trace.empty() && same_file(settings.output, settings.trace))
+    if (output_is_file && trace_is_file && same_file(settings.output, settings.trace))
         throw usage_problem{"--output and --trace name the same file " + settings.output};
+    if (settings.output == "-" && settings.trace == "-")
+        throw usage_problem{"--output - and --trace - would both write to standard output"};
 }
 
 struct read_input {
@@ -233,7 +236,12 @@ int run(const options& settings, clock_type::time_point program_start) {
     output_file set_file;
     output_file trace_file;
     const bool set_to_stdout = settings.output == "-";
-    if (!settings.trace.empty()) open_output(trace_file, settings.trace);
+    // Either output on standard output moves the summary to standard error.
+    const bool summary_to_stderr = set_to_stdout || settings.trace == "-";
+    if (settings.trace == "-")
+        open_standard_output(trace_file, "the trace to standard output");
+    else if (!settings.trace.empty())
+        open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
     const solve_result solved = solve(settings, input.graph, trace_file, program_start);
@@ -269,12 +277,12 @@ int run(const options& settings, clock_type::time_point program_start) {
     summary.set_edges = set_edges;
     summary.set_ids = &set_ids;
     summary.stop_signal = stop_signal();
-    std::FILE* out = set_to_stdout ? stderr : stdout;
+    std::FILE* out = summary_to_stderr ? stderr : stdout;
     if (settings.json)
         print_json_summary(out, summary);
     else
         print_text_summary(out, summary);
-    check_stream(out, set_to_stdout ? "the summary to standard error" : "the summary to standard output");
+    check_stream(out, summary_to_stderr ? "the summary to standard error" : "the summary to standard output");
     return result.stopped_by == stop_reason::interrupt ? 128 + summary.stop_signal : 0;
 }
 

@@ -2,6 +2,7 @@
 // that would overwrite the input are refused, a result file is replaced
 // only once the new one is complete, a stopped run keeps its best set, and
 // a write that fails is an error.
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -129,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         same_file_case{"TraceIsTheInput", {"--trace", "LINK", "IN"}, false, "--trace"},
         same_file_case{"OutputIsTheRedirectedInput", {"--output", "IN"}, true, "names the input file"},
         same_file_case{"OutputAndTraceAlike", {"--output", "OUT", "--trace", "OUT", "IN"}, false,
-                       "--output and --trace name the same file"}),
+                       "--output and --trace name the same file"},
+        same_file_case{"OutputAndTraceBothStandardOutput", {"--output", "-", "--trace", "-", "IN"}, false,
+                       "--output - and --trace - would both write to standard output"}),
     [](const testing::TestParamInfo<same_file_case>& param_info) { return param_info.param.name; });
 
 // ---- a result file is replaced only when the new one is complete -------
@@ -289,6 +292,118 @@ INSTANTIATE_TEST_SUITE_P(DataSafety, FullTraceTest,
                              return param_info.param.empty() ? "Exact" : "Gap";
                          });
 
+// ---- only a file the caller may write is replaced ---------------------
+
+// Root gives the new file the owner and group of the one it replaces.
+TEST(ForeignTargetTest, ReplacementKeepsTheOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody here";
+    scratch_folder folder;
+    const std::string set = folder.path("set.txt");
+    write_file(set, old_result);
+    ASSERT_EQ(::chown(set.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(set.c_str(), 0640), 0);
+    const process_result result = run_densest({"--quiet", "--output", set}, k4_with_path);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    EXPECT_EQ(read_file(set), "0\n1\n2\n3\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(set.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody->pw_uid);
+    EXPECT_EQ(info.st_gid, nobody->pw_gid);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Targets an unprivileged user may not write, or could write but not
+// replace keeping them as they are: refused before the graph is solved (no
+// progress line), the file and its folder left as they were. The program
+// runs as nobody (through setpriv, which needs root); skipped otherwise.
+struct foreign_target_case {
+    const char* name;
+    const char* option;        // --output or --trace
+    mode_t folder_mode;        // of the folder holding the target
+    bool folder_of_nobody;     // else root's
+    mode_t file_mode;          // of the target
+    bool file_of_nobody;       // else root's
+    std::string reason;        // after "cannot write TARGET: " (FOLDER: its folder); empty: replaced
+};
+
+std::ostream& operator<<(std::ostream& out, const foreign_target_case& c) { return out << c.name; }
+
+class ForeignTargetTest : public testing::TestWithParam<foreign_target_case> {};
+
+// A path of setpriv, or empty.
+std::string setpriv_path() {
+    for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"})
+        if (::access(path, X_OK) == 0) return path;
+    return "";
+}
+
+TEST_P(ForeignTargetTest, RefusedBeforeSolvingUnlessItCanBeReplacedAsItIs) {
+    const foreign_target_case& c = GetParam();
+    const std::string setpriv = setpriv_path();
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || setpriv.empty() || nobody == nullptr)
+        GTEST_SKIP() << "needs root, setpriv and a user nobody to run the program as an unprivileged user";
+    scratch_folder scratch;
+    ASSERT_EQ(::chmod(scratch.path("").c_str(), 0755), 0);
+    const std::string input = scratch.path("g.txt");
+    write_file(input, k4_with_path);
+    const std::string folder = scratch.path("folder");
+    const std::string target = folder + "/target.txt";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    write_file(target, old_result);
+    const uid_t folder_owner = c.folder_of_nobody ? nobody->pw_uid : 0;
+    const uid_t file_owner = c.file_of_nobody ? nobody->pw_uid : 0;
+    const gid_t file_group = c.file_of_nobody ? nobody->pw_gid : 0;
+    ASSERT_EQ(::chown(folder.c_str(), folder_owner, c.folder_of_nobody ? nobody->pw_gid : 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(::chown(target.c_str(), file_owner, file_group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), c.file_mode), 0);
+
+    const process_result result =
+        run_process(setpriv, {"--reuid=" + std::to_string(nobody->pw_uid), "--regid=" + std::to_string(nobody->pw_gid),
+                              "--clear-groups", DSG_DENSEST_PATH, c.option, target, input});
+    ASSERT_TRUE(result.exited) << test_support::describe(result);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    if (c.reason.empty()) {
+        EXPECT_EQ(result.exit_status, 0) << test_support::describe(result);
+        EXPECT_NE(read_file(target), old_result);
+        EXPECT_EQ(info.st_uid, nobody->pw_uid);
+    } else {
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.out, "");
+        std::string reason = c.reason;
+        const size_t folder_at = reason.find("FOLDER");
+        if (folder_at != std::string::npos) reason.replace(folder_at, 6, std::filesystem::canonical(folder).string());
+        EXPECT_EQ(result.err, "densest: cannot write " + target + ": " + reason + "\n");
+        EXPECT_EQ(read_file(target), old_result);
+        EXPECT_EQ(info.st_uid, file_owner);
+        EXPECT_EQ(info.st_gid, file_group);
+    }
+    EXPECT_EQ(info.st_mode & 07777, c.file_mode);
+    EXPECT_EQ(files_in(folder), std::set<std::string>{"target.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataSafety, ForeignTargetTest,
+    testing::Values(
+        foreign_target_case{"OwnWritableFile", "--output", 0755, true, 0644, true, ""},
+        foreign_target_case{"OwnReadOnlyFile", "--output", 0755, true, 0444, true, "Permission denied"},
+        foreign_target_case{"OwnReadOnlyTrace", "--trace", 0755, true, 0444, true, "Permission denied"},
+        foreign_target_case{"ForeignFileInAnOpenFolder", "--output", 0777, false, 0644, false, "Permission denied"},
+        foreign_target_case{"ForeignFileInAStickyFolder", "--output", 01777, false, 0644, false,
+                            "Permission denied"},
+        foreign_target_case{"ForeignWritableFileInAStickyFolder", "--output", 01777, false, 0666, false,
+                            "it belongs to another user, and a file put in its place could not keep its owner"},
+        foreign_target_case{"ForeignWritableTraceInAnOpenFolder", "--trace", 0777, false, 0666, false,
+                            "it belongs to another user, and a file put in its place could not keep its owner"},
+        foreign_target_case{"OwnFileInAFolderOfRoot", "--output", 0755, false, 0644, true,
+                            "no temporary file can be made in FOLDER (Permission denied), and the file is "
+                            "replaced only once the new one is complete"}),
+    [](const testing::TestParamInfo<foreign_target_case>& param_info) { return param_info.param.name; });
+
 // ---- stopping early keeps the work ------------------------------------
 
 struct stop_case {
@@ -388,6 +503,20 @@ TEST(StandardStreamsTest, OutputDashIsStandardOutputAndTheSummaryMovesToStandard
     EXPECT_NE(result.err.find("densest set  4 vertices, 6 edges\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("set written"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(cwd + "/-"));
+}
+
+// `--trace -` as `--output -`: the trace goes to standard output, line by
+// line as the run goes, and the summary to standard error.
+TEST(StandardStreamsTest, TraceDashIsStandardOutputAndTheSummaryMovesToStandardError) {
+    const std::string cwd = std::filesystem::current_path();
+    const process_result result = run_densest({"--quiet", "--trace", "-"}, k4_with_path);
+    const bool file_made = std::filesystem::remove(cwd + "/-");
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    EXPECT_FALSE(file_made);
+    EXPECT_EQ(result.out.rfind("iteration,seconds,lower,upper,gap\n0,", 0), 0u) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3) << result.out;
+    EXPECT_NE(result.err.find("densest set  4 vertices, 6 edges\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("trace "), std::string::npos) << result.err;
 }
 
 TEST(StandardStreamsTest, TerminalOnStandardInputWithoutAFileGetsTheUsage) {
