@@ -19,6 +19,7 @@
 #include "memory_limit.h"
 #include "reader.h"
 #include "report.h"
+#include "standard_descriptors.h"
 #include "thread_limit.h"
 
 bool parse_int_argument(const char* text, int& value) {
@@ -49,6 +50,9 @@ int run_error(const program_definition& program, const char* problem) {
 }  // namespace
 
 int run_program(int argc, char** argv, const program_definition& program) {
+    // Before anything is opened, so that no file takes a closed one's number.
+    if (!hold_standard_descriptors())
+        return run_error(program, "a standard descriptor is closed and /dev/null cannot be opened");
     // The arguments are checked first, so a usage error costs no reading.
     if (argc < 2) return usage_error(program, "missing ITERATIONS");
     int iterations = 0;

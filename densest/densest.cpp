@@ -49,6 +49,7 @@
 #include "output_file.h"
 #include "progress.h"
 #include "simple_graph.h"
+#include "standard_descriptors.h"
 #include "stop_request.h"
 #include "summary.h"
 #include "thread_choice.h"
@@ -77,12 +78,15 @@ void check_file_names(const options& settings) {
         return reads_standard_input(settings) ? names_open_file(path, STDIN_FILENO) : same_file(path, settings.file);
     };
     const bool output_is_file = !settings.output.empty() && settings.output != "-";
+    const bool trace_is_file = !settings.trace.empty() && settings.trace != "-";
     if (output_is_file && names_input(settings.output))
         throw usage_problem{"--output " + settings.output + " names the input file"};
-    if (!settings.trace.empty() && names_input(settings.trace))
+    if (trace_is_file && names_input(settings.trace))
         throw usage_problem{"--trace " + settings.trace + " names the input file"};
-    if (output_is_file && !settings.trace.empty() && same_file(settings.output, settings.trace))
+    if (output_is_file && trace_is_file && same_file(settings.output, settings.trace))
         throw usage_problem{"--output and --trace name the same file " + settings.output};
+    if (settings.output == "-" && settings.trace == "-")
+        throw usage_problem{"--output - and --trace - would both write to standard output"};
 }
 
 struct read_input {
@@ -144,16 +148,15 @@ certified_result as_certified(const exact_run_result& exact) {
     return run;
 }
 
-solve_result solve(const options& settings, const loaded_graph& input, std::FILE* trace,
+solve_result solve(const options& settings, const loaded_graph& input, output_file& trace,
                    clock_type::time_point program_start) {
     progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
-    if (trace != nullptr) std::fprintf(trace, "iteration,seconds,lower,upper,gap\n");
+    if (trace.stream != nullptr) std::fprintf(trace.stream, "iteration,seconds,lower,upper,gap\n");
     const point_observer observe = [&](const certified_point& point) {
-        if (trace != nullptr) {
-            std::fprintf(trace, "%lld,%.6f,%.17g,%.17g,%.17g\n", static_cast<long long>(point.iteration),
+        if (trace.stream != nullptr) {
+            std::fprintf(trace.stream, "%lld,%.6f,%.17g,%.17g,%.17g\n", static_cast<long long>(point.iteration),
                          point.seconds, point.lower, point.upper, point.gap);
-            // A run killed outright still leaves its trace so far.
-            std::fflush(trace);
+            flush_output(trace);
         }
         progress.show(point);
     };
@@ -233,10 +236,15 @@ int run(const options& settings, clock_type::time_point program_start) {
     output_file set_file;
     output_file trace_file;
     const bool set_to_stdout = settings.output == "-";
-    if (!settings.trace.empty()) open_output(trace_file, settings.trace);
+    // Either output on standard output moves the summary to standard error.
+    const bool summary_to_stderr = set_to_stdout || settings.trace == "-";
+    if (settings.trace == "-")
+        open_standard_output(trace_file, "the trace to standard output");
+    else if (!settings.trace.empty())
+        open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    const solve_result solved = solve(settings, input.graph, trace_file.stream, program_start);
+    const solve_result solved = solve(settings, input.graph, trace_file, program_start);
     const certified_result& result = solved.run;
     const int64_t set_edges = recount_set(input.graph, result);
     if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)
@@ -269,12 +277,12 @@ int run(const options& settings, clock_type::time_point program_start) {
     summary.set_edges = set_edges;
     summary.set_ids = &set_ids;
     summary.stop_signal = stop_signal();
-    std::FILE* out = set_to_stdout ? stderr : stdout;
+    std::FILE* out = summary_to_stderr ? stderr : stdout;
     if (settings.json)
         print_json_summary(out, summary);
     else
         print_text_summary(out, summary);
-    check_stream(out, set_to_stdout ? "the summary to standard error" : "the summary to standard output");
+    check_stream(out, summary_to_stderr ? "the summary to standard error" : "the summary to standard output");
     return result.stopped_by == stop_reason::interrupt ? 128 + summary.stop_signal : 0;
 }
 
@@ -287,6 +295,10 @@ int usage_error(const std::string& message) {
 
 int main(int argc, char** argv) {
     const auto program_start = clock_type::now();
+    if (!hold_standard_descriptors()) {
+        std::fprintf(stderr, "%s: a standard descriptor is closed and /dev/null cannot be opened\n", program_name);
+        return 1;
+    }
     options settings;
     try {
         settings = parse_options(argc, argv);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -42,11 +43,33 @@ mode_t creation_mode() {
     return 0666 & ~mask;
 }
 
+[[noreturn]] void cannot_write(const std::string& target, const std::string& reason) {
+    throw std::runtime_error("cannot write " + target + ": " + reason);
+}
+
+// The new file gets the owner and group of the one it replaces, where the
+// caller may give them (root always; another user only a group of theirs).
+void keep_owner(int fd, const std::string& target, const struct stat& replaced) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) cannot_write(target, errno);
+    if (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid) return;
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+    cannot_write(target, made.st_uid != replaced.st_uid
+                             ? "it belongs to another user, and a file put in its place could not keep its owner"
+                             : "its group is not one of yours, and a file put in its place could not keep it");
+}
+
 }  // namespace
 
 output_file::~output_file() {
-    if (stream != nullptr) std::fclose(stream);
+    if (stream != nullptr && !standard_output) std::fclose(stream);
     if (!temporary.empty()) ::unlink(temporary.c_str());
+}
+
+void open_standard_output(output_file& file, const std::string& what) {
+    file.target = what;
+    file.stream = stdout;
+    file.standard_output = true;
 }
 
 void open_output(output_file& file, const std::string& target) {
@@ -59,13 +82,30 @@ void open_output(output_file& file, const std::string& target) {
         if (file.stream == nullptr) cannot_write(target, errno);
         return;
     }
+    // As `>` would refuse it: the rename needs only the folder's permission.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) cannot_write(target, errno);
     const std::string real = resolved_target(target);
-    std::string pattern = folder_of(real) + "/" + name_of(real) + ".partial-XXXXXX";
+    const std::string folder = folder_of(real);
+    std::string pattern = folder + "/" + name_of(real) + ".partial-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) cannot_write(target, errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (!exists) cannot_write(target, error);
+        cannot_write(target, "no temporary file can be made in " + folder + " (" + std::strerror(error) +
+                                 "), and the file is replaced only once the new one is complete");
+    }
     file.temporary = pattern;
+    if (exists) {
+        try {
+            keep_owner(fd, target, info);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
     // The finished file gets the mode the replaced one had, or what a new
-    // file would get under the umask.
+    // file would get under the umask (after the owner: fchown may clear
+    // the set-id bits).
     ::fchmod(fd, exists ? (info.st_mode & 07777) : creation_mode());
     file.stream = ::fdopen(fd, "w");
     if (file.stream == nullptr) {
@@ -75,10 +115,22 @@ void open_output(output_file& file, const std::string& target) {
     }
 }
 
+void flush_output(output_file& file) {
+    errno = 0;
+    if (std::fflush(file.stream) != 0 || std::ferror(file.stream) != 0)
+        cannot_write(file.target, errno != 0 ? errno : EIO);
+}
+
 void finish_output(output_file& file) {
+    if (file.standard_output) {
+        flush_output(file);
+        file.stream = nullptr;
+        return;
+    }
     std::FILE* stream = file.stream;
     file.stream = nullptr;
     int error = 0;
+    errno = 0;
     if (std::fflush(stream) != 0 || std::ferror(stream) != 0) error = errno != 0 ? errno : EIO;
     if (error == 0 && !file.temporary.empty() && ::fsync(::fileno(stream)) != 0) error = errno;
     if (std::fclose(stream) != 0 && error == 0) error = errno;

@@ -217,5 +217,5 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
         print_gap_lines(out, s);
     std::fprintf(out, "optimal      %s\n", optimal_text(s).c_str());
     if (!o.output.empty() && o.output != "-") std::fprintf(out, "set written  %s\n", o.output.c_str());
-    if (!o.trace.empty()) std::fprintf(out, "trace        %s\n", o.trace.c_str());
+    if (!o.trace.empty() && o.trace != "-") std::fprintf(out, "trace        %s\n", o.trace.c_str());
 }

@@ -231,4 +231,27 @@ TEST(BrokenPipe, EndsQuietlyBySigpipe) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Started with standard error closed (as from cron or a daemon): standard
+// output is what it is with standard error open, for a run and for
+// rejected input.
+
+TEST(ClosedStandardError, SameStandardOutput) {
+    const std::string graph = "6 8\n0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n4 5\n";
+    const std::string rejected = "2 1\n0 5\n";
+    for (const program& p : all_programs) {
+        SCOPED_TRACE(p.name);
+        for (const std::string& input : {graph, rejected}) {
+            const process_result open_error = test_support::run(p, {"3"}, input);
+            test_support::process_options options;
+            options.input = input;
+            options.closed_descriptors = {2};
+            const process_result closed_error = test_support::run_process(p.path, {"3"}, options);
+            ASSERT_TRUE(closed_error.exited) << describe(closed_error);
+            EXPECT_EQ(closed_error.exit_status, open_error.exit_status);
+            EXPECT_EQ(mask_times(closed_error.out), mask_times(open_error.out));
+        }
+    }
+}
+
 }  // namespace

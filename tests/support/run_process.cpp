@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -80,18 +81,29 @@ process_result run_process(const std::string& program, const std::vector<std::st
     pipe_pair out = make_pipe();
     pipe_pair err = make_pipe();
 
+    const auto closed = [&](int fd) {
+        return std::find(options.closed_descriptors.begin(), options.closed_descriptors.end(), fd) !=
+               options.closed_descriptors.end();
+    };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (input_from_file)
+    if (closed(0))
+        posix_spawn_file_actions_addclose(&actions, 0);
+    else if (input_from_file)
         posix_spawn_file_actions_addopen(&actions, 0, options.input_path.c_str(), O_RDONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
-    if (!options.output_path.empty())
+    if (closed(1))
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (!options.output_path.empty())
         posix_spawn_file_actions_addopen(&actions, 1, options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     else
         posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
-    posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+    if (closed(2))
+        posix_spawn_file_actions_addclose(&actions, 2);
+    else
+        posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

@@ -25,6 +25,9 @@ struct process_options {
     // When not negative, the read end of standard error is closed once this
     // many complete lines have arrived, as `2>&1 | head -N` would.
     int close_stderr_after_lines = -1;
+    // Standard descriptors (0, 1, 2) the program starts with closed, as
+    // `2>&-` leaves them; the options for their streams are then unused.
+    std::vector<int> closed_descriptors;
     // Signals sent to the program once its standard error holds a number of
     // complete lines, each after a pause, in order.
     struct signal_at_line {
