@@ -46,8 +46,13 @@ class DensestResult:
             vertex counts.
         upper_bound: no vertex set of the graph has a higher density (the
             density itself when optimal).
-        optimal: True when the density is proved to be the maximum; the set
-            is then the largest densest set (the union of all of them).
+        optimal: True when the density is proved to be the maximum, and
+            only then: by the exact mode's minimum cut, whose set is the
+            largest densest set (the union of all of them), or by an upper
+            bound equal to the density exactly (as on a graph without
+            edges, whose set is all its vertices). Bounds that are only
+            close are not a proof. The command line's ``"optimal"`` is the
+            same.
         gap: ``(upper_bound - density) / upper_bound``, 0 when optimal.
         iterations: iterations of the certified solver (0 in the exact mode).
         rounds: minimum cuts the exact mode made (0 with ``exact=False``).

@@ -310,10 +310,24 @@ TEST(EdgeCaseTest, GraphWithoutEdgesAndSingleEdge) {
     EXPECT_EQ(empty.at("stopped_by"), "optimal");
     EXPECT_EQ(empty.at("optimal"), "true");
     EXPECT_EQ(number_of(empty, "set_size"), 3.0);
+    // The certified gap's bound is 0 too, exactly the density: that proves
+    // the optimum as well, and the set is again all three.
     const auto gap = parse_summary(run_densest({"--quiet", "--json", "--gap", "1e-4"}, "3 0\n").out);
     EXPECT_EQ(number_of(gap, "upper_bound"), 0.0);
     EXPECT_EQ(number_of(gap, "iterations"), 0.0);
     EXPECT_EQ(gap.at("stopped_by"), "gap");
+    EXPECT_EQ(gap.at("optimal"), "true");
+    EXPECT_EQ(number_of(gap, "set_size"), 3.0);
+    const auto gap_text = run_densest({"--quiet", "--gap", "1e-4"}, "3 0\n");
+    EXPECT_NE(gap_text.out.find("\noptimal      proved: the upper bound equals the density\n"), std::string::npos)
+        << gap_text.out;
+    // So does the exact mode's bound (the largest core number, 0) when the
+    // time limit ends the run before its cut.
+    const auto early = parse_summary(run_densest({"--quiet", "--json", "--time-limit", "0.000001"}, "3 0\n").out);
+    EXPECT_EQ(early.at("stopped_by"), "time");
+    EXPECT_EQ(number_of(early, "flow_rounds"), 0.0);
+    EXPECT_EQ(early.at("optimal"), "true");
+    EXPECT_EQ(number_of(early, "set_size"), 3.0);
 
     // One edge 0 - 1, density 1/2: the start gives the edge wholly to one
     // end (bound 1), the optimum splits it in halves; no bound on the way
