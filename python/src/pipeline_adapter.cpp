@@ -52,8 +52,8 @@ options options_for(const solve_settings& settings) {
     options result;
     if (!settings.solver.empty()) result.solver = solver_named(settings.solver);
     if (settings.gap) {
-        if (!(*settings.gap >= 0.0) || !std::isfinite(*settings.gap))
-            throw std::invalid_argument("gap needs a number of at least 0, not " + shortest_number(*settings.gap));
+        if (!usable_gap(*settings.gap))
+            throw std::invalid_argument("gap needs a relative gap from 0 to 1, not " + shortest_number(*settings.gap));
         result.gap = *settings.gap;
     }
     if (settings.threads) {
