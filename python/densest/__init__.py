@@ -192,9 +192,9 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
     solved, so other Python threads run meanwhile.
     """
     exact_mode = _exact_mode(exact, gap)
-    gap = _number("gap", gap)
-    threads = _whole_number("threads", threads)
-    time_limit = _number("time_limit", time_limit)
+    _check_number("gap", gap)
+    _check_number("threads", threads, whole=True)
+    _check_number("time_limit", time_limit)
     prepared, labels = _prepare(graph)
     try:
         raw = _core.solve(prepared, exact=exact_mode, gap=gap, solver=solver, threads=threads,
@@ -212,7 +212,8 @@ def _exact_mode(exact: Any, gap: Any) -> bool:
     """Whether the settings ask for the exact mode: by default, unless a gap
     is given, as on the command line (``--gap`` chooses the certified gap)."""
     numpy = sys.modules.get("numpy")
-    if exact is not None and not isinstance(exact, bool) and not (numpy is not None and isinstance(exact, numpy.bool_)):
+    numpy_bool = numpy is not None and isinstance(exact, numpy.bool_)
+    if exact is not None and not isinstance(exact, bool) and not numpy_bool:
         raise TypeError(f"exact needs True or False, not {exact!r}")
     if gap is None:
         return exact is None or bool(exact)
@@ -221,21 +222,13 @@ def _exact_mode(exact: Any, gap: Any) -> bool:
     return False
 
 
-# A bool is an int to Python, never a gap, a thread count or seconds.
-def _number(name: str, value: Any) -> Optional[float]:
+def _check_number(name: str, value: Any, whole: bool = False) -> None:
+    """A setting that is a number (a whole one with ``whole``) or None. A
+    bool is an int to Python, never a gap, a thread count or seconds."""
     if value is None:
-        return None
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError(f"{name} needs a number, not {value!r}")
-    return float(value)
-
-
-def _whole_number(name: str, value: Any) -> Optional[int]:
-    if value is None:
-        return None
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{name} needs a whole number, not {value!r}")
-    return int(value)
+        return
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral if whole else numbers.Real):
+        raise TypeError(f"{name} needs {'a whole number' if whole else 'a number'}, not {value!r}")
 
 
 def _result(raw: dict, labels: Optional[List[Hashable]]) -> DensestResult:
