@@ -18,7 +18,8 @@ const char* const help_text =
     "reported is then the largest densest set (the union of all of them).\n"
     "With --gap, it runs a solver instead and proves only how close the density\n"
     "is: every iteration gives a lower bound (the density of a set found) and\n"
-    "an upper bound that no set can exceed.\n"
+    "an upper bound that no set can exceed; the set is called optimal only when\n"
+    "the two are equal exactly (as without edges, where both are 0).\n"
     "\n"
     "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
     "  --format auto|native|edgelist|mtx|bin32\n"
@@ -39,7 +40,8 @@ const char* const help_text =
     "                     M or G (default: what the machine has available); a\n"
     "                     core that needs more falls back to the certified gap\n"
     "Certified gap (with --gap, or as that fallback):\n"
-    "  --gap EPS          stop once (upper - lower) / upper <= EPS (default 1e-4)\n"
+    "  --gap EPS          stop once (upper - lower) / upper <= EPS, EPS from 0 to 1\n"
+    "                     (default 1e-4)\n"
     "  --solver fista|fista-parallel|frankwolfe   (default fista-parallel)\n"
     "  --iterations N     at most N iterations (default 1000)\n"
     "Both:\n"
@@ -71,6 +73,8 @@ const char* const help_text =
     "Exit status: 0 done, 1 unusable input or file, 2 usage error, 3 a result\n"
     "that failed its own check (a fault of the program), 130 or 143 stopped by\n"
     "SIGINT or SIGTERM.\n";
+
+bool usable_gap(double gap) { return gap >= 0.0 && gap <= 1.0; }
 
 const char* solver_name(solver_kind solver) {
     switch (solver) {
@@ -150,8 +154,8 @@ void set_value_option(const std::string& option, const std::string& value, optio
                                 ", not '" + value + "'"};
         result.threads = static_cast<int>(parsed);
     } else if (option == "--gap") {
-        if (!parse_nonnegative(value, result.gap))
-            throw usage_problem{"--gap needs a number of at least 0, not '" + value + "'"};
+        if (!parse_nonnegative(value, result.gap) || !usable_gap(result.gap))
+            throw usage_problem{"--gap needs a relative gap from 0 to 1, not '" + value + "'"};
         result.exact = false;
     } else if (option == "--memory-budget") {
         if (!parse_size(value, result.memory_budget))

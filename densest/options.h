@@ -11,6 +11,10 @@
 // and each one reserves its stack in the address space.
 constexpr int max_thread_option = 1024;
 
+// A gap target is a relative gap, (upper - lower) / upper, never above 1:
+// a larger target (2 meant as 2 %?) would be met before the first iteration.
+bool usable_gap(double gap);
+
 struct options {
     std::string file;  // empty: standard input
     input_format format = input_format::automatic;

@@ -8,6 +8,7 @@
 
 #include "density_fraction.h"
 #include "json_text.h"
+#include "optimality.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ density_fraction set_fraction(const run_summary& s) {
     return reduced(s.set_edges, std::max<int64_t>(size, 1));
 }
 
+// Whether the reported density is proved to be the optimum.
+bool proved(const run_summary& s) {
+    return optimum_proved(exact_reported(s) && s.exact->proved, set_fraction(s), s.run->last.upper);
+}
+
 std::string core_text(const exact_run_result& e) {
     return std::to_string(e.core_k) + "-core (" + std::to_string(e.core_vertices) + " vertices, " +
            std::to_string(e.core_edges) + " edges)";
@@ -60,11 +66,14 @@ std::string core_text(const exact_run_result& e) {
 
 // The human summary's "optimal" line, after its label.
 std::string optimal_text(const run_summary& s) {
+    if (exact_reported(s) && s.exact->proved) {
+        const exact_run_result& e = *s.exact;
+        return "proved by a minimum cut on the " + core_text(e) +
+               (e.rounds == 1 ? "" : ", in round " + std::to_string(e.rounds));
+    }
+    if (proved(s)) return "proved: the upper bound equals the density";
     if (exact_reported(s)) {
         const exact_run_result& e = *s.exact;
-        if (e.proved)
-            return "proved by a minimum cut on the " + core_text(e) +
-                   (e.rounds == 1 ? "" : ", in round " + std::to_string(e.rounds));
         return "not proved: stopped after " + std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
     }
     if (s.exact != nullptr) return "not proved: " + s.exact->fallback + "; certified gap instead";
@@ -100,7 +109,7 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  as_ll(g.counts.repeated_pairs), as_ll(g.counts.comment_lines),
                  g.counts.count_header_skipped ? "true" : "false", g.counts.header_line_skipped ? "true" : "false",
                  as_ll(g.counts.extra_field_records), g.names.empty() ? "false" : "true", as_ll(g.n), as_ll(g.m),
-                 json_string(exact ? "exact" : "gap").c_str(), exact && s.exact->proved ? "true" : "false",
+                 json_string(exact ? "exact" : "gap").c_str(), proved(s) ? "true" : "false",
                  core_known && !exact ? json_string(s.exact->fallback).c_str() : "null",
                  json_string(exact ? "minimum cut" : solver_name(o.solver)).c_str(), s.threads, as_ll(o.iterations),
                  exact ? "null" : json_number(o.gap).c_str(),

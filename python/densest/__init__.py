@@ -17,6 +17,7 @@ is the undirected edge {u, v}.
 
 from __future__ import annotations
 
+import numbers
 import os
 import sys
 import warnings
@@ -46,8 +47,13 @@ class DensestResult:
             vertex counts.
         upper_bound: no vertex set of the graph has a higher density (the
             density itself when optimal).
-        optimal: True when the density is proved to be the maximum; the set
-            is then the largest densest set (the union of all of them).
+        optimal: True when the density is proved to be the maximum, and
+            only then: by the exact mode's minimum cut, whose set is the
+            largest densest set (the union of all of them), or by an upper
+            bound equal to the density exactly (as on a graph without
+            edges, whose set is all its vertices). Bounds that are only
+            close are not a proof. The command line's ``"optimal"`` is the
+            same.
         gap: ``(upper_bound - density) / upper_bound``, 0 when optimal.
         iterations: iterations of the certified solver (0 in the exact mode).
         rounds: minimum cuts the exact mode made (0 with ``exact=False``).
@@ -119,7 +125,7 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
     return _core.read(os.fsdecode(os.fspath(path)), format)
 
 
-def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = None,
+def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[float] = None,
                      solver: Optional[str] = None, threads: Optional[int] = None,
                      time_limit: Optional[float] = None) -> DensestResult:
     """The densest vertex set of ``graph``, proved optimal by default.
@@ -132,23 +138,31 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
             - a SciPy sparse matrix or array, square: vertex i is row i, and
               every stored entry (i, j) with i != j is the edge {i, j},
               whatever its value (its pattern as an undirected graph);
-            - a NumPy integer array of shape (m, 2) (or another object with
-              a 2-D integer buffer): one edge per row, the values are the
-              vertex ids. It is read in place, without a copy;
+            - a NumPy integer array of shape (m, 2), of any integer type and
+              byte order (or another object with a 2-D integer buffer in the
+              machine's byte order): one edge per row, the values are the
+              vertex ids. It is read in place, without a copy, unless its
+              bytes are in the other order: those are swapped into a copy;
             - a Graph from densest.read();
             - any iterable of pairs ``(u, v)`` of hashable labels.
-        exact: prove the optimum, as the command line does by default:
+        exact: True or False (a bool; anything else is a TypeError). True
+            proves the optimum, as the command line does by default:
             peeling, the core that holds every densest set, and minimum cuts
             until one proves that no set is denser. When the core's cut does
             not fit in the memory available, a RuntimeWarning says so and
             the certified gap is used instead. False: the certified gap only
-            (``densest --gap``).
-        gap: with ``exact=False`` (or that fallback), stop at the first
-            solver iteration whose certified relative gap
-            ``(upper - lower) / upper`` is at most this (default: the
-            command line's, 1e-4).
+            (``densest --gap``). Default: True, unless ``gap`` is given.
+        gap: the certified gap, as ``densest --gap``: giving it runs the
+            certified gap (exact=False; with exact=True it is a
+            ValueError), which stops at the first solver iteration whose
+            certified relative gap ``(upper - lower) / upper`` is at most
+            this, a number from 0 to 1 (0.02 for 2 %). Default: the command
+            line's, 1e-4, also for the exact mode's fallback.
         solver: the certified gap's solver: ``"fista"``,
-            ``"fista-parallel"`` (default) or ``"frankwolfe"``.
+            ``"fista-parallel"`` (default) or ``"frankwolfe"``. As
+            ``densest --solver``, it does not choose the mode: without
+            ``gap`` or ``exact=False`` the exact mode runs, and the solver
+            is the one its fallback would use.
         threads: at most this many threads (1 to 1024; default: as the
             command line, about one per 100000 edges up to one per core, or
             what OMP_NUM_THREADS says). Results do not depend on it.
@@ -162,9 +176,10 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
     Raises:
         ValueError: input or settings that cannot be used (a graph without
             vertices, a matrix that is not square, an array that is not of
-            shape (m, 2), an unknown solver, ...), with the command line's
-            messages.
-        TypeError: ``graph`` is none of the kinds above.
+            shape (m, 2), an unknown solver, a gap above 1, a gap with
+            exact=True, ...), with the command line's messages.
+        TypeError: ``graph`` is none of the kinds above, or a setting is of
+            the wrong type (``exact`` not a bool, a bool as a number).
         MemoryError: the graph does not fit in memory.
         KeyboardInterrupt: Ctrl-C while solving. The run stops at the end
             of its current step; the exception's ``partial_result``
@@ -176,9 +191,13 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
     The interpreter lock is released while the graph is converted and
     solved, so other Python threads run meanwhile.
     """
+    exact_mode = _exact_mode(exact, gap)
+    _check_number("gap", gap)
+    _check_number("threads", threads, whole=True)
+    _check_number("time_limit", time_limit)
     prepared, labels = _prepare(graph)
     try:
-        raw = _core.solve(prepared, exact=bool(exact), gap=gap, solver=solver, threads=threads,
+        raw = _core.solve(prepared, exact=exact_mode, gap=gap, solver=solver, threads=threads,
                           time_limit=time_limit)
     except BaseException as stopped:
         partial = getattr(stopped, "_densest_partial", None)
@@ -187,6 +206,29 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
             del stopped._densest_partial
         raise
     return _result(raw, labels)
+
+
+def _exact_mode(exact: Any, gap: Any) -> bool:
+    """Whether the settings ask for the exact mode: by default, unless a gap
+    is given, as on the command line (``--gap`` chooses the certified gap)."""
+    numpy = sys.modules.get("numpy")
+    numpy_bool = numpy is not None and isinstance(exact, numpy.bool_)
+    if exact is not None and not isinstance(exact, bool) and not numpy_bool:
+        raise TypeError(f"exact needs True or False, not {exact!r}")
+    if gap is None:
+        return exact is None or bool(exact)
+    if exact:
+        raise ValueError("gap= asks for the certified gap, which exact=True does not run; leave out one of them")
+    return False
+
+
+def _check_number(name: str, value: Any, whole: bool = False) -> None:
+    """A setting that is a number (a whole one with ``whole``) or None. A
+    bool is an int to Python, never a gap, a thread count or seconds."""
+    if value is None:
+        return
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral if whole else numbers.Real):
+        raise TypeError(f"{name} needs {'a whole number' if whole else 'a number'}, not {value!r}")
 
 
 def _result(raw: dict, labels: Optional[List[Hashable]]) -> DensestResult:
@@ -213,6 +255,9 @@ def _prepare(graph: Any) -> "tuple[Graph, Optional[List[Hashable]]]":
     if numpy is not None and isinstance(graph, numpy.ndarray):
         if graph.dtype.kind not in "iu":
             raise ValueError(f"an edge array needs an integer dtype, not {graph.dtype}")
+        if not graph.dtype.isnative:
+            # The core reads the machine's byte order in place.
+            graph = graph.astype(graph.dtype.newbyteorder("="))
         return _core.graph_from_edge_array(graph), None
     if isinstance(graph, memoryview):
         return _core.graph_from_edge_array(graph), None

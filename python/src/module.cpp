@@ -82,8 +82,8 @@ void read_format(const py::buffer_info& info, id_columns& ids) {
     std::string format = info.format;
     if (!format.empty() && (format[0] == '@' || format[0] == '=' || format[0] == '<')) format.erase(0, 1);
     if (!format.empty() && (format[0] == '>' || format[0] == '!'))
-        throw py::value_error("an edge array must be in the machine's byte order (buffer format '" + info.format +
-                              "')");
+        throw py::value_error("an edge buffer other than a NumPy array must be in the machine's byte order (buffer "
+                              "format '" + info.format + "')");
     static const std::string signed_codes = "bhilqn";
     static const std::string unsigned_codes = "BHILQN";
     const bool one_code = format.size() == 1;

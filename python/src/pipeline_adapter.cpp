@@ -25,6 +25,7 @@
 #include "input_formats.h"
 #include "json_text.h"
 #include "memory_limit.h"
+#include "optimality.h"
 #include "options.h"
 #include "simple_graph.h"
 #include "summary.h"
@@ -51,8 +52,8 @@ options options_for(const solve_settings& settings) {
     options result;
     if (!settings.solver.empty()) result.solver = solver_named(settings.solver);
     if (settings.gap) {
-        if (!(*settings.gap >= 0.0) || !std::isfinite(*settings.gap))
-            throw std::invalid_argument("gap needs a number of at least 0, not " + shortest_number(*settings.gap));
+        if (!usable_gap(*settings.gap))
+            throw std::invalid_argument("gap needs a relative gap from 0 to 1, not " + shortest_number(*settings.gap));
         result.gap = *settings.gap;
     }
     if (settings.threads) {
@@ -232,7 +233,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     std::vector<int32_t> set;
     stop_reason stopped_by = stop_reason::iterations;
     certified_point last;
-    bool proved = false;
+    bool cut_proved = false;
     if (run.exact) {
         exact_run_result exact =
             memory_told_apart([&] { return exact_run(input.graph, available_memory_bytes(), {}, should_stop); });
@@ -240,7 +241,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
             set = std::move(exact.set);
             stopped_by = exact.stopped_by;
             last = exact.last;
-            proved = exact.proved;
+            cut_proved = exact.proved;
             // The points are its rounds; it runs no solver iteration.
             outcome.rounds = exact.rounds;
             last.iteration = 0;
@@ -251,8 +252,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
             run.exact = false;
         }
     }
-    // 2. Otherwise the certified run to the gap target: optimal only when
-    //    its bounds meet.
+    // 2. Otherwise the certified run to the gap target.
     if (!run.exact) {
         // The solvers' lists are built only for them, as densest does.
         const adjacency_list lists = adjacency_list_from(input.graph);
@@ -261,7 +261,6 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
         set = std::move(result.best_set);
         stopped_by = result.stopped_by;
         last = result.last;
-        proved = last.upper == last.lower;
     }
     outcome.seconds = std::chrono::duration<double>(clock_type::now() - start).count();
 
@@ -278,7 +277,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     outcome.density = last.lower;
     outcome.upper_bound = last.upper;
     outcome.gap = last.gap;
-    outcome.optimal = proved;
+    outcome.optimal = optimum_proved(cut_proved, fraction, last.upper);
     outcome.iterations = last.iteration;
     outcome.stopped_by = stop_reason_name(stopped_by);
     // Vertices are numbered in ascending order of their names.

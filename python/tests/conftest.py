@@ -89,3 +89,11 @@ def cli_error(cli, path, *options):
 #   c---d---e---f
 K4_WITH_TAIL = [("a", "b"), ("a", "c"), ("a", "d"), ("b", "c"), ("b", "d"), ("c", "d"), ("d", "e"), ("e", "f")]
 K4_SET = ["a", "b", "c", "d"]
+
+
+@pytest.fixture(scope="session")
+def fixture_file(tmp_path_factory):
+    # The K4 with a tail as an edge list of ids 10 (a) to 15 (f).
+    path = tmp_path_factory.mktemp("graph") / "k4_with_tail.txt"
+    path.write_text("".join(f"{10 + 'abcdef'.index(u)} {10 + 'abcdef'.index(v)}\n" for u, v in K4_WITH_TAIL))
+    return path

@@ -3,7 +3,8 @@ kind gives the command line's density fraction, and the inputs that keep
 the file's vertex numbering and edge order (the file itself, its edges as a
 NumPy array) give the very same run: set, bounds and iteration count. The
 default run (exact=True, no gap) is the command line's default run, and
-never claims more than the known optimum."""
+never claims more than the known optimum. On small graphs, in every mode,
+both call the same answers optimal."""
 
 from fractions import Fraction
 
@@ -104,3 +105,40 @@ def test_every_input_kind_finds_the_command_lines_density(case, convert):
     inside[result.vertices] = True
     within = int(np.count_nonzero(inside[edges[:, 0]] & inside[edges[:, 1]]))
     assert Fraction(within, len(result.vertices)) == Fraction(*result.fraction)
+
+
+# Small graphs, where a bound can meet the density exactly: without edges
+# every set has density 0 and so has every bound.
+SMALL_GRAPHS = {
+    "three vertices, no edge": ("3 0\n", True),
+    "one edge": ("0 1\n", False),
+    "K4 with a tail": ("0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n4 5\n", False),
+}
+
+# Settings, and the command line's options for the same run.
+MODES = {
+    "exact": ({}, []),
+    "exact, stopped before the cut": ({"time_limit": 1e-9}, ["--time-limit", "1e-9"]),
+    "fista-parallel": ({"exact": False}, ["--gap", "1e-4"]),
+    "fista": ({"exact": False, "solver": "fista"}, ["--gap", "1e-4", "--solver", "fista"]),
+    "frankwolfe": ({"exact": False, "solver": "frankwolfe"}, ["--gap", "1e-4", "--solver", "frankwolfe"]),
+}
+
+
+@pytest.mark.parametrize("settings, options", MODES.values(), ids=MODES.keys())
+@pytest.mark.parametrize("text, edgeless", SMALL_GRAPHS.values(), ids=SMALL_GRAPHS.keys())
+def test_both_call_the_same_answers_optimal(tmp_path, cli, text, edgeless, settings, options):
+    path = tmp_path / "graph.txt"
+    path.write_text(text)
+    summary = run_cli(cli, path, *options)
+    result = densest.densest_subgraph(densest.read(path), **settings)
+    assert result.optimal == summary["optimal"]
+    assert (result.vertices, result.fraction) == (summary["vertices"], (summary["density_num"], summary["density_den"]))
+    assert (result.upper_bound, result.stopped_by) == (summary["upper_bound"], summary["stopped_by"])
+    # Optimal means proved: by the cut, or by a bound that is the density
+    # itself. Without edges, that holds in every mode, for the set of all
+    # vertices (the largest densest set).
+    proved_by_cut = result.stopped_by == "optimal"
+    assert result.optimal == (proved_by_cut or Fraction(result.upper_bound) == Fraction(*result.fraction))
+    if edgeless:
+        assert result.optimal and result.vertices == [0, 1, 2]

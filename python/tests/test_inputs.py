@@ -40,6 +40,8 @@ INTEGER_KINDS = {
     "strided view": strided_from_rows_of_four,
     "reversed rows": lambda: K4_NUMBERED[::-1],
     "memoryview": lambda: memoryview(K4_NUMBERED),
+    "big-endian int64 array": lambda: K4_NUMBERED.astype(">i8"),
+    "big-endian uint16 strided view": lambda: np.ascontiguousarray(K4_NUMBERED.astype(">u2").T).T,
     "scipy coo_matrix, one triangle": lambda: sparse_upper(sparse.coo_matrix),
     "scipy coo_array, one triangle": lambda: sparse_upper(sparse.coo_array),
     "scipy csr_matrix, symmetric": sparse_symmetric_csr,

@@ -24,14 +24,6 @@ def large_graph():
     return densest._core.graph_from_edge_array(rng.integers(0, 100_000, size=(1_000_000, 2)))
 
 
-@pytest.fixture(scope="module")
-def fixture_file(tmp_path_factory):
-    # The K4 with a tail as an edge list of ids 10 (a) to 15 (f).
-    path = tmp_path_factory.mktemp("graph") / "k4_with_tail.txt"
-    path.write_text("".join(f"{10 + 'abcdef'.index(u)} {10 + 'abcdef'.index(v)}\n" for u, v in K4_WITH_TAIL))
-    return path
-
-
 @pytest.mark.parametrize("solver", ["fista", "fista-parallel", "frankwolfe"])
 def test_each_solver_runs_as_the_command_line(cli, fixture_file, solver):
     summary = run_cli(cli, fixture_file, "--solver", solver, "--gap", "1e-3")

@@ -71,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "--iterations needs a whole number from 0 to 2147483647, not '2147483648'"},
         usage_case{"IterationsWithLetters", {"--iterations=10x"},
                    "--iterations needs a whole number from 0 to 2147483647, not '10x'"},
-        usage_case{"GapNotANumber", {"--gap", "small"}, "--gap needs a number of at least 0, not 'small'"},
-        usage_case{"NegativeGap", {"--gap", "-0.1"}, "--gap needs a number of at least 0, not '-0.1'"},
-        usage_case{"NanGap", {"--gap", "nan"}, "--gap needs a number of at least 0, not 'nan'"},
+        usage_case{"GapNotANumber", {"--gap", "small"}, "--gap needs a relative gap from 0 to 1, not 'small'"},
+        usage_case{"NegativeGap", {"--gap", "-0.1"}, "--gap needs a relative gap from 0 to 1, not '-0.1'"},
+        usage_case{"NanGap", {"--gap", "nan"}, "--gap needs a relative gap from 0 to 1, not 'nan'"},
+        usage_case{"GapAboveOne", {"--gap", "2"}, "--gap needs a relative gap from 0 to 1, not '2'"},
         usage_case{"ZeroThreads", {"--threads", "0"}, "--threads needs a whole number from 1 to 1024, not '0'"},
         usage_case{"ThreadsBeyondTheMaximum", {"--threads", "65536"},
                    "--threads needs a whole number from 1 to 1024, not '65536'"},
@@ -310,10 +311,24 @@ TEST(EdgeCaseTest, GraphWithoutEdgesAndSingleEdge) {
     EXPECT_EQ(empty.at("stopped_by"), "optimal");
     EXPECT_EQ(empty.at("optimal"), "true");
     EXPECT_EQ(number_of(empty, "set_size"), 3.0);
+    // The certified gap's bound is 0 too, exactly the density: that proves
+    // the optimum as well, and the set is again all three.
     const auto gap = parse_summary(run_densest({"--quiet", "--json", "--gap", "1e-4"}, "3 0\n").out);
     EXPECT_EQ(number_of(gap, "upper_bound"), 0.0);
     EXPECT_EQ(number_of(gap, "iterations"), 0.0);
     EXPECT_EQ(gap.at("stopped_by"), "gap");
+    EXPECT_EQ(gap.at("optimal"), "true");
+    EXPECT_EQ(number_of(gap, "set_size"), 3.0);
+    const auto gap_text = run_densest({"--quiet", "--gap", "1e-4"}, "3 0\n");
+    EXPECT_NE(gap_text.out.find("\noptimal      proved: the upper bound equals the density\n"), std::string::npos)
+        << gap_text.out;
+    // So does the exact mode's bound (the largest core number, 0) when the
+    // time limit ends the run before its cut.
+    const auto early = parse_summary(run_densest({"--quiet", "--json", "--time-limit", "0.000001"}, "3 0\n").out);
+    EXPECT_EQ(early.at("stopped_by"), "time");
+    EXPECT_EQ(number_of(early, "flow_rounds"), 0.0);
+    EXPECT_EQ(early.at("optimal"), "true");
+    EXPECT_EQ(number_of(early, "set_size"), 3.0);
 
     // One edge 0 - 1, density 1/2: the start gives the edge wholly to one
     // end (bound 1), the optimum splits it in halves; no bound on the way
