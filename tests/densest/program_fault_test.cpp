@@ -1,0 +1,81 @@
+// A fault of the program itself: a minimum cut that fails its check ends
+// the run with exit status 3 and one line saying so, prints no summary and
+// no set, and leaves every file it would have written as it was. The
+// program here is densest_failing_check, densest with a check that finds
+// every cut wrong (failing_certificate.cpp).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "densest_support.h"
+#include "failing_certificate.h"
+
+namespace {
+
+using densest_test::read_file;
+using densest_test::scratch_folder;
+using densest_test::write_file;
+using test_support::process_options;
+using test_support::process_result;
+
+//   0---1
+//   |\ /|      K4 and the path 3 - 4 - 5: the peeling's start is the K4,
+//   | X |      3/2, and the first density test is at 3/2.
+//   |/ \|
+//   2---3---4---5
+const std::string k4_with_path = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n4 5\n";
+const std::string old_set = "an earlier set that must survive\n";
+const std::string old_trace = "an earlier trace that must survive\n";
+
+std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+struct fault_case {
+    const char* name;
+    std::vector<std::string> arguments;  // SET and TRACE stand for the files' paths
+};
+
+void PrintTo(const fault_case& c, std::ostream* out) { *out << c.name; }
+
+class ProgramFaultTest : public testing::TestWithParam<fault_case> {};
+
+TEST_P(ProgramFaultTest, ExitsWithThreeAndLeavesTheOldFiles) {
+    scratch_folder folder;
+    const std::string set = folder.path("set.txt");
+    const std::string trace = folder.path("trace.csv");
+    write_file(set, old_set);
+    write_file(trace, old_trace);
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& argument : arguments) {
+        if (argument == "SET") argument = set;
+        if (argument == "TRACE") argument = trace;
+    }
+    process_options options;
+    options.input = k4_with_path;
+    const process_result result = test_support::run_process(DSG_DENSEST_FAILING_CHECK_PATH, arguments, options);
+    ASSERT_TRUE(result.exited) << test_support::describe(result);
+    EXPECT_EQ(result.exit_status, 3);
+    EXPECT_EQ(result.err,
+              std::string("densest: internal error: density test at 3/2: ") + failing_certificate_problem + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_file(set), old_set);
+    EXPECT_EQ(read_file(trace), old_trace);
+    EXPECT_EQ(files_in(folder.path("")), (std::set<std::string>{"set.txt", "trace.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CertificateFault, ProgramFaultTest,
+    testing::Values(fault_case{"TextSummary", {"--quiet", "--output", "SET", "--trace", "TRACE"}},
+                    fault_case{"JsonSummary", {"--quiet", "--json", "--output", "SET", "--trace", "TRACE"}},
+                    fault_case{"SetToStandardOutput", {"--quiet", "--output", "-", "--trace", "TRACE"}},
+                    fault_case{"NoOutputFiles", {"--quiet"}}),
+    [](const testing::TestParamInfo<fault_case>& param_info) { return param_info.param.name; });
+
+}  // namespace
