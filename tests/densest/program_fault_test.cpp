@@ -1,14 +1,17 @@
-// A fault of the program itself: a minimum cut that fails its check ends
-// the run with exit status 3 and one line saying so, prints no summary and
-// no set, and leaves every file it would have written as it was. The
-// program here is densest_failing_check, densest with a check that finds
-// every cut wrong (failing_certificate.cpp).
+// A fault of the program itself, a minimum cut that fails its check or a
+// set proved optimal that does not recount, ends the run with exit status 3
+// and one line saying so, prints no summary and no set, and leaves every
+// file it would have written as it was. The programs here are test builds
+// of densest with such a fault: densest_failing_check, whose check finds
+// every cut wrong (failing_certificate.cpp), and densest_miscounting_search,
+// whose search claims one edge too many for its set (miscounting_search.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "densest_support.h"
@@ -37,45 +40,65 @@ std::set<std::string> files_in(const std::string& folder) {
     return names;
 }
 
-struct fault_case {
+struct program_fault {
+    const char* name;
+    const char* program;
+    std::string message;  // the one line on standard error
+};
+
+const program_fault faults[] = {
+    {"CertificateFault", DSG_DENSEST_FAILING_CHECK_PATH,
+     std::string("densest: internal error: density test at 3/2: ") + failing_certificate_problem + "\n"},
+    {"MiscountedSet", DSG_DENSEST_MISCOUNTING_SEARCH_PATH,
+     "densest: internal error: the set proved optimal recounts to 6 edges, not 7\n"},
+};
+
+struct output_case {
     const char* name;
     std::vector<std::string> arguments;  // SET and TRACE stand for the files' paths
 };
 
-void PrintTo(const fault_case& c, std::ostream* out) { *out << c.name; }
+const output_case outputs[] = {
+    {"TextSummary", {"--quiet", "--output", "SET", "--trace", "TRACE"}},
+    {"JsonSummary", {"--quiet", "--json", "--output", "SET", "--trace", "TRACE"}},
+    {"SetToStandardOutput", {"--quiet", "--output", "-", "--trace", "TRACE"}},
+    {"NoOutputFiles", {"--quiet"}},
+};
 
-class ProgramFaultTest : public testing::TestWithParam<fault_case> {};
+void PrintTo(const program_fault& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const output_case& output, std::ostream* out) { *out << output.name; }
+
+class ProgramFaultTest : public testing::TestWithParam<std::tuple<program_fault, output_case>> {};
 
 TEST_P(ProgramFaultTest, ExitsWithThreeAndLeavesTheOldFiles) {
+    const program_fault& fault = std::get<0>(GetParam());
     scratch_folder folder;
     const std::string set = folder.path("set.txt");
     const std::string trace = folder.path("trace.csv");
     write_file(set, old_set);
     write_file(trace, old_trace);
-    std::vector<std::string> arguments = GetParam().arguments;
+    std::vector<std::string> arguments = std::get<1>(GetParam()).arguments;
     for (std::string& argument : arguments) {
         if (argument == "SET") argument = set;
         if (argument == "TRACE") argument = trace;
     }
     process_options options;
     options.input = k4_with_path;
-    const process_result result = test_support::run_process(DSG_DENSEST_FAILING_CHECK_PATH, arguments, options);
+    const process_result result = test_support::run_process(fault.program, arguments, options);
     ASSERT_TRUE(result.exited) << test_support::describe(result);
     EXPECT_EQ(result.exit_status, 3);
-    EXPECT_EQ(result.err,
-              std::string("densest: internal error: density test at 3/2: ") + failing_certificate_problem + "\n");
+    EXPECT_EQ(result.err, fault.message);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(read_file(set), old_set);
     EXPECT_EQ(read_file(trace), old_trace);
     EXPECT_EQ(files_in(folder.path("")), (std::set<std::string>{"set.txt", "trace.csv"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CertificateFault, ProgramFaultTest,
-    testing::Values(fault_case{"TextSummary", {"--quiet", "--output", "SET", "--trace", "TRACE"}},
-                    fault_case{"JsonSummary", {"--quiet", "--json", "--output", "SET", "--trace", "TRACE"}},
-                    fault_case{"SetToStandardOutput", {"--quiet", "--output", "-", "--trace", "TRACE"}},
-                    fault_case{"NoOutputFiles", {"--quiet"}}),
-    [](const testing::TestParamInfo<fault_case>& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DensestFaults, ProgramFaultTest,
+                         testing::Combine(testing::ValuesIn(faults), testing::ValuesIn(outputs)),
+                         [](const testing::TestParamInfo<std::tuple<program_fault, output_case>>& param_info) {
+                             return std::string(std::get<0>(param_info.param).name) + "_" +
+                                    std::get<1>(param_info.param).name;
+                         });
 
 }  // namespace
