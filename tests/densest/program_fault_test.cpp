@@ -19,26 +19,18 @@
 
 namespace {
 
+using densest_test::files_in;
 using densest_test::read_file;
 using densest_test::scratch_folder;
 using densest_test::write_file;
 using test_support::process_options;
 using test_support::process_result;
 
-//   0---1
-//   |\ /|      K4 and the path 3 - 4 - 5: the peeling's start is the K4,
-//   | X |      3/2, and the first density test is at 3/2.
-//   |/ \|
-//   2---3---4---5
-const std::string k4_with_path = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n4 5\n";
+// A triangle: the peeling's start is the whole graph, 3/3, and the first
+// density test is at 1/1.
+const std::string triangle = "0 1\n1 2\n0 2\n";
 const std::string old_set = "an earlier set that must survive\n";
 const std::string old_trace = "an earlier trace that must survive\n";
-
-std::set<std::string> files_in(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
 
 struct program_fault {
     const char* name;
@@ -48,9 +40,9 @@ struct program_fault {
 
 const program_fault faults[] = {
     {"CertificateFault", DSG_DENSEST_FAILING_CHECK_PATH,
-     std::string("densest: internal error: density test at 3/2: ") + failing_certificate_problem + "\n"},
+     std::string("densest: internal error: density test at 1/1: ") + failing_certificate_problem + "\n"},
     {"MiscountedSet", DSG_DENSEST_MISCOUNTING_SEARCH_PATH,
-     "densest: internal error: the set proved optimal recounts to 6 edges, not 7\n"},
+     "densest: internal error: the set proved optimal recounts to 3 edges, not 4\n"},
 };
 
 struct output_case {
@@ -83,7 +75,7 @@ TEST_P(ProgramFaultTest, ExitsWithThreeAndLeavesTheOldFiles) {
         if (argument == "TRACE") argument = trace;
     }
     process_options options;
-    options.input = k4_with_path;
+    options.input = triangle;
     const process_result result = test_support::run_process(fault.program, arguments, options);
     ASSERT_TRUE(result.exited) << test_support::describe(result);
     EXPECT_EQ(result.exit_status, 3);
