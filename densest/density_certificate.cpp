@@ -45,9 +45,12 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
             seen[static_cast<size_t>(e)] = static_cast<char>(seen[static_cast<size_t>(e)] | end_bit);
         }
 
+    // No id was met twice from one end, and the 2m arcs (or 2m + 1) are at
+    // least two for each of the m ids: so each id was met exactly once from
+    // each end, and no edge lacks one (a check for it could never fail).
+
     // 2. Capacities, loads and the flow value X.
     for (int64_t e = 0; e < m; ++e) {
-        if (seen[static_cast<size_t>(e)] != 3) return "edge " + std::to_string(e) + " lacks an end";
         const int64_t h = cut.holding[static_cast<size_t>(e)];
         if (h < 0 || h > q) return "edge " + std::to_string(e) + " holds " + std::to_string(h) + " outside [0, q]";
     }

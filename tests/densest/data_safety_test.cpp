@@ -24,6 +24,7 @@
 
 namespace {
 
+using densest_test::files_in;
 using densest_test::read_file;
 using densest_test::run_densest;
 using densest_test::scratch_folder;
@@ -42,13 +43,6 @@ const std::string old_result = "an earlier result that must survive\n";
 
 process_result run_with(const std::vector<std::string>& arguments, process_options options) {
     return run_process(DSG_DENSEST_PATH, arguments, options);
-}
-
-// The files in a folder, by name.
-std::set<std::string> files_in(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
 }
 
 // A graph large enough that a run at --gap 0 goes on until it is stopped:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
 private:
     std::string root_;
 };
+
+// The names of the files in a folder.
+std::set<std::string> files_in(const std::string& folder);
 
 // The lines of a file, without their line breaks.
 std::vector<std::string> read_lines(const std::string& path);

@@ -77,14 +77,17 @@ TEST(DensityCut, AgreesWithBoostFlowsOnGoldbergsNetwork) {
     EXPECT_GT(optimal_seen, 40);
 }
 
-// Two correct results, and every way of corrupting them must be caught.
+// Two correct results, and every way of corrupting them must be caught,
+// each by the check that guards against it (its message says which).
 // `left_over`: two triangles joined by an edge, cut at 1/1; each triangle
 // (and the whole graph, 7/6) is denser, so load is left above p:
 //     0 - 1       3 - 4
 //      \ /         \ /
 //       2 -------- 5
+// edges 0 {0,1}, 1 {0,2}, 2 {1,2}, 3 {2,5}, 4 {3,4}, 5 {3,5}, 6 {4,5}.
 // `proof`: K4 on 0..3 with a two-edge tail 3 - 4 - 5, cut at its optimum
-// 3/2; nothing is left above p and the side is the K4.
+// 3/2; nothing is left above p and the side is the K4. Edges 0 {0,1},
+// 1 {0,2}, 2 {0,3}, 3 {1,2}, 4 {1,3}, 5 {2,3}, 6 {3,4}, 7 {4,5}.
 struct fixture {
     simple_graph graph;
     std::vector<int32_t> ids;
@@ -104,7 +107,8 @@ fixture make_fixture(bool proof) {
 struct corruption {
     const char* what;
     bool proof;  // which fixture
-    std::function<void(density_cut&, std::vector<int32_t>&)> change;
+    std::function<void(simple_graph&, density_cut&, std::vector<int32_t>&)> change;
+    std::string problem;  // what the check must say
 };
 
 TEST(DensityCertificate, CatchesACorruptedFlow) {
@@ -117,33 +121,82 @@ TEST(DensityCertificate, CatchesACorruptedFlow) {
     ASSERT_EQ(proof.cut.excess, 0);
     ASSERT_EQ(proof.cut.side, (std::vector<int32_t>{0, 1, 2, 3}));
 
+    using graph_t = simple_graph;
     using cut_t = density_cut;
     using ids_t = std::vector<int32_t>;
+    const std::string unfit = "the split or the loads do not fit the graph";
+    const std::string bad_excess = "the excess is not the sum of the loads above p";
+    const std::string bad_side = "the side is not the set of vertices that reach no vertex below p";
+    const std::string unmet = "the side's q |E(S)| - p |S| differs from the excess";
     const corruption cases[] = {
-        {"a part above q", false, [](cut_t& c, ids_t&) { c.holding[0] = static_cast<int32_t>(c.q + 1); }},
-        {"a negative part", true, [](cut_t& c, ids_t&) { c.holding[0] = -1; }},
-        {"a part moved without its load", false, [](cut_t& c, ids_t&) { c.holding[0] ^= 1; }},
-        {"a part moved without its load", true, [](cut_t& c, ids_t&) { c.holding[7] = c.holding[7] == 0 ? 1 : 0; }},
-        {"a load changed", false, [](cut_t& c, ids_t&) { c.load[2] += 1; }},
-        {"a load changed", true, [](cut_t& c, ids_t&) { c.load[5] -= 1; }},
-        {"the excess changed", false, [](cut_t& c, ids_t&) { c.excess += 1; }},
-        {"the excess hidden", false, [](cut_t& c, ids_t&) { c.excess = 0; }},
-        {"an excess claimed", true, [](cut_t& c, ids_t&) { c.excess = 1; }},
-        {"a vertex dropped from the side", false, [](cut_t& c, ids_t&) { c.side.pop_back(); }},
-        {"a vertex dropped from the side", true, [](cut_t& c, ids_t&) { c.side.erase(c.side.begin()); }},
-        {"a vertex added to the side", true, [](cut_t& c, ids_t&) { c.side.push_back(4); }},
-        {"an empty side", true, [](cut_t& c, ids_t&) { c.side.clear(); }},
-        {"p raised", true, [](cut_t& c, ids_t&) { c.p += 1; }},
-        {"p lowered", false, [](cut_t& c, ids_t&) { c.p -= 1; }},
-        {"two arcs swapped between edges", true, [](cut_t&, ids_t& e) { std::swap(e[0], e[1]); }},
-        {"an edge id out of range", false, [](cut_t&, ids_t& e) { e[3] = 7; }},
+        {"a part too many", false, [](graph_t&, cut_t& c, ids_t&) { c.holding.push_back(0); }, unfit},
+        {"a part too few", true, [](graph_t&, cut_t& c, ids_t&) { c.holding.pop_back(); }, unfit},
+        {"a load too many", true, [](graph_t&, cut_t& c, ids_t&) { c.load.push_back(0); }, unfit},
+        {"an edge id too many", false, [](graph_t&, cut_t&, ids_t& e) { e.push_back(0); }, unfit},
+        {"a negative edge id", true, [](graph_t&, cut_t&, ids_t& e) { e[0] = -1; },
+         "an arc of vertex 0 has no edge id"},
+        // vertex 0 has arcs 0 and 1, vertex 1 arcs 2 and 3
+        {"an edge id out of range", false, [](graph_t&, cut_t&, ids_t& e) { e[3] = 7; },
+         "an arc of vertex 1 has no edge id"},
+        {"two arcs swapped between edges", true, [](graph_t&, cut_t&, ids_t& e) { std::swap(e[0], e[1]); },
+         "edge 0 names two pairs"},
+        // 3's list 0, 1, 2, 4 starts at arc 9; {1, 3} (edge 4) is met from 3
+        // as {0, 3}: the same larger end, another smaller one
+        {"two arcs swapped at the larger end", true, [](graph_t&, cut_t&, ids_t& e) { std::swap(e[9], e[10]); },
+         "edge 4 names two pairs"},
+        // 0's list reads 1, 1: the pair {0, 1} twice from the same end
+        {"an arc repeated in a list", false,
+         [](graph_t& g, cut_t&, ids_t& e) {
+             g.neighbours[1] = 1;
+             e[1] = 0;
+         },
+         "edge 0 is met twice"},
+        {"a part above q", false, [](graph_t&, cut_t& c, ids_t&) { c.holding[0] = static_cast<int32_t>(c.q + 1); },
+         "edge 0 holds 2 outside [0, q]"},
+        {"a negative part", true, [](graph_t&, cut_t& c, ids_t&) { c.holding[0] = -1; },
+         "edge 0 holds -1 outside [0, q]"},
+        {"a part moved without its load", false, [](graph_t&, cut_t& c, ids_t&) { c.holding[0] ^= 1; },
+         "the load of vertex 0 is not the sum of its parts"},
+        {"a part moved without its load", true,
+         [](graph_t&, cut_t& c, ids_t&) { c.holding[7] = c.holding[7] == 0 ? 1 : 0; },
+         "the load of vertex 4 is not the sum of its parts"},
+        {"a load changed", false, [](graph_t&, cut_t& c, ids_t&) { c.load[2] += 1; },
+         "the load of vertex 2 is not the sum of its parts"},
+        {"a load changed", true, [](graph_t&, cut_t& c, ids_t&) { c.load[5] -= 1; },
+         "the load of vertex 5 is not the sum of its parts"},
+        {"the excess changed", false, [](graph_t&, cut_t& c, ids_t&) { c.excess += 1; }, bad_excess},
+        {"the excess hidden", false, [](graph_t&, cut_t& c, ids_t&) { c.excess = 0; }, bad_excess},
+        {"an excess claimed", true, [](graph_t&, cut_t& c, ids_t&) { c.excess = 1; }, bad_excess},
+        {"p lowered", false, [](graph_t&, cut_t& c, ids_t&) { c.p -= 1; }, bad_excess},
+        {"a vertex dropped from the side", false, [](graph_t&, cut_t& c, ids_t&) { c.side.pop_back(); }, bad_side},
+        {"a vertex dropped from the side", true, [](graph_t&, cut_t& c, ids_t&) { c.side.erase(c.side.begin()); },
+         bad_side},
+        {"a vertex added to the side", true, [](graph_t&, cut_t& c, ids_t&) { c.side.push_back(4); }, bad_side},
+        {"an empty side", true, [](graph_t&, cut_t& c, ids_t&) { c.side.clear(); }, bad_side},
+        // every load is at most 3, below p = 4: each vertex reaches one (itself)
+        // and the side is empty
+        {"p raised", true, [](graph_t&, cut_t& c, ids_t&) { c.p += 1; }, bad_side},
+        // A flow stopped before its first push: the even split (one unit
+        // to each end) with its own loads, the degrees, and its excess, the
+        // one unit over p at vertex 3. Every vertex passes load on towards
+        // 4 or 5 (below p), so the side is empty, and its value 0 falls
+        // short of the excess: the cut does not meet the flow.
+        {"a flow stopped before it finished", true,
+         [](graph_t& g, cut_t& c, ids_t&) {
+             c.holding = even_holdings(g, 2);
+             c.load = {3, 3, 3, 4, 2, 1};
+             c.excess = 1;
+             c.side.clear();
+         },
+         unmet},
     };
     for (const corruption& c : cases) {
         const fixture& f = c.proof ? proof : left_over;
+        simple_graph bad_graph = f.graph;
         density_cut bad = f.cut;
         std::vector<int32_t> bad_ids = f.ids;
-        c.change(bad, bad_ids);
-        EXPECT_NE(certificate_problem(f.graph, bad_ids, bad), "") << c.what << (c.proof ? " (proof)" : "");
+        c.change(bad_graph, bad, bad_ids);
+        EXPECT_EQ(certificate_problem(bad_graph, bad_ids, bad), c.problem) << c.what << (c.proof ? " (proof)" : "");
     }
 }
 
@@ -192,7 +245,8 @@ TEST(GoldbergNetwork, OverflowGuardAtTheBoundary) {
 TEST(SplitHelpers, SharesAndRescaling) {
     EXPECT_EQ(holdings_from_shares({0.0, 1.0, 0.5, 0.25, -1.0, 2.0, std::nan("")}, 8),
               (std::vector<int32_t>{0, 8, 4, 2, 0, 8, 4}));
-    EXPECT_EQ(rescaled_holdings({0, 3, 7, 7}, 7, INT32_MAX), (std::vector<int32_t>{0, 920350134, INT32_MAX, INT32_MAX}));
+    EXPECT_EQ(rescaled_holdings({0, 3, 7, 7}, 7, INT32_MAX),
+              (std::vector<int32_t>{0, 920350134, INT32_MAX, INT32_MAX}));
     // 0 - 1 - 2 - 3 plus 1 - 3: degrees 1, 3, 2, 2. Edges in walking order
     // {0,1} {1,2} {1,3} {2,3}; at q = 5 the odd unit goes to the endpoint of
     // smaller degree, 0, 2 and 3, and on the last (equal degrees, odd id) to

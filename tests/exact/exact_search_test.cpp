@@ -96,7 +96,12 @@ TEST(ExactSearch, AStartDensityThatNoSetHasIsAFault) {
     // A triangle has no set of density 2; a start claiming it is refused.
     const simple_graph g = exact_test::graph_of(3, {{0, 1}, {1, 2}, {0, 2}});
     const peeling_outcome peel = peel_min_degree(g);
-    EXPECT_THROW(prove_densest(extract_core(g, peel.core_number, 1), {0, 1}, 4), certificate_fault);
+    try {
+        prove_densest(extract_core(g, peel.core_number, 1), {0, 1}, 4);
+        ADD_FAILURE() << "a start density of 2 was taken";
+    } catch (const certificate_fault& fault) {
+        EXPECT_STREQ(fault.what(), "no set of the start density 2/1 in the core");
+    }
 }
 
 TEST(ExactSearch, StoppedAfterARoundKeepsTheDenserSetFound) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "block_rule.h"
@@ -14,23 +15,28 @@ std::vector<index_block> all_blocks(int64_t count, int64_t threads) {
     return blocks;
 }
 
-TEST(StaticBlock, TenVerticesOverFourThreads) {
-    // 10 = 4 * 2 + 2: the first two threads take one vertex more.
-    const std::vector<index_block> blocks = all_blocks(10, 4);
-    const int64_t expected[4][2] = {{0, 3}, {3, 6}, {6, 8}, {8, 10}};
-    for (int j = 0; j < 4; ++j) {
-        EXPECT_EQ(blocks[j].begin, expected[j][0]) << "thread " << j;
-        EXPECT_EQ(blocks[j].end, expected[j][1]) << "thread " << j;
-    }
-}
+struct block_case {
+    const char* what;
+    int64_t count;
+    int64_t threads;
+    std::vector<std::pair<int64_t, int64_t>> blocks;  // thread j's begin and end
+};
 
-TEST(StaticBlock, ThreeVerticesOverEightThreads) {
-    const std::vector<index_block> blocks = all_blocks(3, 8);
-    for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(blocks[j].begin, j) << "thread " << j;
-        EXPECT_EQ(blocks[j].end, j + 1) << "thread " << j;
+TEST(StaticBlock, WorkedExamples) {
+    const block_case cases[] = {
+        // 10 = 4 * 2 + 2: the first two threads take one vertex more (not
+        // the last two, nor blocks of ceil(10 / 4) = 3 with a short last one)
+        {"ten vertices over four threads", 10, 4, {{0, 3}, {3, 6}, {6, 8}, {8, 10}}},
+        // 7 = 3 * 2 + 1: blocks of ceil(7 / 3) = 3 would give 3, 3, 1
+        {"seven vertices over three threads", 7, 3, {{0, 3}, {3, 5}, {5, 7}}},
+        // fewer vertices than threads: one each, then empty blocks at the end
+        {"three vertices over eight threads", 3, 8, {{0, 1}, {1, 2}, {2, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}}},
+    };
+    for (const block_case& c : cases) {
+        std::vector<std::pair<int64_t, int64_t>> got;
+        for (const index_block& block : all_blocks(c.count, c.threads)) got.emplace_back(block.begin, block.end);
+        EXPECT_EQ(got, c.blocks) << c.what;
     }
-    for (int j = 3; j < 8; ++j) EXPECT_EQ(blocks[j].begin, blocks[j].end) << "thread " << j << " must be empty";
 }
 
 // Thread j takes q + 1 iterations when j < r, else q (q = N / T, r = N mod

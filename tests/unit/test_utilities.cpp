@@ -214,16 +214,36 @@ TEST(CurrentDensitySorting, NoVerticesGivesMOverN) {
     EXPECT_TRUE(std::isnan(current_density_sorting(adjacency_list{{0}, {}}, {}, 0, 0)));
 }
 
+// Graphs whose every remainder, in the order the loads give, is sparser
+// than the whole graph: the result is m / n exactly, and is lost when the
+// whole graph is not counted as a candidate.
 TEST(CurrentDensitySorting, NeverBelowWholeGraph) {
-    std::mt19937_64 rng(11);
-    for (int round = 0; round < 200; ++round) {
-        const long long n = 1 + static_cast<long long>(rng() % 40);
-        const edge_list edges = unit::random_edges(rng, n, static_cast<long long>(rng() % 100));
-        std::vector<double> loads(static_cast<size_t>(n));
-        for (auto& v : loads) v = static_cast<double>(rng() % 5);
-        const long long m = static_cast<long long>(edges.size());
-        EXPECT_GE(current_density_sorting(unit::flat_graph(n, edges), loads, n, m),
-                  static_cast<double>(m) / static_cast<double>(n));
+    const edge_list k4 = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    edge_list k4_with_tail = k4;
+    k4_with_tail.insert(k4_with_tail.end(), {{3, 4}, {4, 5}});
+    edge_list k5;
+    for (long long u = 0; u < 5; ++u)
+        for (long long w = u + 1; w < 5; ++w) k5.push_back({u, w});
+    const sorting_case cases[] = {
+        // remainders K4, K3, K2, K1: 6/4, 3/3, 1/2, 0 against 10/5
+        {"complete graph", 5, k5, {0, 1, 2, 3, 4}, 2.0},
+        // remainders are paths, (k - 1) / k against 6/6
+        {"cycle", 6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {0, 5}}, {0, 1, 2, 3, 4, 5}, 1.0},
+        // 0 - 1 three times and 1 - 2: 0 leaves first and takes the triple
+        // edge along, 1/2 then 0 against 4/3 (2 first would leave 3/2)
+        {"repeated edges", 3, {{0, 1}, {0, 1}, {0, 1}, {1, 2}}, {0, 1, 2}, 4.0 / 3.0},
+        // two loops at 0 and 0 - 1: 0 leaves first, 0 against 3/2
+        {"self-loops", 2, {{0, 0}, {0, 0}, {0, 1}}, {0, 1}, 1.5},
+        // K4 with the tail 3 - 4 - 5 loaded highest: the clique is swept
+        // first, 5/5, 3/4, 2/3, 1/2, 0 against 8/6
+        {"dense part swept first", 6, k4_with_tail, {0, 1, 2, 3, 8, 9}, 8.0 / 6.0},
+        // NaN loads only: by id, K4 then K3, ... against 6/4
+        {"NaN loads", 4, k4, {nan_value, nan_value, nan_value, nan_value}, 1.5},
+    };
+    for (const auto& c : cases) {
+        const auto [fast, plain] = run_sorting(c);
+        EXPECT_TRUE(unit::same_double(fast, c.expected)) << c.name << ": " << fast;
+        EXPECT_TRUE(unit::same_double(plain, c.expected)) << c.name << " (straightforward): " << plain;
     }
 }
 
