@@ -33,6 +33,8 @@ struct fixture {
     std::string bytes;
     input_format format = input_format::automatic;
     label_mode labels = label_mode::automatic;
+    field_delimiter delimiter = field_delimiter::automatic;
+    header_mode header = header_mode::automatic;
 };
 
 // The reader's options among a fixture's command-line options.
@@ -49,6 +51,8 @@ void take_options(const std::vector<std::string>& options, fixture& f) {
         }
         if (name == "--format") parse_format_name(value, f.format);
         if (name == "--labels") parse_label_mode(value, f.labels);
+        if (name == "--delimiter") parse_delimiter(value, f.delimiter);
+        if (name == "--header") parse_header_mode(value, f.header);
     }
 }
 
@@ -73,6 +77,8 @@ read_options options_for(const fixture& f, int threads, size_t block_bytes, size
     read_options options;
     options.format = f.format;
     options.labels = f.labels;
+    options.delimiter = f.delimiter;
+    options.header = f.header;
     options.threads = threads;
     options.block_bytes = block_bytes;
     options.batch_bytes = batch_bytes;
@@ -82,7 +88,7 @@ read_options options_for(const fixture& f, int threads, size_t block_bytes, size
 // Reads `f` every way given and compares each with the reference.
 void expect_same_everywhere(const fixture& f, const std::vector<int>& threads, const std::vector<size_t>& blocks,
                             bool small_batches) {
-    const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+    const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
     for (const int t : threads)
         for (const size_t block : blocks)
             for (const bool pipe : {false, true}) {
@@ -254,7 +260,7 @@ TEST(ParallelReaderTest, StreamedGzipOnLargeInputs) {
     const reading whole = serial_reference::read(text, input_format::automatic, label_mode::automatic);
     for (const fixture& f : inputs) {
         SCOPED_TRACE(f.name);
-        const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
         if (f.name == "OneMember" || f.name == "ThreeMembers" || f.name == "ZeroPadding") {
             EXPECT_EQ(expected.error, "");
             EXPECT_EQ(expected.m, whole.m);
@@ -290,7 +296,7 @@ TEST(ParallelReaderTest, EverySharedGraphAsTheSerialReaderReadsIt) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         fixture f{path, test_support::read_file(path)};
-        const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
         for (const int threads : {1, 2, 16})
             for (const size_t block : {size_t{0}, size_t{65536}}) {
                 const reading got = serial_reference::load(f.bytes, options_for(f, threads, block, 4 * block), false);
