@@ -194,6 +194,46 @@ TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
         }
 }
 
+// The lines read at once under a delimiter ("ID,ID" and nothing else) and
+// the lines next to them that are not: the same records, counts and errors
+// as the serial reader gives, told or given, wherever the blocks are cut.
+TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualFormUnderADelimiter) {
+    const std::vector<std::string> lines = {"5,6\n",  "5, 6\n",  " 5,6\n", "5,6 \n", "5 ,6\n",  "5,6,\n",
+                                            "5,,6\n", "5,6\r\n", "05,6\n", "5,06\n", "5;6\n",   "5\t6\n",
+                                            "5 6\n",  "\"5\",6\n", "5,x\n",  ",\n",    "5,6",     "5,6\r"};
+    for (const char d : {',', '\t', ';'})
+        for (const std::string& raw : lines) {
+            std::string line = raw;
+            for (char& c : line) c = c == ',' ? d : c == d ? ',' : c;
+            const std::string plain = std::string("1") + d + "2\n3" + d + "4\n";
+            const std::string text = plain + line + (line.back() == '\n' ? "" : "\n") + plain;
+            SCOPED_TRACE(text);
+            for (const label_mode labels : {label_mode::automatic, label_mode::numeric, label_mode::names}) {
+                expect_same_everywhere({"told", text, input_format::automatic, labels}, {1, 3}, {1, 4, 0}, true);
+                fixture given{"given", text, input_format::edge_list, labels};
+                parse_delimiter(std::string(1, d), given.delimiter);
+                expect_same_everywhere(given, {3}, {2, 0}, false);
+            }
+        }
+}
+
+// A file of comma- or semicolon-separated lines is no native file, though
+// its lines cut at blanks may have the native shape; a tab-separated one
+// may be.
+TEST(ParallelReaderTest, DelimitersAndTheNativeShape) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"CommasBelowCounts", "6 3\n0,1\n1,2\n2,0\n"},
+        {"ReferenceLoadsWithCommas", "3 1\n0 1\n1,5\n2,5\n3,5\n"},
+        {"SemicolonsBelowCounts", "6 3\n0;1\n1;2\n2;0\n"},
+        {"TabsNative", "6\t3\n0\t1\n1\t2\n2\t0\n"},
+        {"TabsBelowCountsWithBlanks", "6 3\n0\t1\n1\t2\n2\t0\n"},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        expect_same_everywhere({name, text}, {1, 3}, {2, 5, 0}, true);
+    }
+}
+
 // Files that look native up to their last lines, whose list sizes the
 // reader counts while reading and must drop when the shape fails: the
 // same graph as the serial reader's, read as an edge list (or the native

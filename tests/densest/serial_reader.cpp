@@ -427,6 +427,12 @@ struct edge_record {
 
 const char* delimiter_text(char d) { return d == ',' ? "," : d == '\t' ? "tab" : d == ';' ? ";" : "blank"; }
 
+// Only blanks and tabs separate a native file's numbers.
+bool native_delimiter(const std::string& text, field_delimiter given) {
+    const char d = given == field_delimiter::automatic ? sniffed_delimiter(text) : delimiter_of(given);
+    return d == 0 || d == '\t';
+}
+
 void read_edge_list(const std::string& text, bool automatic, label_mode labels, field_delimiter given,
                     header_mode header, reading& r) {
     r.format = "edge list";
@@ -683,7 +689,8 @@ reading read(const std::string& bytes, input_format format, label_mode labels, f
         if (format == input_format::automatic || format == input_format::edge_list) refuse_unread(text);
         if (format == input_format::automatic) {
             if (lower(text.substr(0, 14)) == "%%matrixmarket") format = input_format::matrix_market;
-            else if (labels != label_mode::names && header == header_mode::automatic && looks_native(text))
+            else if (labels != label_mode::names && header == header_mode::automatic && native_delimiter(text, delimiter) &&
+                     looks_native(text))
                 format = input_format::native;
             else return read_edge_list(text, true, labels, delimiter, header, r), r;
         }
