@@ -206,9 +206,8 @@ const char* split_edge_fields(std::string_view line, field_delimiter delimiter, 
     const auto blank = [d](char c) { return c != d && is_blank(c); };
     const size_t size = line.size();
     scratch.clear();
+    if (std::all_of(line.begin(), line.end(), is_blank)) return nullptr;  // no field
     size_t i = 0;
-    while (i < size && is_blank(line[i])) ++i;
-    if (i == size) return nullptr;  // no field
     for (;;) {
         // One field from i: quoted, or up to the next separator.
         while (i < size && blank(line[i])) ++i;

@@ -200,7 +200,8 @@ TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
 TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualFormUnderADelimiter) {
     const std::vector<std::string> lines = {"5,6\n",  "5, 6\n",  " 5,6\n", "5,6 \n", "5 ,6\n",  "5,6,\n",
                                             "5,,6\n", "5,6\r\n", "05,6\n", "5,06\n", "5;6\n",   "5\t6\n",
-                                            "5 6\n",  "\"5\",6\n", "5,x\n",  ",\n",    "5,6",     "5,6\r"};
+                                            "5 6\n",  "\"5\",6\n", "5,x\n",  ",\n",    "5,6",     "5,6\r",
+                                            ",,5\n",  " , 5,6\n"};
     for (const char d : {',', '\t', ';'})
         for (const std::string& raw : lines) {
             std::string line = raw;
