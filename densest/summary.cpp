@@ -104,7 +104,11 @@ std::string fields_text(const std::vector<std::string>& fields) {
 
 std::string first_line_text(const loaded_graph& g) {
     if (g.counts.header_line_skipped) return "read as column names: " + fields_text(g.first_line_fields);
-    if (g.counts.count_header_skipped) return "read as vertex and edge counts: " + fields_text(g.first_line_fields);
+    if (g.counts.count_header_skipped) {
+        const std::vector<std::string>& counts = g.first_line_fields;  // "N M", two fields
+        return "read as vertex and edge counts: " +
+               (counts.size() == 2 ? "n = " + counts[0] + ", m = " + counts[1] : fields_text(counts));
+    }
     return "read as an edge";
 }
 

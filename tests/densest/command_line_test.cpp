@@ -256,6 +256,14 @@ TEST(SummaryTest, SaysHowTheFirstLineAndTheDelimiterWereRead) {
             EXPECT_EQ(summary.at("column_names").get<std::vector<std::string>>(), c.column_names);
         }
     }
+    // A count header, in words as well.
+    const std::string counted = "4 3\n10 20\n20 30\n30 10\n";
+    const auto counts = run_densest({"--quiet"}, counted);
+    ASSERT_TRUE(counts.exited && counts.exit_status == 0) << test_support::describe(counts);
+    EXPECT_NE(counts.out.find("\nfirst line   read as vertex and edge counts: n = 4, m = 3\n"), std::string::npos) << counts.out;
+    const auto counts_json = run_densest({"--quiet", "--json"}, counted);
+    ASSERT_TRUE(counts_json.exited && counts_json.exit_status == 0) << test_support::describe(counts_json);
+    EXPECT_EQ(nlohmann::json::parse(counts_json.out).at("first_line"), "counts");
     // Other formats have neither.
     const auto native = run_densest({"--quiet", "--json"}, k4_with_path);
     ASSERT_TRUE(native.exited && native.exit_status == 0) << test_support::describe(native);
