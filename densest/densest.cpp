@@ -104,6 +104,8 @@ read_input read_graph_file(const options& settings) {
     read_options reading;
     reading.format = settings.format;
     reading.labels = settings.labels;
+    reading.delimiter = settings.delimiter;
+    reading.header = settings.header;
     reading.threads = static_cast<int>(most_threads(settings));
     int fd = STDIN_FILENO;
     if (!reads_standard_input(settings)) {

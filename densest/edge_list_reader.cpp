@@ -2,13 +2,14 @@
 // have the native shape, which are read as native.
 //
 // The rules (README, "Formats"): one record a line, its first two fields
-// the endpoints, fields cut at blanks and commas (CSV quoting taken),
-// further fields counted and ignored; '#' and '%' lines are comments.
-// Fields are integer ids, or vertex names (--labels; auto: names as soon
-// as one field is not an id, an id being digits without a leading zero,
-// below 2^64). The first record line may instead be a header of field
-// names, or (auto, ids) a count header "N M"; both are told at the end,
-// once the whole file is known.
+// the endpoints, fields cut at runs of blanks or at the file's delimiter
+// (told once from its first lines, or given; CSV quoting taken), further
+// fields counted and ignored, up to max_record_fields; '#' and '%' lines
+// are comments. Fields are integer ids, or vertex names (--labels; auto:
+// names as soon as one field is not an id, an id being digits without a
+// leading zero, below 2^64). The first record line may instead be a header
+// of column names (--header), or (auto, ids) a count header "N M"; both
+// are told at the end, once the whole file is known.
 //
 // In parallel:
 //   1. the lines up to the first record line are read on one thread and
@@ -43,8 +44,6 @@
 #include "vertex_ids.h"
 
 namespace {
-
-const char* const one_field = "expected two vertex ids, found one field";
 
 // Under --labels auto an integer id is digits without a leading zero, so
 // that its text is the id's and it names the same vertex in a labelled
@@ -87,6 +86,9 @@ struct edge_block {
     int64_t lines = 0;                 // lines in the block (a last one without a break included)
     int64_t comments = 0;
     int64_t extra = 0;
+    // Records with a third field, and those of them where it is a number.
+    int64_t third_numbers = 0;
+    int64_t third_others = 0;
     bool failed = false;
     int64_t error_index = 0;           // the line of the problem, counted in the block from 0
     std::string problem;
@@ -99,6 +101,7 @@ struct first_line {
     bool present = false;
     int64_t line = 0;
     size_t count = 0;
+    std::vector<std::string> fields;  // all of them (up to max_record_fields + 1)
     std::string text[2];
     bool is_id[2] = {false, false};  // an integer id (for the mode)
     uint64_t id[2] = {0, 0};
@@ -107,7 +110,8 @@ struct first_line {
 // What a block needs to know, the same for all blocks.
 struct block_rules {
     label_mode labels;
-    bool shape;  // follow the native shape
+    field_delimiter delimiter;  // blank, comma, tab or semicolon
+    bool shape;                 // follow the native shape
 };
 
 class block_reader {
@@ -126,7 +130,7 @@ public:
             edge_fields fields;
             const char* split_problem = nullptr;
             const bool comment = is_comment(line);
-            if (!comment) split_problem = split_edge_fields(line, fields, scratch_);
+            if (!comment) split_problem = split_edge_fields(line, rules_.delimiter, fields, scratch_);
             // The first two fields as numbers, once for both readings.
             parsed_fields numbers;
             if (!comment && split_problem == nullptr && fields.count >= 2)
@@ -160,12 +164,28 @@ private:
         if (rules_.labels == label_mode::names || out_.named) return false;
         uint64_t largest = 0;
         id_column& ids = out_.ids;
-        const plain_run run =
-            read_plain_lines(p, end, rules_.labels == label_mode::automatic, [&ids, &largest](uint64_t u, uint64_t v) {
-                largest = std::max({largest, u, v});
-                ids.push_back(u);
-                ids.push_back(v);
-            });
+        const auto take = [&ids, &largest](uint64_t u, uint64_t v) {
+            largest = std::max({largest, u, v});
+            ids.push_back(u);
+            ids.push_back(v);
+        };
+        const bool canonical = rules_.labels == label_mode::automatic;
+        plain_run run{p};
+        switch (rules_.delimiter) {
+            case field_delimiter::comma:
+                run = read_plain_lines<','>(p, end, canonical, take);
+                break;
+            case field_delimiter::tab:
+                run = read_plain_lines<'\t'>(p, end, canonical, take);
+                break;
+            case field_delimiter::semicolon:
+                run = read_plain_lines<';'>(p, end, canonical, take);
+                break;
+            case field_delimiter::blank:
+            case field_delimiter::automatic:
+                run = read_plain_lines<0>(p, end, canonical, take);
+                break;
+        }
         if (run.lines == 0) return false;
         p = run.next;
         index += run.lines;
@@ -178,7 +198,11 @@ private:
     // problem (or problem_text_ set).
     const char* take_record(const edge_fields& fields, const parsed_fields& numbers) {
         if (fields.count == 0) return nullptr;
-        if (fields.count == 1) return one_field;
+        if (fields.count == 1) return one_field_problem(rules_.delimiter);
+        if (fields.count > max_record_fields) {
+            problem_text_ = too_many_fields(fields.count);
+            return nullptr;
+        }
         // Both endpoints are checked before either is kept.
         const uint64_t* value = numbers.value;
         bool is_name[2] = {false, false};
@@ -200,7 +224,10 @@ private:
             }
             is_name[k] = true;
         }
-        if (fields.count > 2) ++out_.extra;
+        if (fields.count > 2) {
+            ++out_.extra;
+            ++(is_decimal_number(fields.field[2]) ? out_.third_numbers : out_.third_others);
+        }
         if (!out_.named && (is_name[0] || is_name[1])) become_named();
         if (!out_.named) {
             out_.ids.push_back(value[0]);
@@ -276,10 +303,14 @@ class edge_list_reading {
 public:
     edge_list_reading(const reader_settings& settings, bool automatic, loaded_graph& result)
         : settings_(settings), automatic_(automatic), result_(result) {
-        shape_alive_ = automatic && settings.labels != label_mode::names;
+        // --header yes or no says the file is an edge list.
+        shape_alive_ = automatic && settings.labels != label_mode::names && settings.header == header_mode::automatic;
     }
 
     void run(text_batches& text) {
+        delimiter_ = settings_.delimiter != field_delimiter::automatic
+                         ? settings_.delimiter
+                         : choose_delimiter(text.peek_after_byte_order_mark());
         text_span batch{};
         while (text.next(batch)) {
             const char* p = batch.begin;
@@ -316,9 +347,21 @@ private:
                 continue;
             }
             edge_fields fields;
-            if (const char* problem = split_edge_fields(line, fields, scratch)) fail_at(line_number, problem);
+            std::vector<std::string> every;
+            if (const char* problem = split_edge_fields(line, delimiter_, fields, scratch, &every))
+                fail_at(line_number, problem);
             if (fields.count == 0) continue;
-            if (fields.count == 1) fail_at(line_number, one_field);
+            first_.fields = std::move(every);
+            if (fields.count > max_record_fields) fail_at(line_number, too_many_fields(fields.count));
+            // Column names by request, whatever they hold.
+            if (settings_.header == header_mode::yes) {
+                first_.present = true;
+                first_.line = line_number;
+                first_.count = fields.count;
+                header_line_skipped_ = true;
+                continue;
+            }
+            if (fields.count == 1) fail_at(line_number, one_field_problem(delimiter_));
             take_first_line(fields, line_number);
         }
         return p;
@@ -339,7 +382,7 @@ private:
         const bool words = !first_.is_id[0] && !first_.is_id[1];
         if (settings_.labels == label_mode::numeric) {
             // Words alone: a header. Otherwise both must be ids.
-            if (words) {
+            if (words && settings_.header == header_mode::automatic) {
                 header_line_skipped_ = true;
                 return;
             }
@@ -350,15 +393,13 @@ private:
             if (!first_.is_id[k])
                 if (const char* problem = name_problem(fields.field[k]))
                     fail_at(line, "vertex name " + shown(fields.field[k]) + " " + problem);
-        if (settings_.labels == label_mode::names && is_header_word(fields.field[0]) && is_header_word(fields.field[1]))
-            header_line_skipped_ = true;
     }
 
     // 2. and 3.
     void read_blocks(const char* begin, const char* end) {
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<edge_block> read(spans.size());
-        const block_rules rules{settings_.labels, shape_alive_};
+        const block_rules rules{settings_.labels, delimiter_, shape_alive_};
 #pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < spans.size(); ++k) {
             block_reader(rules, read[k]).read(spans[k]);
@@ -380,6 +421,8 @@ private:
             line_ += block.breaks;
             comments_ += block.comments;
             extra_ += block.extra;
+            third_numbers_ += block.third_numbers;
+            third_others_ += block.third_others;
             records_ += static_cast<int64_t>(block.ids.size() / 2);
             named_ = named_ || block.named;
             blocks_.push_back(std::move(block));
@@ -458,26 +501,44 @@ private:
         stop_counting();
         if (error_.present) fail_at(error_.line, error_.problem);
         result_.format = input_format::edge_list;
+        result_.delimiter = delimiter_;
         result_.counts.comment_lines = comments_;
         decide_first_line();
         result_.counts.header_line_skipped = header_line_skipped_;
+        if (header_line_skipped_) result_.first_line_fields = first_.fields;
         result_.counts.extra_field_records = extra_ + (first_is_record_ && first_.count > 2 ? 1 : 0);
         if (named_ || (first_is_record_ && (!first_.is_id[0] || !first_.is_id[1]))) return finish_named();
         finish_numeric();
     }
 
-    // The first record line: a header of field names, a count header or a
+    // The first record line: a header of column names, a count header or a
     // record.
     void decide_first_line() {
         first_is_record_ = first_.present && !header_line_skipped_;
-        if (!first_is_record_ || settings_.labels != label_mode::automatic) return;
-        if (first_.is_id[0] || first_.is_id[1]) return;
-        // Words above integer records, or the usual names of the columns.
-        const bool above_ids = !named_ && records_ > 0;
-        if (above_ids || (is_header_word(first_.text[0]) && is_header_word(first_.text[1]))) {
+        if (!first_is_record_ || settings_.header != header_mode::automatic) return;
+        if (settings_.labels == label_mode::numeric) return;  // words alone were told at once
+        // An integer id is plainly a vertex.
+        uint64_t unused = 0;
+        for (size_t k = 0; k < 2; ++k)
+            if (first_.is_id[k] || canonical_id(first_.text[k], unused)) return;
+        const bool above_ids = settings_.labels == label_mode::automatic && !named_ && records_ > 0;
+        const bool usual_names = is_header_word(first_.text[0]) && is_header_word(first_.text[1]);
+        // A third column that holds a number on every other line that has
+        // one, but no number here.
+        const bool weight_name = first_.count > 2 && third_numbers_ > 0 && third_others_ == 0 &&
+                                 !is_decimal_number(first_.fields[2]);
+        if (above_ids || usual_names || weight_name || (records_ > 0 && !named_elsewhere())) {
             header_line_skipped_ = true;
             first_is_record_ = false;
         }
+    }
+
+    // Whether one of the first line's two fields is a vertex of another record.
+    bool named_elsewhere() const {
+        for (const edge_block& block : blocks_)
+            if (block.named && (block.names.contains(first_.text[0]) || block.names.contains(first_.text[1])))
+                return true;
+        return false;
     }
 
     void finish_native() {
@@ -514,11 +575,13 @@ private:
             // their ids (N at least the distinct ids, and above the largest
             // when they start at 0).
             const std::vector<uint64_t>& labels = result_.labels;
-            const bool count_header = automatic_ && first_.count == 2 && first_.id[1] == static_cast<uint64_t>(records_) &&
+            const bool count_header = automatic_ && settings_.header == header_mode::automatic && first_.count == 2 &&
+                                      first_.id[1] == static_cast<uint64_t>(records_) &&
                                       first_.id[0] >= labels.size() &&
                                       (labels.empty() || labels.front() != 0 || labels.back() < first_.id[0]);
             if (count_header) {
                 result_.counts.count_header_skipped = true;
+                result_.first_line_fields = first_.fields;
             } else {
                 add_first_record(records);
                 ++record_count;
@@ -598,7 +661,10 @@ private:
     int64_t line_ = 1;  // the line the reading has reached
     int64_t comments_ = 0;
     int64_t extra_ = 0;
+    int64_t third_numbers_ = 0;
+    int64_t third_others_ = 0;
     int64_t records_ = 0;  // in the blocks
+    field_delimiter delimiter_ = field_delimiter::blank;
     bool named_ = false;
     first_line first_;
     bool first_is_record_ = false;

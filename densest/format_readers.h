@@ -15,6 +15,8 @@ struct reader_settings {
     int threads = 1;
     size_t block_bytes = 0;
     label_mode labels = label_mode::automatic;
+    field_delimiter delimiter = field_delimiter::automatic;
+    header_mode header = header_mode::automatic;
     uint64_t input_bytes = 0;  // the size of a regular file read as it is; 0 for a stream
 };
 

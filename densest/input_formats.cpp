@@ -116,6 +116,55 @@ bool parse_label_mode(const std::string& text, label_mode& mode) {
     return true;
 }
 
+bool parse_delimiter(const std::string& text, field_delimiter& delimiter) {
+    if (text == "auto") delimiter = field_delimiter::automatic;
+    else if (text == "blank") delimiter = field_delimiter::blank;
+    else if (text == "," || text == "comma") delimiter = field_delimiter::comma;
+    else if (text == "tab" || text == "\t") delimiter = field_delimiter::tab;
+    else if (text == ";" || text == "semicolon") delimiter = field_delimiter::semicolon;
+    else return false;
+    return true;
+}
+
+const char* delimiter_name(field_delimiter delimiter) {
+    switch (delimiter) {
+        case field_delimiter::comma:
+            return ",";
+        case field_delimiter::tab:
+            return "tab";
+        case field_delimiter::semicolon:
+            return ";";
+        case field_delimiter::blank:
+            return "blank";
+        case field_delimiter::automatic:
+            break;
+    }
+    return "auto";
+}
+
+const char* delimiter_description(field_delimiter delimiter) {
+    switch (delimiter) {
+        case field_delimiter::comma:
+            return "comma-separated";
+        case field_delimiter::tab:
+            return "tab-separated";
+        case field_delimiter::semicolon:
+            return "semicolon-separated";
+        case field_delimiter::blank:
+        case field_delimiter::automatic:
+            break;
+    }
+    return "blank-separated";
+}
+
+bool parse_header_mode(const std::string& text, header_mode& mode) {
+    if (text == "auto") mode = header_mode::automatic;
+    else if (text == "yes") mode = header_mode::yes;
+    else if (text == "no") mode = header_mode::no;
+    else return false;
+    return true;
+}
+
 std::string vertex_text(const loaded_graph& input, int64_t u) {
     if (!input.names.empty()) return std::string(input.names.name(u));
     return std::to_string(original_id(input, u));
@@ -141,6 +190,8 @@ loaded_graph load_graph(int fd, const read_options& options) {
     settings.threads = std::max(1, options.threads);
     settings.block_bytes = options.block_bytes != 0 ? options.block_bytes : default_block_bytes;
     settings.labels = options.labels;
+    settings.delimiter = options.delimiter;
+    settings.header = options.header;
     input_source source(fd, options.format != input_format::bin32, options.after_read);
     if (source.random_access()) settings.input_bytes = source.size();
     try {

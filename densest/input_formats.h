@@ -41,6 +41,24 @@ enum class label_mode { automatic, numeric, names };
 // "auto", "numeric", "string".
 bool parse_label_mode(const std::string& text, label_mode& mode);
 
+// How the fields of an edge-list line are separated: by runs of blanks, or
+// by one delimiter byte each (blanks inside a field are then part of it,
+// and trimmed at its ends); auto: told once from the first data lines.
+enum class field_delimiter { automatic, blank, comma, tab, semicolon };
+// "auto", "blank", "," (or "comma"), "tab" (or a tab byte), ";" (or
+// "semicolon").
+bool parse_delimiter(const std::string& text, field_delimiter& delimiter);
+// For the JSON summary: "blank", ",", "tab", ";".
+const char* delimiter_name(field_delimiter delimiter);
+// For the text summary: "blank-separated", "comma-separated", ...
+const char* delimiter_description(field_delimiter delimiter);
+
+// Whether an edge list's first record line holds column names: yes, no,
+// or (auto) as its content and the rest of the file tell.
+enum class header_mode { automatic, yes, no };
+// "auto", "yes", "no".
+bool parse_header_mode(const std::string& text, header_mode& mode);
+
 struct conversion_counts {
     int64_t records = 0;          // edge records read (entries of a Matrix Market file)
     int64_t self_loops = 0;       // records u u, dropped
@@ -82,6 +100,11 @@ struct loaded_graph {
     // A labelled edge list: the name of each vertex, in byte order of the
     // names (labels is then empty).
     vertex_names names;
+    // An edge list: the delimiter its fields were cut at, and the fields of
+    // its first record line when that line was skipped (column names or a
+    // count header).
+    field_delimiter delimiter = field_delimiter::blank;
+    std::vector<std::string> first_line_fields;
 };
 
 inline uint64_t original_id(const loaded_graph& input, int64_t u) {
@@ -94,6 +117,8 @@ std::string vertex_text(const loaded_graph& input, int64_t u);
 struct read_options {
     input_format format = input_format::automatic;
     label_mode labels = label_mode::automatic;
+    field_delimiter delimiter = field_delimiter::automatic;
+    header_mode header = header_mode::automatic;
     int threads = 1;
     // Where the text is cut into blocks for the threads, and into batches
     // that are read at a time; tests make them tiny so that cuts fall

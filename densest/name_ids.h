@@ -18,6 +18,7 @@
 class local_names {
 public:
     uint32_t id_of(std::string_view name);
+    bool contains(std::string_view name) const { return index_.count(name) > 0; }
     size_t size() const { return names_.size(); }
     std::string_view name(size_t i) const { return names_[i]; }
 

@@ -25,15 +25,28 @@ const char* const help_text =
     "  --format auto|native|edgelist|mtx|bin32\n"
     "                     native: 'n m' then m lines 'u v' with ids 0..n-1;\n"
     "                     edgelist (or snap): one edge 'u v' per line, ids or\n"
-    "                     names, '#' and '%' comment lines, extra columns\n"
-    "                     ignored, blanks or commas between fields, CSV quotes,\n"
-    "                     a first line of column names skipped;\n"
+    "                     names, '#' and '%' comment lines, up to 14 extra\n"
+    "                     columns ignored, CSV quotes, a first line of column\n"
+    "                     names skipped (--header);\n"
     "                     mtx: Matrix Market coordinate file (1-based);\n"
     "                     bin32: pairs of little-endian 32-bit ids, no header.\n"
     "                     auto (default) tells the text formats apart.\n"
     "  --labels auto|numeric|string\n"
     "                     edge-list fields are ids (numeric) or vertex names\n"
     "                     (string); auto: names once a field is not an id\n"
+    "  --delimiter auto|,|tab|;|blank\n"
+    "                     what separates edge-list fields: one comma, tab or\n"
+    "                     semicolon (blanks inside a field are part of it,\n"
+    "                     trimmed at its ends), or runs of blanks; auto\n"
+    "                     (default), from the first 10 data lines: ',' or\n"
+    "                     ';' when on most of them, else tab when on all,\n"
+    "                     else blanks; the summary names it\n"
+    "  --header auto|yes|no\n"
+    "                     the edge list's first line is column names (yes),\n"
+    "                     an edge (no); auto (default): names when they are\n"
+    "                     the usual ones, stand above ids, hold a non-number\n"
+    "                     where the other lines have numbers, or occur\n"
+    "                     nowhere else; the summary says which\n"
     "Exact mode (the default):\n"
     "  --memory-budget SIZE\n"
     "                     memory the minimum cuts may take, in bytes or with K,\n"
@@ -141,6 +154,12 @@ void set_value_option(const std::string& option, const std::string& value, optio
     } else if (option == "--labels") {
         if (!parse_label_mode(value, result.labels))
             throw usage_problem{"unknown labels '" + value + "' (auto, numeric, string)"};
+    } else if (option == "--delimiter") {
+        if (!parse_delimiter(value, result.delimiter))
+            throw usage_problem{"unknown delimiter '" + value + "' (',', tab, ';', blank, auto)"};
+    } else if (option == "--header") {
+        if (!parse_header_mode(value, result.header))
+            throw usage_problem{"unknown header '" + value + "' (yes, no, auto)"};
     } else if (option == "--solver") {
         set_solver(value, result);
     } else if (option == "--iterations") {
@@ -174,8 +193,8 @@ void set_value_option(const std::string& option, const std::string& value, optio
 
 bool takes_value(const std::string& option) {
     for (const char* name :
-         {"--format", "--labels", "--solver", "--iterations", "--threads", "--gap", "--memory-budget", "--time-limit",
-          "--output", "--trace"})
+         {"--format", "--labels", "--delimiter", "--header", "--solver", "--iterations", "--threads", "--gap",
+          "--memory-budget", "--time-limit", "--output", "--trace"})
         if (option == name) return true;
     return false;
 }
@@ -226,5 +245,10 @@ options parse_options(int argc, char** argv) {
     if (result.labels == label_mode::names && result.format != input_format::automatic &&
         result.format != input_format::edge_list)
         throw usage_problem{"--labels string needs an edge list (--format auto or edgelist)"};
+    const bool edge_list = result.format == input_format::automatic || result.format == input_format::edge_list;
+    if (result.delimiter != field_delimiter::automatic && !edge_list)
+        throw usage_problem{"--delimiter needs an edge list (--format auto or edgelist)"};
+    if (result.header != header_mode::automatic && !edge_list)
+        throw usage_problem{"--header needs an edge list (--format auto or edgelist)"};
     return result;
 }

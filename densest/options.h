@@ -19,6 +19,8 @@ struct options {
     std::string file;  // empty: standard input
     input_format format = input_format::automatic;
     label_mode labels = label_mode::automatic;
+    field_delimiter delimiter = field_delimiter::automatic;
+    header_mode header = header_mode::automatic;
     solver_kind solver = solver_kind::fista_parallel;
     int64_t iterations = 1000;
     double gap = 1e-4;

@@ -1,6 +1,7 @@
 // The lines most edge lists are made of, read at once: "ID ID", two runs
 // of at most 19 digits with spaces or tabs between and maybe after, and a
-// line break (a CRLF pair too, or the end of the text). Every such line is
+// line break (a CRLF pair too, or the end of the text); in a file with a
+// delimiter, "ID,ID" (the delimiter alone between, nothing after). Every such line is
 // a record of two ids under the general rules as well, so a reader may
 // take a run of them here and leave every other line (a comment, a field
 // more, a 20-digit number, a leading zero when that matters) to its
@@ -87,8 +88,9 @@ struct plain_run {
 
 // Reads plain lines from `p` while they last, and calls take(u, v) for
 // each. Under `canonical`, a number with a leading zero ends the run (its
-// text is not an id's under --labels auto).
-template <class Take>
+// text is not an id's under --labels auto). `Delimiter` is the byte
+// between the ids, 0 for blanks.
+template <char Delimiter, class Take>
 plain_run read_plain_lines(const char* p, const char* end, bool canonical, Take take) {
     using namespace plain_lines_detail;
     plain_run run{p};
@@ -97,11 +99,11 @@ plain_run read_plain_lines(const char* p, const char* end, bool canonical, Take 
         uint64_t v = 0;
         const char* q = number(p, end, u);
         if (q == nullptr || (canonical && *p == '0' && q - p > 1)) break;
-        const char* second = skip_spaces(q, end);
+        const char* second = Delimiter == 0 ? skip_spaces(q, end) : q + (q < end && *q == Delimiter ? 1 : 0);
         if (second == q || second == end) break;
         q = number(second, end, v);
         if (q == nullptr || (canonical && *second == '0' && q - second > 1)) break;
-        q = skip_spaces(q, end);
+        if (Delimiter == 0) q = skip_spaces(q, end);
         if (q < end && *q == '\r') ++q;
         if (q < end && *q != '\n') break;
         take(u, v);

@@ -8,7 +8,9 @@
 
 #include "density_fraction.h"
 #include "json_text.h"
+#include "name_ids.h"
 #include "optimality.h"
+#include "text_fields.h"
 
 namespace {
 
@@ -82,6 +84,43 @@ std::string optimal_text(const run_summary& s) {
 
 std::string json_count(bool known, int64_t value) { return known ? std::to_string(value) : "null"; }
 
+bool is_edge_list(const loaded_graph& g) { return g.format == input_format::edge_list; }
+
+// What became of an edge list's first record line.
+const char* first_line_reading(const loaded_graph& g) {
+    if (g.counts.header_line_skipped) return "column names";
+    if (g.counts.count_header_skipped) return "counts";
+    return "edge";
+}
+
+std::string json_column_names(const loaded_graph& g) {
+    if (!is_edge_list(g) || !g.counts.header_line_skipped) return "null";
+    std::string text = "[";
+    for (const std::string& name : g.first_line_fields) text += (text.size() > 1 ? ", " : "") + json_string(name);
+    return text + "]";
+}
+
+// The first line's fields as they were written, for the text summary;
+// a field that is no clean text is shown escaped.
+std::string fields_text(const std::vector<std::string>& fields) {
+    std::string text;
+    for (const std::string& field : fields) {
+        if (!text.empty()) text += ", ";
+        text += field.empty() || name_problem(field) != nullptr ? shown(field) : field;
+    }
+    return text;
+}
+
+std::string first_line_text(const loaded_graph& g) {
+    if (g.counts.header_line_skipped) return "read as column names: " + fields_text(g.first_line_fields);
+    if (g.counts.count_header_skipped) {
+        const std::vector<std::string>& counts = g.first_line_fields;  // "N M", two fields
+        return "read as vertex and edge counts: " +
+               (counts.size() == 2 ? "n = " + counts[0] + ", m = " + counts[1] : fields_text(counts));
+    }
+    return "read as an edge";
+}
+
 }  // namespace
 
 void print_json_summary(std::FILE* out, const run_summary& s) {
@@ -103,7 +142,7 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  "\"set_size\": %lld, \"set_edges\": %lld, \"density_num\": %lld, \"density_den\": %lld, "
                  "\"density\": %s, \"upper_bound\": %s, \"gap\": %s, \"found_by\": %s, "
                  "\"found_at_iteration\": %lld, \"upper_improved_at_iteration\": %lld, \"output\": %s, "
-                 "\"trace\": %s, \"vertices\": [",
+                 "\"trace\": %s, \"delimiter\": %s, \"first_line\": %s, \"column_names\": %s, \"vertices\": [",
                  json_string(densest_version).c_str(), json_string(s.input_name).c_str(), json_string(format_description(g.format)).c_str(),
                  g.gzip ? "true" : "false", as_ll(g.counts.records), as_ll(g.counts.self_loops),
                  as_ll(g.counts.repeated_pairs), as_ll(g.counts.comment_lines),
@@ -125,7 +164,8 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  as_ll(s.set_edges), as_ll(fraction.num), as_ll(fraction.den), json_number(r.last.lower).c_str(),
                  json_number(r.last.upper).c_str(), json_number(r.last.gap).c_str(), json_string(r.found_by).c_str(),
                  as_ll(r.found_at), as_ll(r.upper_improved_at), json_path(o.output).c_str(),
-                 json_path(o.trace).c_str());
+                 json_path(o.trace).c_str(), is_edge_list(g) ? json_string(delimiter_name(g.delimiter)).c_str() : "null",
+                 is_edge_list(g) ? json_string(first_line_reading(g)).c_str() : "null", json_column_names(g).c_str());
     // The answer itself, so one command gives a script everything: ids as
     // numbers, names as strings.
     bool first = true;
@@ -209,8 +249,10 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
 void print_text_summary(std::FILE* out, const run_summary& s) {
     const loaded_graph& g = *s.input;
     const options& o = *s.settings;
-    std::fprintf(out, "input        %s (%s%s%s)\n", s.input_name.c_str(), format_description(g.format),
-                 g.gzip ? ", gzip" : "", g.names.empty() ? "" : ", vertex names");
+    const std::string delimiter = is_edge_list(g) ? std::string(", ") + delimiter_description(g.delimiter) : "";
+    std::fprintf(out, "input        %s (%s%s%s%s)\n", s.input_name.c_str(), format_description(g.format),
+                 g.gzip ? ", gzip" : "", delimiter.c_str(), g.names.empty() ? "" : ", vertex names");
+    if (is_edge_list(g)) std::fprintf(out, "first line   %s\n", first_line_text(g).c_str());
     std::string notes;
     if (g.counts.count_header_skipped) notes += ", count header line skipped";
     if (g.counts.header_line_skipped) notes += ", header line skipped";

@@ -1,6 +1,7 @@
 // Lines, fields and numbers of densest's text formats.
 #include "text_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -101,60 +102,179 @@ bool starts_with_banner(std::string_view text) {
     return text.size() >= length && lower_case(text.substr(0, length)) == banner;
 }
 
-const char* split_edge_fields(std::string_view line, edge_fields& out, std::string& scratch) {
-    out = edge_fields{};
-    const auto separator = [](char c) { return is_blank(c) || c == ','; };
+char delimiter_byte(field_delimiter delimiter) {
+    switch (delimiter) {
+        case field_delimiter::comma:
+            return ',';
+        case field_delimiter::tab:
+            return '\t';
+        case field_delimiter::semicolon:
+            return ';';
+        case field_delimiter::blank:
+        case field_delimiter::automatic:
+            break;
+    }
+    return 0;
+}
+
+field_delimiter choose_delimiter(std::string_view start) {
+    const bool whole = start.size() < delimiter_sample_bytes;
+    const std::string_view window = start.substr(0, delimiter_sample_bytes);
+    // Lines holding a comma, a semicolon, a tab.
+    size_t commas = 0;
+    size_t semicolons = 0;
+    size_t tabs = 0;
+    size_t sampled = 0;
+    const char* end = window.data() + window.size();
+    for (const char* p = window.data(); p < end && sampled < delimiter_sample_lines;) {
+        const char* next = nullptr;
+        const std::string_view line = line_at(p, end, next);
+        if (!whole && next[-1] != '\n') break;  // cut at the window's end
+        p = next;
+        if (is_comment(line) || std::all_of(line.begin(), line.end(), is_blank)) continue;
+        ++sampled;
+        bool comma = false;
+        bool semicolon = false;
+        bool tab = false;
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '"') quoted = !quoted;
+            if (quoted) continue;
+            comma = comma || c == ',';
+            semicolon = semicolon || c == ';';
+            tab = tab || c == '\t';
+        }
+        commas += comma ? 1 : 0;
+        semicolons += semicolon ? 1 : 0;
+        tabs += tab ? 1 : 0;
+    }
+    if (2 * std::max(commas, semicolons) > sampled)
+        return commas >= semicolons ? field_delimiter::comma : field_delimiter::semicolon;
+    if (sampled > 0 && tabs == sampled) return field_delimiter::tab;
+    return field_delimiter::blank;
+}
+
+std::string too_many_fields(size_t count) {
+    return std::to_string(count) + " fields, more than the " + std::to_string(max_record_fields) +
+           " an edge record may have (its two endpoints and up to " + std::to_string(max_record_fields - 2) +
+           " more columns)";
+}
+
+const char* one_field_problem(field_delimiter delimiter) {
+    switch (delimiter) {
+        case field_delimiter::comma:
+            return "expected two fields separated by ',' (the file's delimiter, see --delimiter), found one";
+        case field_delimiter::tab:
+            return "expected two fields separated by a tab (the file's delimiter, see --delimiter), found one";
+        case field_delimiter::semicolon:
+            return "expected two fields separated by ';' (the file's delimiter, see --delimiter), found one";
+        case field_delimiter::blank:
+        case field_delimiter::automatic:
+            break;
+    }
+    return "expected two vertex ids, found one field";
+}
+
+bool is_decimal_number(std::string_view field) {
     size_t i = 0;
+    const size_t size = field.size();
+    if (i < size && (field[i] == '+' || field[i] == '-')) ++i;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < size && is_digit(field[i])) ++i;
+        return i - from;
+    };
+    size_t mantissa = digits();
+    if (i < size && field[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < size && (field[i] == 'e' || field[i] == 'E')) {
+        ++i;
+        if (i < size && (field[i] == '+' || field[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == size;
+}
+
+const char* split_edge_fields(std::string_view line, field_delimiter delimiter, edge_fields& out, std::string& scratch,
+                              std::vector<std::string>* every) {
+    out = edge_fields{};
+    const char d = delimiter_byte(delimiter);
+    // Blanks around a field; with a delimiter, not the delimiter itself.
+    const auto blank = [d](char c) { return c != d && is_blank(c); };
     const size_t size = line.size();
     scratch.clear();
+    if (std::all_of(line.begin(), line.end(), is_blank)) return nullptr;  // no field
+    size_t i = 0;
     for (;;) {
-        while (i < size && separator(line[i])) {
-            if (line[i] == ',') out.plain = false;
-            ++i;
-        }
-        if (i == size) return nullptr;
-        if (out.count == 2) {
-            out.count = 3;
-            out.plain = false;
-            return nullptr;
-        }
-        if (line[i] != '"') {
-            const size_t start = i;
-            while (i < size && !separator(line[i])) {
-                if (line[i] == '"') out.plain = false;
-                ++i;
-            }
-            out.field[out.count++] = line.substr(start, i - start);
-            continue;
-        }
-        // A quoted field; "" inside is one quote, so the text is copied
-        // only when it holds one.
-        out.plain = false;
-        const size_t start = ++i;
+        // One field from i: quoted, or up to the next separator.
+        while (i < size && blank(line[i])) ++i;
+        std::string_view text;
         bool escaped = false;
-        for (;;) {
-            const size_t quote = line.find('"', i);
-            if (quote == std::string_view::npos) return "a quoted field is not closed on its line";
-            if (quote + 1 < size && line[quote + 1] == '"') {
-                escaped = true;
-                i = quote + 2;
-                continue;
+        if (i < size && line[i] == '"') {
+            // "" inside is one quote, so the text is copied only when it holds one.
+            out.plain = false;
+            const size_t start = ++i;
+            for (;;) {
+                const size_t quote = line.find('"', i);
+                if (quote == std::string_view::npos) return "a quoted field is not closed on its line";
+                if (quote + 1 < size && line[quote + 1] == '"') {
+                    escaped = true;
+                    i = quote + 2;
+                    continue;
+                }
+                i = quote + 1;
+                break;
             }
-            i = quote + 1;
-            break;
+            text = line.substr(start, i - 1 - start);
+            if (d != 0)
+                while (i < size && blank(line[i])) ++i;
+            if (i < size && (d != 0 ? line[i] != d : !is_blank(line[i]))) return "text after the closing quote of a field";
+        } else {
+            const size_t start = i;
+            if (d == 0) {
+                while (i < size && !is_blank(line[i])) {
+                    if (line[i] == '"') out.plain = false;
+                    ++i;
+                }
+                text = line.substr(start, i - start);
+            } else {
+                while (i < size && line[i] != d) ++i;
+                size_t stop = i;
+                while (stop > start && blank(line[stop - 1])) --stop;
+                text = line.substr(start, stop - start);
+            }
         }
-        if (i < size && !separator(line[i])) return "text after the closing quote of a field";
-        const std::string_view inner = line.substr(start, i - 1 - start);
-        if (!escaped) {
-            out.field[out.count++] = inner;
-            continue;
+        if (escaped && out.count < 3) {
+            if (scratch.capacity() < size) scratch.reserve(size);  // no move while views point into it
+            const size_t from = scratch.size();
+            for (size_t k = 0; k < text.size(); ++k) {
+                scratch += text[k];
+                if (text[k] == '"') ++k;
+            }
+            text = std::string_view(scratch).substr(from);
         }
-        if (scratch.capacity() < size) scratch.reserve(size);  // no move while views point into it
-        const size_t from = scratch.size();
-        for (size_t k = 0; k < inner.size(); ++k) {
-            scratch += inner[k];
-            if (inner[k] == '"') ++k;
+        if (every != nullptr && out.count <= max_record_fields) {
+            std::string unquoted;
+            for (size_t k = 0; k < text.size(); ++k) {
+                unquoted += text[k];
+                if (escaped && text[k] == '"' && out.count >= 3) ++k;
+            }
+            every->push_back(unquoted);
         }
-        out.field[out.count++] = std::string_view(scratch).substr(from);
+        if (out.count < 3) out.field[out.count] = text;
+        ++out.count;
+        // The next field: after the delimiter, or after blanks.
+        if (d != 0) {
+            if (i == size) break;
+            ++i;
+        } else {
+            while (i < size && is_blank(line[i])) ++i;
+            if (i == size) break;
+        }
     }
+    if (d != 0 || out.count > 2) out.plain = false;
+    return nullptr;
 }

@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "input_formats.h"
 
 // A problem with the input at a line: "line L: what".
 struct input_error : std::runtime_error {
@@ -56,15 +59,50 @@ bool starts_with_banner(std::string_view text);
 // The UTF-8 byte-order mark some editors put at the start of a text.
 constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
 
-// An edge-list line cut into fields: at runs of blanks and commas; a field
-// that starts with a double quote runs to the closing one (RFC 4180: two
-// double quotes inside stand for one), which must end the field.
+// The delimiter byte of a delimited edge list (',', '\t', ';'), 0 for blanks.
+char delimiter_byte(field_delimiter delimiter);
+
+// The delimiter of an edge list told from the start of its text (at least
+// its first 64 KiB, or all of it), from its first `delimiter_sample_lines`
+// data lines (neither blank nor comments) that end within the first 64 KiB:
+// a comma or a semicolon when one occurs (outside double quotes) on more
+// than half of them, the one on more lines (the comma on a tie); else a
+// tab when one occurs on each of them; else blanks. (A tab file is read
+// the same with blanks unless its names hold blanks, so a tab is taken
+// only where no line says otherwise, such as a count line "n m" above
+// tab-separated records.)
+constexpr size_t delimiter_sample_lines = 10;
+constexpr size_t delimiter_sample_bytes = size_t{64} << 10;
+field_delimiter choose_delimiter(std::string_view start);
+
+// The most fields an edge record may have: its two endpoints and up to 14
+// more columns (a weight, a sign, a time, attributes as exporters write
+// them); a line with more is lines run together, not a record.
+constexpr size_t max_record_fields = 16;
+// "N fields, more than the 16 an edge record may have (...)".
+std::string too_many_fields(size_t count);
+// A line of one field: "expected two vertex ids, found one field", or under
+// a delimiter, which one the line lacks.
+const char* one_field_problem(field_delimiter delimiter);
+
+// A number as weights are written: an optional sign, digits with an
+// optional fraction (or a fraction alone), an optional exponent.
+bool is_decimal_number(std::string_view field);
+
+// An edge-list line cut into fields. With blanks, at runs of blanks; with a
+// delimiter, at each delimiter byte, blanks at the ends of a field trimmed.
+// A field that starts with a double quote runs to the closing one (RFC
+// 4180: two double quotes inside stand for one), after which only blanks
+// may come before the next field. A line of blanks alone has no field.
 struct edge_fields {
-    size_t count = 0;           // how many, up to 3 (3: three or more)
-    std::string_view field[2];  // the first two, without their quotes
-    bool plain = true;          // count <= 2 and no comma or quote: the blank split is the same
+    size_t count = 0;           // how many
+    std::string_view field[3];  // the first three, without their quotes
+    bool plain = true;          // blank-separated, count <= 2 and no quote: the blank split is the same
 };
 // Fills `out`; returns nullptr, or what is wrong ("a quoted field is not
 // closed on its line", "text after the closing quote of a field").
-// Unquoted text goes to `scratch`, whose old contents are lost.
-const char* split_edge_fields(std::string_view line, edge_fields& out, std::string& scratch);
+// Unquoted text goes to `scratch`, whose old contents are lost. With
+// `every`, each field's text is also appended to it (up to
+// max_record_fields + 1 of them).
+const char* split_edge_fields(std::string_view line, field_delimiter delimiter, edge_fields& out,
+                              std::string& scratch, std::vector<std::string>* every = nullptr);

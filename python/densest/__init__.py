@@ -99,7 +99,8 @@ def _count(number: int, thing: str, things: Optional[str] = None) -> str:
     return f"{number} {thing if number == 1 else things or thing + 's'}"
 
 
-def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
+def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str = "auto",
+         header: str = "auto") -> Graph:
     """Read a graph file as the ``densest`` command line reads it.
 
     Args:
@@ -110,6 +111,18 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
             or vertex names), ``"mtx"`` (Matrix Market coordinate, 1-based)
             or ``"bin32"`` (pairs of little-endian 32-bit ids, never told by
             content).
+        delimiter: what separates an edge list's fields, as ``--delimiter``:
+            ``","``, ``"tab"``, ``";"`` (one of them between fields; blanks
+            inside a field are part of the name, trimmed at its ends),
+            ``"blank"`` (runs of blanks), or ``"auto"``: a comma or semicolon
+            found on most of the first 10 data lines, else a tab found on
+            each of them, else blanks. The one used is ``Graph.delimiter``.
+        header: whether an edge list's first line is column names, as
+            ``--header``: ``"yes"``, ``"no"`` or ``"auto"`` (the usual
+            names, words above ids, a non-number above a numeric third
+            column, or names that occur nowhere else). What it was read as
+            is ``Graph.first_line`` (``"column names"``, ``"counts"``,
+            ``"edge"``), the names ``Graph.column_names``.
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in
@@ -118,11 +131,13 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
 
     Raises:
         OSError: the file cannot be opened.
-        ValueError: unknown format, or input that cannot be used; the message
+        ValueError: unknown format, delimiter or header (or a delimiter or
+            header for a format that is no edge list), or input that cannot
+            be used; the message
             is the command line's, ``PATH: line L: what``.
         MemoryError: the graph does not fit in memory.
     """
-    return _core.read(os.fsdecode(os.fspath(path)), format)
+    return _core.read(os.fsdecode(os.fspath(path)), format, delimiter, header)
 
 
 def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[float] = None,

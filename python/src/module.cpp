@@ -176,7 +176,8 @@ graph_object graph_from_indices(const py::buffer& first, const py::buffer& secon
     throw py::error_already_set();
 }
 
-graph_object read_file(const std::string& path, const std::string& format) {
+graph_object read_file(const std::string& path, const std::string& format, const std::string& delimiter,
+                       const std::string& header) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise_os_error(path);
     struct closer {
@@ -190,7 +191,7 @@ graph_object read_file(const std::string& path, const std::string& format) {
     }
     return translated([&] {
         py::gil_scoped_release unlocked;
-        return graph_object(graph_from_file(fd, path, format));
+        return graph_object(graph_from_file(fd, path, format, delimiter, header));
     });
 }
 
@@ -284,6 +285,8 @@ py::object edges_array(const graph_object& graph) {
     return py::array_t<uint64_t>({rows, py::ssize_t{2}}, owned->data(), release);
 }
 
+py::object optional_text(const std::string& text) { return text.empty() ? py::none() : py::object(py::str(text)); }
+
 std::string graph_repr(const graph_object& graph) {
     return "densest.Graph(n=" + std::to_string(graph.facts.n) + ", m=" + std::to_string(graph.facts.m) + ", format='" +
            graph.facts.format + "')";
@@ -317,6 +320,20 @@ PYBIND11_MODULE(_core, module) {
         .def_property_readonly(
             "named", [](const graph_object& g) { return g.facts.named; },
             "the vertices have names (a labelled edge list), not integer ids")
+        .def_property_readonly(
+            "delimiter", [](const graph_object& g) { return optional_text(g.facts.delimiter); },
+            "an edge list's delimiter: 'blank', ',', 'tab' or ';' (None for other inputs)")
+        .def_property_readonly(
+            "first_line", [](const graph_object& g) { return optional_text(g.facts.first_line); },
+            "what an edge list's first record line was read as: 'column names', 'counts' or 'edge' (None for "
+            "other inputs)")
+        .def_property_readonly(
+            "column_names",
+            [](const graph_object& g) -> py::object {
+                if (g.facts.first_line != "column names") return py::none();
+                return py::cast(g.facts.column_names);
+            },
+            "the column names of an edge list's first line, when it held them (else None)")
         .def("edges", &edges_array,
              "The edges of the simple graph, each once, in ascending order of their vertices: a NumPy array of "
              "shape (m, 2) of the vertex ids, or for named vertices a list of pairs of names.")
@@ -324,7 +341,7 @@ PYBIND11_MODULE(_core, module) {
 
     module.def("graph_from_edge_array", &graph_from_edge_array, py::arg("edges"));
     module.def("graph_from_indices", &graph_from_indices, py::arg("first"), py::arg("second"), py::arg("n"));
-    module.def("read", &read_file, py::arg("path"), py::arg("format"));
+    module.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("delimiter"), py::arg("header"));
     module.def("solve", &solve_graph, py::arg("graph"), py::kw_only(), py::arg("exact"), py::arg("gap"),
                py::arg("solver"), py::arg("threads"), py::arg("time_limit"));
 }

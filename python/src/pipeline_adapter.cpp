@@ -134,10 +134,18 @@ graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uin
     return graph;
 }
 
-graph_handle graph_from_file(int fd, const std::string& name, const std::string& format) {
+graph_handle graph_from_file(int fd, const std::string& name, const std::string& format,
+                             const std::string& delimiter, const std::string& header) {
     read_options reading;
     if (!parse_format_name(format, reading.format))
         throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32)");
+    if (!parse_delimiter(delimiter, reading.delimiter))
+        throw std::invalid_argument("unknown delimiter '" + delimiter + "' (',', tab, ';', blank, auto)");
+    if (!parse_header_mode(header, reading.header))
+        throw std::invalid_argument("unknown header '" + header + "' (yes, no, auto)");
+    const bool edge_list = reading.format == input_format::automatic || reading.format == input_format::edge_list;
+    if (!edge_list && (reading.delimiter != field_delimiter::automatic || reading.header != header_mode::automatic))
+        throw std::invalid_argument("delimiter and header need an edge list (format 'auto' or 'edgelist')");
     reading.threads = conversion_threads();
     auto graph = std::make_shared<pipeline_graph>();
     memory_told_apart([&] {
@@ -165,6 +173,13 @@ graph_facts facts_of(const pipeline_graph& graph) {
     facts.comment_lines = input.counts.comment_lines;
     facts.count_header_skipped = input.counts.count_header_skipped;
     facts.named = !input.names.empty();
+    if (!graph.from_records && input.format == input_format::edge_list) {
+        facts.delimiter = delimiter_name(input.delimiter);
+        facts.first_line = input.counts.header_line_skipped    ? "column names"
+                           : input.counts.count_header_skipped ? "counts"
+                                                               : "edge";
+        if (input.counts.header_line_skipped) facts.column_names = input.first_line_fields;
+    }
     return facts;
 }
 

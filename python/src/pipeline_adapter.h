@@ -35,6 +35,13 @@ struct graph_facts {
     int64_t comment_lines = 0;
     bool count_header_skipped = false;
     bool named = false;  // the vertices have names (a labelled edge list), not ids
+    // An edge list read from a file: the delimiter of its fields ("blank",
+    // ",", "tab", ";"), what its first record line was read as ("column
+    // names", "counts", "edge"), and the column names when it held them;
+    // all empty otherwise.
+    std::string delimiter;
+    std::string first_line;
+    std::vector<std::string> column_names;
 };
 
 // Rows of vertex numbers, which the graph builder reads a block at a time,
@@ -59,11 +66,15 @@ graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uin
 // The threads reading and making simple use: as many as a run may use.
 int conversion_threads();
 
-// Reads a graph file as `densest --format FORMAT FILE` does (FORMAT: auto,
-// native, edgelist, snap, mtx, bin32). std::invalid_argument for an unknown
-// format name; std::runtime_error naming the file (and the line) for input
-// that cannot be used; out_of_memory. `fd` stays open.
-graph_handle graph_from_file(int fd, const std::string& name, const std::string& format);
+// Reads a graph file as `densest --format FORMAT --delimiter DELIMITER
+// --header HEADER FILE` does (FORMAT: auto, native, edgelist, snap, mtx,
+// bin32; DELIMITER: auto, ',', tab, ';', blank; HEADER: auto, yes, no).
+// std::invalid_argument for an unknown name, or a delimiter or header
+// given for a format that is no edge list; std::runtime_error naming the
+// file (and the line) for input that cannot be used; out_of_memory. `fd`
+// stays open.
+graph_handle graph_from_file(int fd, const std::string& name, const std::string& format,
+                             const std::string& delimiter, const std::string& header);
 
 // The version of densest, whose pipeline this is.
 std::string pipeline_version();

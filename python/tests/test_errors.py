@@ -78,6 +78,8 @@ def test_settings_are_keywords_only():
 BAD_FILES = {
     "edge list with an open quote": ('0 1\n"a b\n', "auto"),
     "edge list with one field": ("0 1\n2\n", "edgelist"),
+    "comma file with a line without a comma": ("a,b\nb,c\nc d\n", "auto"),
+    "more fields than a record has": ("0 1\n" + " ".join(map(str, range(20))) + "\n", "auto"),
     "native endpoint out of range": ("3 2\n0 1\n1 5\n", "native"),
     "native list ends early": ("3 4\n0 1\n1 2\n", "native"),
     "matrix market not square": ("%%MatrixMarket matrix coordinate pattern general\n3 4 1\n1 2\n", "mtx"),
@@ -107,6 +109,22 @@ def test_bad_files_raise_the_command_lines_message(tmp_path, cli, text, fmt):
     with pytest.raises(ValueError) as raised:
         densest.read(path, format=fmt)
     assert str(raised.value) == expected
+
+
+BAD_READ_SETTINGS = {
+    "delimiter": ({"delimiter": "|"}, r"unknown delimiter '\|' \(',', tab, ';', blank, auto\)"),
+    "header": ({"header": "maybe"}, r"unknown header 'maybe' \(yes, no, auto\)"),
+    "delimiter of a native file": ({"format": "native", "delimiter": ","},
+                                   r"delimiter and header need an edge list \(format 'auto' or 'edgelist'\)"),
+}
+
+
+@pytest.mark.parametrize("settings, message", BAD_READ_SETTINGS.values(), ids=BAD_READ_SETTINGS.keys())
+def test_read_refuses_unknown_settings(tmp_path, settings, message):
+    path = tmp_path / "g.txt"
+    path.write_text("0 1\n")
+    with pytest.raises(ValueError, match=message):
+        densest.read(path, **settings)
 
 
 def test_read_refuses_an_unknown_format(tmp_path):

@@ -202,3 +202,66 @@ def test_read_takes_bin32(tmp_path):
     graph = densest.read(path, format="bin32")
     assert (graph.format, graph.n, graph.m, graph.named) == ("bin32", 6, 8, False)
     assert densest.densest_subgraph(graph).vertices == [0, 1, 2, 3]
+
+
+def karate_name(v):
+    return "Mr Hi" if v == 0 else "Officer" if v == 33 else f"Member {v + 1}"
+
+
+def test_the_karate_club_as_pythons_csv_writes_it(tmp_path, cli, shared_data):
+    # csv's defaults: a header, commas, names with blanks unquoted, CRLF line ends.
+    import csv
+
+    lines = (shared_data / "karate.txt").read_text().split("\n")[1:]
+    path = tmp_path / "karate.csv"
+    with open(path, "w", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(["source", "target"])
+        for line in lines:
+            if line.strip():
+                u, v = map(int, line.split())
+                writer.writerow([karate_name(u), karate_name(v)])
+    graph = densest.read(path)
+    assert (graph.n, graph.m, graph.named) == (34, 78, True)
+    assert (graph.delimiter, graph.first_line, graph.column_names) == (",", "column names", ["source", "target"])
+    result = densest.densest_subgraph(graph)
+    assert result.fraction == (21, 8) and result.optimal
+    summary = run_cli(cli, path)
+    assert (summary["n"], summary["m"], summary["density_num"], summary["density_den"]) == (34, 78, 21, 8)
+    assert result.vertices == summary["vertices"]
+
+
+# Files and reading settings: the module reads each as the command line does.
+READ_SETTINGS = {
+    "names with blanks under a header": ("source,target\nMr Hi,Member 2\nMr Hi,Member 3\nMember 2,Member 3\n", {}),
+    "unknown column names": ("author,coauthor\nann,bob\nbob,cy\ncy,ann\n", {}),
+    "column names with blanks": ("Character A,Character B\nann,bob\nbob,cy\ncy,ann\n", {}),
+    "a weight column named": ("name1,name2,weight\nann,bob,1\nbob,cy,2.5\ncy,ann,3\n", {}),
+    "tab-separated, trimmed": ("Mr Hi \t Member 2\nMr Hi\tMember 3 \nMember 2\tMember 3\n", {}),
+    "semicolons": ("Smith, Ann;Lee\nLee;Kim\nKim;Smith, Ann\n", {}),
+    "blank delimiter given": ("a,1 b,2\nb,2 c,3\nc,3 a,1\n", {"delimiter": "blank"}),
+    "tab delimiter given": ("a, 1\tb, 2\nb, 2\tc, 3\nc, 3\ta, 1\n", {"delimiter": "tab"}),
+    "header yes over ids": ("1 2\n10 20\n20 30\n30 10\n", {"header": "yes"}),
+    "header no over usual names": ("source,target\nann,bob\nbob,cy\ncy,ann\n", {"header": "no"}),
+    "blank-separated ids": ("10 20\n20 30\n30 10\n", {}),
+}
+
+
+@pytest.mark.parametrize("text, settings", READ_SETTINGS.values(), ids=READ_SETTINGS.keys())
+def test_read_settings_as_the_command_line(tmp_path, cli, text, settings):
+    path = tmp_path / "graph.txt"
+    path.write_text(text)
+    options = [part for key, value in settings.items() for part in (f"--{key}", value)]
+    summary = run_cli(cli, path, *options)
+    graph = densest.read(path, **settings)
+    assert (graph.n, graph.m, graph.records) == (summary["n"], summary["m"], summary["records"])
+    assert (graph.delimiter, graph.first_line, graph.column_names) == (
+        summary["delimiter"], summary["first_line"], summary["column_names"])
+    assert densest.densest_subgraph(graph).vertices == summary["vertices"]
+
+
+def test_other_inputs_have_no_delimiter_or_first_line(tmp_path):
+    path = tmp_path / "native.txt"
+    path.write_text("3 2\n0 1\n1 2\n")
+    for graph in (densest.read(path), densest._core.graph_from_edge_array(K4_NUMBERED)):
+        assert (graph.delimiter, graph.first_line, graph.column_names) == (None, None, None)

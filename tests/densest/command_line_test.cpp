@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "densest_support.h"
 #include "graph_text.h"
 #include "table_rows.h"
@@ -64,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"UnknownLabels", {"--labels", "words"}, "unknown labels 'words' (auto, numeric, string)"},
         usage_case{"NamesOutsideAnEdgeList", {"--format", "mtx", "--labels", "string"},
                    "--labels string needs an edge list (--format auto or edgelist)"},
+        usage_case{"UnknownDelimiter", {"--delimiter", "|"}, "unknown delimiter '|' (',', tab, ';', blank, auto)"},
+        usage_case{"DelimiterOutsideAnEdgeList", {"--format", "native", "--delimiter", "tab"},
+                   "--delimiter needs an edge list (--format auto or edgelist)"},
+        usage_case{"UnknownHeader", {"--header=maybe"}, "unknown header 'maybe' (yes, no, auto)"},
+        usage_case{"HeaderOutsideAnEdgeList", {"--format", "mtx", "--header", "no"},
+                   "--header needs an edge list (--format auto or edgelist)"},
         usage_case{"MissingValue", {"--iterations"}, "option --iterations needs a value"},
         usage_case{"NegativeIterations", {"--iterations", "-1"},
                    "--iterations needs a whole number from 0 to 2147483647, not '-1'"},
@@ -197,6 +205,74 @@ TEST(SummaryTest, SilentTextSummary) {
     EXPECT_NE(gap.out.find("\ndensity      1.5  (found by the peeling in iteration "), std::string::npos) << gap.out;
     EXPECT_NE(gap.out.find("\noptimal      not proved (--gap asks for the certified gap only)\n"), std::string::npos)
         << gap.out;
+}
+
+// What became of an edge list's first line is said in words, whichever
+// way it went, and so is the delimiter; the JSON holds the same.
+TEST(SummaryTest, SaysHowTheFirstLineAndTheDelimiterWereRead) {
+    struct first_line_case {
+        const char* text;
+        std::vector<std::string> options;
+        const char* input_line;
+        const char* first_line;
+        const char* json_first_line;
+        const char* json_delimiter;
+        std::vector<std::string> column_names;
+    };
+    const std::string k4 = "a,b\na,c\na,d\nb,c\nb,d\nc,d\n";
+    const std::vector<first_line_case> cases = {
+        {"author,coauthor\n", {}, "(edge list, comma-separated, vertex names)",
+         "first line   read as column names: author, coauthor", "column names", ",", {"author", "coauthor"}},
+        {"Character A,Character B,weight\n", {}, "(edge list, comma-separated, vertex names)",
+         "first line   read as column names: Character A, Character B, weight", "column names", ",",
+         {"Character A", "Character B", "weight"}},
+        {"x,y\n", {"--header", "no"}, "(edge list, comma-separated, vertex names)", "first line   read as an edge",
+         "edge", ",", {}},
+        {"", {}, "(edge list, comma-separated, vertex names)", "first line   read as an edge", "edge", ",", {}},
+        {"", {"--delimiter", "blank"}, "(edge list, blank-separated, vertex names)", "first line   read as an edge",
+         "edge", "blank", {}},
+    };
+    for (const first_line_case& c : cases) {
+        std::string text = c.text + k4;
+        // Under blanks, each line is one field: give the K4 with blanks.
+        if (!c.options.empty() && c.options[1] == "blank")
+            for (char& ch : text) ch = ch == ',' ? ' ' : ch;
+        SCOPED_TRACE(text);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("--quiet");
+        const auto plain = run_densest(arguments, text);
+        ASSERT_TRUE(plain.exited && plain.exit_status == 0) << test_support::describe(plain);
+        EXPECT_NE(plain.out.find("input        standard input " + std::string(c.input_line) + "\n"), std::string::npos)
+            << plain.out;
+        EXPECT_NE(plain.out.find("\n" + std::string(c.first_line) + "\n"), std::string::npos) << plain.out;
+        arguments.push_back("--json");
+        const auto json = run_densest(arguments, text);
+        ASSERT_TRUE(json.exited && json.exit_status == 0) << test_support::describe(json);
+        const nlohmann::json summary = nlohmann::json::parse(json.out);
+        EXPECT_EQ(summary.at("first_line"), c.json_first_line);
+        EXPECT_EQ(summary.at("delimiter"), c.json_delimiter);
+        if (c.column_names.empty()) {
+            EXPECT_TRUE(summary.at("column_names").is_null());
+        } else {
+            EXPECT_EQ(summary.at("column_names").get<std::vector<std::string>>(), c.column_names);
+        }
+    }
+    // A count header, in words as well.
+    const std::string counted = "4 3\n10 20\n20 30\n30 10\n";
+    const auto counts = run_densest({"--quiet"}, counted);
+    ASSERT_TRUE(counts.exited && counts.exit_status == 0) << test_support::describe(counts);
+    EXPECT_NE(counts.out.find("\nfirst line   read as vertex and edge counts: n = 4, m = 3\n"), std::string::npos) << counts.out;
+    const auto counts_json = run_densest({"--quiet", "--json"}, counted);
+    ASSERT_TRUE(counts_json.exited && counts_json.exit_status == 0) << test_support::describe(counts_json);
+    EXPECT_EQ(nlohmann::json::parse(counts_json.out).at("first_line"), "counts");
+    // Other formats have neither.
+    const auto native = run_densest({"--quiet", "--json"}, k4_with_path);
+    ASSERT_TRUE(native.exited && native.exit_status == 0) << test_support::describe(native);
+    const nlohmann::json summary = nlohmann::json::parse(native.out);
+    EXPECT_TRUE(summary.at("delimiter").is_null());
+    EXPECT_TRUE(summary.at("first_line").is_null());
+    const auto text = run_densest({"--quiet"}, k4_with_path);
+    EXPECT_EQ(text.out.find("first line"), std::string::npos) << text.out;
 }
 
 // The run stops at the first point whose gap is at most the target, and

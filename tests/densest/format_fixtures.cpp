@@ -37,6 +37,12 @@ const std::vector<std::string> k4_mtx = {"1", "2", "3", "4"};
 const std::vector<std::string> k4_snap = {"7", "42", "99", "1000000"};
 const std::vector<std::string> k4_tens = {"10", "20", "30", "40"};
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int k = 0; k < times; ++k) all += text;
+    return all;
+}
+
 std::string little_endian_pairs(const std::vector<uint32_t>& ids) {
     std::string bytes;
     for (const uint32_t id : ids)
@@ -110,6 +116,69 @@ std::vector<everyday_case> everyday_cases() {
     };
 }
 
+// The delimiter, told once from the first lines or given, and headers of
+// any column names.
+std::vector<everyday_case> delimiter_and_header_cases() {
+    const std::vector<std::string> people = {"alice", "bob", "carol", "dave", "erin", "frank"};
+    const std::vector<std::string> k4_people = {"alice", "bob", "carol", "dave"};
+    const std::vector<std::string> club = {"Mr Hi", "Member 2", "Member 3", "Officer A", "John A", "Member 6"};
+    const std::vector<std::string> k4_club = {"Member 2", "Member 3", "Mr Hi", "Officer A"};
+    const std::vector<std::string> tens = {"10", "20", "30", "40", "50", "60"};
+    const auto c = [](const char* name, const char* gzip_name, std::string text, std::vector<std::string> options,
+                      long long records, long long n, long long m, std::vector<std::string> set, long long extra,
+                      bool header, bool names, const char* delimiter, const char* first_line) {
+        everyday_case e{{name, std::move(text), std::move(options), packing::none, false, "edge list", records, 0, 0,
+                         0, false, n, m, std::move(set), extra, header, names, delimiter, first_line},
+                        gzip_name};
+        return e;
+    };
+    return {
+        // What Python's csv module writes by default: names with blanks,
+        // unquoted.
+        c("CsvNamesWithBlanks", "GzipCsvNamesWithBlanks", "source,target\n" + named_edges(club, ","), {}, 8, 6, 8,
+          k4_club, 0, true, true, ",", "column names"),
+        // Blanks at the ends of a field are trimmed, those inside kept.
+        c("TabNamesTrimmed", "GzipTabNamesTrimmed", named_edges(club, " \t ", " "), {}, 8, 6, 8, k4_club, 0, false,
+          true, "tab", "edge"),
+        // A comma on some lines only: the semicolon is on every one.
+        c("SemicolonNamesWithCommas", "GzipSemicolonNamesWithCommas",
+          named_edges({"Smith, Ann", "Lee", "Kim", "Ng", "Oslo", "Rome"}, ";"), {}, 8, 6, 8,
+          {"Kim", "Lee", "Ng", "Smith, Ann"}, 0, false, true, ";", "edge"),
+        // Column names that are no usual ones, above names that never
+        // repeat them.
+        c("UnknownHeaderAuthors", "GzipUnknownHeaderAuthors", "author,coauthor\n" + named_edges(people, ","), {}, 8, 6,
+          8, k4_people, 0, true, true, ",", "column names"),
+        c("UnknownHeaderWithBlanks", "GzipUnknownHeaderWithBlanks",
+          "Character A,Character B\n" + named_edges(club, ","), {}, 8, 6, 8, k4_club, 0, true, true, ",",
+          "column names"),
+        c("UnknownHeaderWithWeight", "GzipUnknownHeaderWithWeight",
+          "name1,name2,weight\n" + named_edges(people, ",", ",0.5"), {}, 8, 6, 8, k4_people, 8, true, true, ",",
+          "column names"),
+        // The names are vertices below, but "weight" is no number where
+        // every other line has one.
+        c("HeaderByItsWeightColumn", "GzipHeaderByItsWeightColumn",
+          "alice,bob,weight\n" + named_edges(people, ",", ",-2.5e1"), {}, 8, 6, 8, k4_people, 8, true, true, ",",
+          "column names"),
+        // Commas inside names on every line: told as comma-separated
+        // unless the delimiter is given.
+        c("DelimiterGivenBlank", "GzipDelimiterGivenBlank",
+          named_edges({"Smith,A", "Lee,B", "Kim,C", "Ng,D", "x,y", "z,w"}, " "), {"--delimiter", "blank"}, 8, 6, 8,
+          {"Kim,C", "Lee,B", "Ng,D", "Smith,A"}, 0, false, true, "blank", "edge"),
+        c("DelimiterGivenTab", "GzipDelimiterGivenTab",
+          named_edges({"Smith, A", "Lee, B", "Kim, C", "Ng, D", "x, y", "z, w"}, "\t"), {"--delimiter=tab"}, 8, 6, 8,
+          {"Kim, C", "Lee, B", "Ng, D", "Smith, A"}, 0, false, true, "tab", "edge"),
+        // --header yes takes a first line of ids as column names; --header
+        // no reads usual column names as an edge.
+        c("HeaderYes", "GzipHeaderYes", "1 2\n" + named_edges(tens, " "), {"--header", "yes"}, 8, 6, 8, k4_tens, 0,
+          true, false, "blank", "column names"),
+        c("HeaderNo", "GzipHeaderNo", "source,target\n" + named_edges(people, ","), {"--header=no"}, 9, 8, 9,
+          k4_people, 0, false, true, ",", "edge"),
+        // Comma-separated ids: the same graph as blank-separated ones.
+        c("CommaSeparatedIds", "GzipCommaSeparatedIds", named_edges(tens, ","), {}, 8, 6, 8, k4_tens, 0, false, false,
+          ",", "edge"),
+    };
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const format_case& c) { return out << c.name; }
@@ -173,7 +242,9 @@ std::vector<format_case> format_cases() {
          k4_native},
     };
     // The rules for the files people have, each read plain and compressed.
-    for (const everyday_case& c : everyday_cases()) {
+    std::vector<everyday_case> everyday = everyday_cases();
+    for (everyday_case& c : delimiter_and_header_cases()) everyday.push_back(std::move(c));
+    for (const everyday_case& c : everyday) {
         cases.push_back(c);
         format_case packed = c;
         packed.packed = packing::gzip;
@@ -296,10 +367,36 @@ std::vector<refused_case> refused_cases() {
         // Quoting and names.
         {"QuoteNotClosed", "a b\n\"c d\n", {}, prefix + "line 2: a quoted field is not closed on its line"},
         {"TextAfterClosingQuote", "a b\n\"c\"d e\n", {}, prefix + "line 2: text after the closing quote of a field"},
-        {"EmptyQuotedName", "a b\nc,\"\"\n", {}, prefix + "line 2: vertex name '' is empty"},
+        {"EmptyQuotedName", "a b\nc \"\"\n", {}, prefix + "line 2: vertex name '' is empty"},
         {"NameNotUtf8", "a b\nc \xff\xfe\n", {}, prefix + "line 2: vertex name '\\xff\\xfe' is not UTF-8 text"},
         {"ControlCharacterInQuotes", "a b\n\"c\td\" e\n", {},
          prefix + "line 2: vertex name 'c\\x09d' holds a control character"},
+        // A line that does not fit the delimiter of the file, told from its
+        // first lines or given.
+        {"CommaFileLineWithoutComma", "a,b\nc,d\ne f\n", {},
+         prefix + "line 3: expected two fields separated by ',' (the file's delimiter, see --delimiter), found one"},
+        {"TabFileLineWithBlanks", "# tabs\n" + repeated("a\tb\n", 10) + "e f\n", {},
+         prefix + "line 12: expected two fields separated by a tab (the file's delimiter, see --delimiter), found one"},
+        // A comma on more than half of the first lines makes a comma file.
+        {"CommaOnMostFirstLines", "a,b\nc;d\nb,c\n", {},
+         prefix + "line 2: expected two fields separated by ',' (the file's delimiter, see --delimiter), found one"},
+        {"DelimiterGivenNotOnTheLine", "a b\n", {"--delimiter", ";"},
+         prefix + "line 1: expected two fields separated by ';' (the file's delimiter, see --delimiter), found one"},
+        // Blank-separated: a comma is part of a field.
+        {"BlankFileLineWithComma", "1 2\n2,3\n", {},
+         prefix + "line 2: expected two vertex ids, found one field"},
+        {"EmptyFieldBetweenCommas", "a,b\n,c\n", {}, prefix + "line 2: vertex name '' is empty"},
+        // More fields than an edge with its attribute columns has: lines
+        // run together, not a weight.
+        {"TooManyBlankFields", "1 2\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n", {},
+         prefix + "line 2: 17 fields, more than the 16 an edge record may have (its two endpoints and up to 14 "
+                  "more columns)"},
+        {"TooManyCommaFields", "1,2,3\n" + std::string("4,5") + std::string(40, ',') + "\n", {},
+         prefix + "line 2: 42 fields, more than the 16 an edge record may have (its two endpoints and up to 14 "
+                  "more columns)"},
+        {"TooManyFieldsOnTheFirstLine", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n1 2\n", {},
+         prefix + "line 1: 18 fields, more than the 16 an edge record may have (its two endpoints and up to 14 "
+                  "more columns)"},
         // The first problem in the order of the file is the one reported.
         {"FirstProblemWins", "1 2\n2 3\n3\n4 5\n\"6\n", {}, prefix + "line 3: expected two vertex ids, found one field"},
     };

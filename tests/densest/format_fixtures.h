@@ -36,6 +36,9 @@ struct format_case {
     long long extra_field_records = 0;
     bool header_line_skipped = false;
     bool vertex_names = false;
+    // The JSON "delimiter" and "first_line" of an edge list; not checked when null.
+    const char* delimiter = nullptr;
+    const char* first_line = nullptr;
 };
 std::ostream& operator<<(std::ostream& out, const format_case& c);
 std::vector<format_case> format_cases();

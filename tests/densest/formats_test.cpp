@@ -73,6 +73,12 @@ TEST_P(FormatTest, ConvertsAndFindsTheK4) {
     EXPECT_EQ(number_of(summary, "records_with_extra_fields"), c.extra_field_records);
     EXPECT_EQ(summary.at("header_line_skipped"), c.header_line_skipped ? "true" : "false");
     EXPECT_EQ(summary.at("vertex_names"), c.vertex_names ? "true" : "false");
+    if (c.delimiter != nullptr) {
+        EXPECT_EQ(summary.at("delimiter"), c.delimiter);
+    }
+    if (c.first_line != nullptr) {
+        EXPECT_EQ(summary.at("first_line"), c.first_line);
+    }
     EXPECT_EQ(read_lines(folder.path("set.txt")), c.densest_set);
     // The JSON holds the same set: names as strings, ids as numbers.
     std::vector<std::string> listed;

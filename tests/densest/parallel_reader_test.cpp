@@ -33,6 +33,8 @@ struct fixture {
     std::string bytes;
     input_format format = input_format::automatic;
     label_mode labels = label_mode::automatic;
+    field_delimiter delimiter = field_delimiter::automatic;
+    header_mode header = header_mode::automatic;
 };
 
 // The reader's options among a fixture's command-line options.
@@ -49,6 +51,8 @@ void take_options(const std::vector<std::string>& options, fixture& f) {
         }
         if (name == "--format") parse_format_name(value, f.format);
         if (name == "--labels") parse_label_mode(value, f.labels);
+        if (name == "--delimiter") parse_delimiter(value, f.delimiter);
+        if (name == "--header") parse_header_mode(value, f.header);
     }
 }
 
@@ -73,6 +77,8 @@ read_options options_for(const fixture& f, int threads, size_t block_bytes, size
     read_options options;
     options.format = f.format;
     options.labels = f.labels;
+    options.delimiter = f.delimiter;
+    options.header = f.header;
     options.threads = threads;
     options.block_bytes = block_bytes;
     options.batch_bytes = batch_bytes;
@@ -82,7 +88,7 @@ read_options options_for(const fixture& f, int threads, size_t block_bytes, size
 // Reads `f` every way given and compares each with the reference.
 void expect_same_everywhere(const fixture& f, const std::vector<int>& threads, const std::vector<size_t>& blocks,
                             bool small_batches) {
-    const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+    const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
     for (const int t : threads)
         for (const size_t block : blocks)
             for (const bool pipe : {false, true}) {
@@ -188,6 +194,47 @@ TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
         }
 }
 
+// The lines read at once under a delimiter ("ID,ID" and nothing else) and
+// the lines next to them that are not: the same records, counts and errors
+// as the serial reader gives, told or given, wherever the blocks are cut.
+TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualFormUnderADelimiter) {
+    const std::vector<std::string> lines = {"5,6\n",  "5, 6\n",  " 5,6\n", "5,6 \n", "5 ,6\n",  "5,6,\n",
+                                            "5,,6\n", "5,6\r\n", "05,6\n", "5,06\n", "5;6\n",   "5\t6\n",
+                                            "5 6\n",  "\"5\",6\n", "5,x\n",  ",\n",    "5,6",     "5,6\r",
+                                            ",,5\n",  " , 5,6\n"};
+    for (const char d : {',', '\t', ';'})
+        for (const std::string& raw : lines) {
+            std::string line = raw;
+            for (char& c : line) c = c == ',' ? d : c == d ? ',' : c;
+            const std::string plain = std::string("1") + d + "2\n3" + d + "4\n";
+            const std::string text = plain + line + (line.back() == '\n' ? "" : "\n") + plain;
+            SCOPED_TRACE(text);
+            for (const label_mode labels : {label_mode::automatic, label_mode::numeric, label_mode::names}) {
+                expect_same_everywhere({"told", text, input_format::automatic, labels}, {1, 3}, {1, 4, 0}, true);
+                fixture given{"given", text, input_format::edge_list, labels};
+                parse_delimiter(std::string(1, d), given.delimiter);
+                expect_same_everywhere(given, {3}, {2, 0}, false);
+            }
+        }
+}
+
+// A file of comma- or semicolon-separated lines is no native file, though
+// its lines cut at blanks may have the native shape; a tab-separated one
+// may be.
+TEST(ParallelReaderTest, DelimitersAndTheNativeShape) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"CommasBelowCounts", "6 3\n0,1\n1,2\n2,0\n"},
+        {"ReferenceLoadsWithCommas", "3 1\n0 1\n1,5\n2,5\n3,5\n"},
+        {"SemicolonsBelowCounts", "6 3\n0;1\n1;2\n2;0\n"},
+        {"TabsNative", "6\t3\n0\t1\n1\t2\n2\t0\n"},
+        {"TabsBelowCountsWithBlanks", "6 3\n0\t1\n1\t2\n2\t0\n"},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        expect_same_everywhere({name, text}, {1, 3}, {2, 5, 0}, true);
+    }
+}
+
 // Files that look native up to their last lines, whose list sizes the
 // reader counts while reading and must drop when the shape fails: the
 // same graph as the serial reader's, read as an edge list (or the native
@@ -254,7 +301,7 @@ TEST(ParallelReaderTest, StreamedGzipOnLargeInputs) {
     const reading whole = serial_reference::read(text, input_format::automatic, label_mode::automatic);
     for (const fixture& f : inputs) {
         SCOPED_TRACE(f.name);
-        const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
         if (f.name == "OneMember" || f.name == "ThreeMembers" || f.name == "ZeroPadding") {
             EXPECT_EQ(expected.error, "");
             EXPECT_EQ(expected.m, whole.m);
@@ -290,7 +337,7 @@ TEST(ParallelReaderTest, EverySharedGraphAsTheSerialReaderReadsIt) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         fixture f{path, test_support::read_file(path)};
-        const reading expected = serial_reference::read(f.bytes, f.format, f.labels);
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
         for (const int threads : {1, 2, 16})
             for (const size_t block : {size_t{0}, size_t{65536}}) {
                 const reading got = serial_reference::load(f.bytes, options_for(f, threads, block, 4 * block), false);

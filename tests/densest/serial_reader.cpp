@@ -244,46 +244,149 @@ void read_native(const std::string& text, reading& r) {
 
 // ---- edge lists ----------------------------------------------------------
 
+// The delimiter byte, or 0 for runs of blanks.
+char delimiter_of(field_delimiter d) {
+    if (d == field_delimiter::comma) return ',';
+    if (d == field_delimiter::tab) return '\t';
+    if (d == field_delimiter::semicolon) return ';';
+    return 0;
+}
+
+// The first 10 data lines ending within the first 64 KiB: a comma or a
+// semicolon on more than half of them (the comma on a tie), else a tab on
+// all of them, else blanks. Quoted text does not count.
+char sniffed_delimiter(const std::string& text) {
+    std::string window = text.substr(0, 65536);
+    std::vector<std::string> lines = lines_of(window);
+    if (text.size() >= 65536 && !window.empty() && window.back() != '\n' && !lines.empty()) lines.pop_back();
+    int sampled = 0;
+    int with_comma = 0;
+    int with_semicolon = 0;
+    int with_tab = 0;
+    for (const std::string& line : lines) {
+        if (sampled == 10) break;
+        if (comment(line) || blank_fields(line).empty()) continue;
+        ++sampled;
+        std::string outside;  // the line without its quoted parts
+        bool in_quotes = false;
+        for (const char c : line) {
+            if (c == '"') in_quotes = !in_quotes;
+            else if (!in_quotes) outside += c;
+        }
+        with_comma += outside.find(',') != std::string::npos;
+        with_semicolon += outside.find(';') != std::string::npos;
+        with_tab += outside.find('\t') != std::string::npos;
+    }
+    if (2 * std::max(with_comma, with_semicolon) > sampled) return with_comma >= with_semicolon ? ',' : ';';
+    if (sampled > 0 && with_tab == sampled) return '\t';
+    return 0;
+}
+
 struct split_line {
-    std::vector<std::string> fields;  // the first two; `count` says how many there are
+    std::vector<std::string> fields;  // every field
     size_t count = 0;
 };
 
-bool separator(char c) { return blank(c) || c == ','; }
+// A quoted field from line[i] (the opening quote); i ends after the closing one.
+std::string quoted_field(const std::string& line, size_t& i, int64_t number_of_line) {
+    std::string field;
+    ++i;
+    for (;;) {
+        if (i == line.size()) fail_at(number_of_line, "a quoted field is not closed on its line");
+        if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            field += '"';
+            i += 2;
+        } else if (line[i] == '"') {
+            ++i;
+            return field;
+        } else {
+            field += line[i++];
+        }
+    }
+}
 
-split_line split_edge_line(const std::string& line, int64_t number_of_line) {
+// Runs of blanks between fields.
+split_line split_at_blank_runs(const std::string& line, int64_t number_of_line) {
     split_line out;
     size_t i = 0;
     for (;;) {
-        while (i < line.size() && separator(line[i])) ++i;
+        while (i < line.size() && blank(line[i])) ++i;
         if (i == line.size()) return out;
-        if (out.count == 2) {
-            out.count = 3;
-            return out;
-        }
         std::string field;
         if (line[i] == '"') {
-            ++i;
-            for (;;) {
-                if (i == line.size()) fail_at(number_of_line, "a quoted field is not closed on its line");
-                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
-                    i += 2;
-                } else if (line[i] == '"') {
-                    ++i;
-                    break;
-                } else {
-                    field += line[i++];
-                }
-            }
-            if (i < line.size() && !separator(line[i]))
-                fail_at(number_of_line, "text after the closing quote of a field");
+            field = quoted_field(line, i, number_of_line);
+            if (i < line.size() && !blank(line[i])) fail_at(number_of_line, "text after the closing quote of a field");
         } else {
-            while (i < line.size() && !separator(line[i])) field += line[i++];
+            while (i < line.size() && !blank(line[i])) field += line[i++];
         }
         out.fields.push_back(field);
         ++out.count;
     }
+}
+
+// One delimiter byte between fields, blanks trimmed at the ends of each.
+split_line split_at_delimiter(const std::string& line, char d, int64_t number_of_line) {
+    split_line out;
+    if (blank_fields(line).empty()) return out;
+    const auto trimmable = [d](char c) { return c != d && blank(c); };
+    size_t i = 0;
+    for (;;) {
+        while (i < line.size() && trimmable(line[i])) ++i;
+        std::string field;
+        if (i < line.size() && line[i] == '"') {
+            field = quoted_field(line, i, number_of_line);
+            while (i < line.size() && trimmable(line[i])) ++i;
+            if (i < line.size() && line[i] != d) fail_at(number_of_line, "text after the closing quote of a field");
+        } else {
+            while (i < line.size() && line[i] != d) field += line[i++];
+            while (!field.empty() && trimmable(field.back())) field.pop_back();
+        }
+        out.fields.push_back(field);
+        ++out.count;
+        if (i == line.size()) return out;
+        ++i;  // the delimiter
+    }
+}
+
+split_line split_edge_line(const std::string& line, char d, int64_t number_of_line) {
+    return d == 0 ? split_at_blank_runs(line, number_of_line) : split_at_delimiter(line, d, number_of_line);
+}
+
+void check_field_count(size_t count, char d, int64_t line) {
+    if (count == 1) {
+        if (d == 0) fail_at(line, "expected two vertex ids, found one field");
+        const std::string which = d == '\t' ? "a tab" : std::string("'") + d + "'";
+        fail_at(line, "expected two fields separated by " + which + " (the file's delimiter, see --delimiter), found one");
+    }
+    if (count > 16)
+        fail_at(line, std::to_string(count) +
+                          " fields, more than the 16 an edge record may have (its two endpoints and up to 14 more "
+                          "columns)");
+}
+
+// A weight: [sign] digits [. digits] or [sign] . digits, then [e [sign] digits].
+bool weight_number(const std::string& field) {
+    size_t i = 0;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    const size_t before = field.find_first_not_of("0123456789", i);
+    size_t digits = (before == std::string::npos ? field.size() : before) - i;
+    i += digits;
+    if (i < field.size() && field[i] == '.') {
+        const size_t after = field.find_first_not_of("0123456789", i + 1);
+        const size_t fraction = (after == std::string::npos ? field.size() : after) - i - 1;
+        digits += fraction;
+        i += 1 + fraction;
+    }
+    if (digits == 0) return false;
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        ++i;
+        if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+        const size_t stop = field.find_first_not_of("0123456789", i);
+        const size_t exponent = (stop == std::string::npos ? field.size() : stop) - i;
+        if (exponent == 0) return false;
+        i += exponent;
+    }
+    return i == field.size();
 }
 
 // An id under --labels auto: digits, no leading zero, below 2^64.
@@ -319,10 +422,22 @@ struct edge_record {
     std::string text[2];
     bool id[2];
     uint64_t value[2];
+    std::vector<std::string> fields;
 };
 
-void read_edge_list(const std::string& text, bool automatic, label_mode labels, reading& r) {
+const char* delimiter_text(char d) { return d == ',' ? "," : d == '\t' ? "tab" : d == ';' ? ";" : "blank"; }
+
+// Only blanks and tabs separate a native file's numbers.
+bool native_delimiter(const std::string& text, field_delimiter given) {
+    const char d = given == field_delimiter::automatic ? sniffed_delimiter(text) : delimiter_of(given);
+    return d == 0 || d == '\t';
+}
+
+void read_edge_list(const std::string& text, bool automatic, label_mode labels, field_delimiter given,
+                    header_mode header, reading& r) {
     r.format = "edge list";
+    const char d = given == field_delimiter::automatic ? sniffed_delimiter(text) : delimiter_of(given);
+    r.delimiter = delimiter_text(d);
     const std::vector<std::string> lines = lines_of(text);
     bool have_first = false;
     edge_record first{};
@@ -334,10 +449,18 @@ void read_edge_list(const std::string& text, bool automatic, label_mode labels, 
             ++r.comment_lines;
             continue;
         }
-        const split_line split = split_edge_line(lines[k], line);
+        const split_line split = split_edge_line(lines[k], d, line);
         if (split.count == 0) continue;
-        if (split.count == 1) fail_at(line, "expected two vertex ids, found one field");
+        if (split.count > 16) check_field_count(split.count, d, line);
+        if (!have_first && header == header_mode::yes) {
+            have_first = true;
+            r.header_line_skipped = true;
+            first.fields = split.fields;
+            continue;
+        }
+        check_field_count(split.count, d, line);
         edge_record record{};
+        record.fields = split.fields;
         for (size_t e = 0; e < 2; ++e) {
             record.text[e] = split.fields[e];
             record.id[e] = false;
@@ -349,7 +472,7 @@ void read_edge_list(const std::string& text, bool automatic, label_mode labels, 
             first = record;
             first_count = split.count;
             if (labels == label_mode::numeric) {
-                if (!record.id[0] && !record.id[1]) {
+                if (!record.id[0] && !record.id[1] && header == header_mode::automatic) {
                     r.header_line_skipped = true;
                 } else {
                     for (size_t e = 0; e < 2; ++e) id_or_fail(record.text[e], line, "vertex id");
@@ -357,8 +480,6 @@ void read_edge_list(const std::string& text, bool automatic, label_mode labels, 
             } else {
                 for (size_t e = 0; e < 2; ++e)
                     if (!record.id[e]) check_name(record.text[e], line);
-                if (labels == label_mode::names && header_word(record.text[0]) && header_word(record.text[1]))
-                    r.header_line_skipped = true;
             }
             continue;
         }
@@ -371,17 +492,40 @@ void read_edge_list(const std::string& text, bool automatic, label_mode labels, 
     }
     bool rest_named = labels == label_mode::names;
     for (const edge_record& record : rest) rest_named = rest_named || !record.id[0] || !record.id[1];
-    // The first line under auto: words above ids, or the usual column names.
-    if (have_first && labels == label_mode::automatic && !first.id[0] && !first.id[1] &&
-        ((!rest_named && !rest.empty()) || (header_word(first.text[0]) && header_word(first.text[1]))))
-        r.header_line_skipped = true;
+    // The first line under --header auto (labels other than numeric, where
+    // words alone were column names): never when a field is an integer id;
+    // words above ids, the usual column names, a third column that is a
+    // number on all other lines having it but not here, or names that no
+    // other record has.
+    if (have_first && !r.header_line_skipped && header == header_mode::automatic && labels != label_mode::numeric) {
+        uint64_t ignored = 0;
+        const bool has_id = auto_id(first.text[0], ignored) || auto_id(first.text[1], ignored);
+        bool weights = false;
+        bool other_thirds = false;
+        std::set<std::string> endpoints;
+        for (const edge_record& record : rest) {
+            if (record.fields.size() > 2) (weight_number(record.fields[2]) ? weights : other_thirds) = true;
+            endpoints.insert(record.text[0]);
+            endpoints.insert(record.text[1]);
+        }
+        const bool above_ids = labels == label_mode::automatic && !rest_named && !rest.empty();
+        const bool usual = header_word(first.text[0]) && header_word(first.text[1]);
+        const bool weight_name = first.fields.size() > 2 && weights && !other_thirds && !weight_number(first.fields[2]);
+        const bool unseen = !rest.empty() && endpoints.count(first.text[0]) == 0 && endpoints.count(first.text[1]) == 0;
+        if (!has_id && (above_ids || usual || weight_name || unseen)) r.header_line_skipped = true;
+    }
+    if (r.header_line_skipped) r.first_line_fields = first.fields;
     const bool first_is_record = have_first && !r.header_line_skipped;
     const bool named = rest_named || (first_is_record && (!first.id[0] || !first.id[1]));
-    if (first_is_record && !named && automatic && first_count == 2 && first.value[1] == rest.size()) {
+    if (first_is_record && !named && automatic && header == header_mode::automatic && first_count == 2 &&
+        first.value[1] == rest.size()) {
         std::set<uint64_t> ids;
         for (const edge_record& record : rest) ids.insert({record.value[0], record.value[1]});
         const uint64_t n = first.value[0];
-        if (n >= ids.size() && (ids.empty() || *ids.begin() != 0 || *ids.rbegin() < n)) r.count_header_skipped = true;
+        if (n >= ids.size() && (ids.empty() || *ids.begin() != 0 || *ids.rbegin() < n)) {
+            r.count_header_skipped = true;
+            r.first_line_fields = first.fields;
+        }
     }
     std::vector<edge_record> all = rest;
     if (first_is_record && !r.count_header_skipped) {
@@ -523,10 +667,12 @@ bool reading::operator==(const reading& o) const {
                                  self_loops == o.self_loops && repeated_pairs == o.repeated_pairs &&
                                  comment_lines == o.comment_lines && extra_field_records == o.extra_field_records &&
                                  count_header_skipped == o.count_header_skipped &&
-                                 header_line_skipped == o.header_line_skipped));
+                                 header_line_skipped == o.header_line_skipped && delimiter == o.delimiter &&
+                                 first_line_fields == o.first_line_fields));
 }
 
-reading read(const std::string& bytes, input_format format, label_mode labels) {
+reading read(const std::string& bytes, input_format format, label_mode labels, field_delimiter delimiter,
+             header_mode header) {
     reading r;
     try {
         std::string text = bytes;
@@ -543,12 +689,14 @@ reading read(const std::string& bytes, input_format format, label_mode labels) {
         if (format == input_format::automatic || format == input_format::edge_list) refuse_unread(text);
         if (format == input_format::automatic) {
             if (lower(text.substr(0, 14)) == "%%matrixmarket") format = input_format::matrix_market;
-            else if (labels != label_mode::names && looks_native(text)) format = input_format::native;
-            else return read_edge_list(text, true, labels, r), r;
+            else if (labels != label_mode::names && header == header_mode::automatic && native_delimiter(text, delimiter) &&
+                     looks_native(text))
+                format = input_format::native;
+            else return read_edge_list(text, true, labels, delimiter, header, r), r;
         }
         if (format == input_format::native) read_native(text, r);
         else if (format == input_format::matrix_market) read_matrix_market(text, r);
-        else read_edge_list(text, false, labels, r);
+        else read_edge_list(text, false, labels, delimiter, header, r);
     } catch (const std::exception& error) {
         const bool gzip = r.gzip;
         r = reading{};
@@ -580,6 +728,8 @@ reading describe(const loaded_graph& graph) {
     r.extra_field_records = c.extra_field_records;
     r.count_header_skipped = c.count_header_skipped;
     r.header_line_skipped = c.header_line_skipped;
+    if (graph.format == input_format::edge_list) r.delimiter = delimiter_name(graph.delimiter);
+    r.first_line_fields = graph.first_line_fields;
     return r;
 }
 
@@ -637,6 +787,8 @@ std::string difference(const reading& a, const reading& b) {
                std::to_string(b.extra_field_records);
     if (a.count_header_skipped != b.count_header_skipped) return "count header differs";
     if (a.header_line_skipped != b.header_line_skipped) return "header line differs";
+    if (a.delimiter != b.delimiter) return "delimiter " + a.delimiter + " vs " + b.delimiter;
+    if (a.first_line_fields != b.first_line_fields) return "first line's fields differ";
     return "";
 }
 

@@ -33,12 +33,15 @@ struct reading {
     int64_t extra_field_records = 0;
     bool count_header_skipped = false;
     bool header_line_skipped = false;
+    std::string delimiter;                       // an edge list's: "blank", ",", "tab", ";"
+    std::vector<std::string> first_line_fields;  // of a first line skipped
 
     bool operator==(const reading& other) const;
 };
 
 // The reference reading of `bytes`.
-reading read(const std::string& bytes, input_format format, label_mode labels);
+reading read(const std::string& bytes, input_format format, label_mode labels,
+             field_delimiter delimiter = field_delimiter::automatic, header_mode header = header_mode::automatic);
 
 // The same form for a graph the parallel reader loaded.
 reading describe(const loaded_graph& graph);

@@ -7,7 +7,10 @@
 // numeric, string), whether the compressed copy is one gzip member or two
 // (bit 5) and whether the input comes through a pipe (bit 6); the second
 // byte the block size (1 to 64 bytes, its six low bits) and the threads (1
-// to 4, its two high bits). The rest is the input.
+// to 4, its two high bits). With bit 7 of the first byte, a third byte
+// gives the edge list's delimiter (its three low bits: auto, blank, comma,
+// tab, semicolon; 5 to 7 are auto) and header (bits 3 and 4: auto, yes,
+// no, auto). The rest is the input.
 //
 // Each input is read by the parallel reader and by the straightforward
 // serial reader the tests use as the model of the README's rules
@@ -95,11 +98,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.block_bytes = 1 + (data[1] & 63);
     options.batch_bytes = 3 * options.block_bytes;
     options.threads = 1 + (data[1] >> 6);
+    size_t used = 2;
+    if ((data[0] & 128) != 0) {
+        if (size < 3) return -1;
+        static const field_delimiter delimiters[] = {field_delimiter::automatic, field_delimiter::blank,
+                                                     field_delimiter::comma,     field_delimiter::tab,
+                                                     field_delimiter::semicolon, field_delimiter::automatic,
+                                                     field_delimiter::automatic, field_delimiter::automatic};
+        static const header_mode headers[] = {header_mode::automatic, header_mode::yes, header_mode::no,
+                                              header_mode::automatic};
+        options.delimiter = delimiters[data[2] & 7];
+        options.header = headers[(data[2] >> 3) & 3];
+        used = 3;
+    }
     // --labels string outside an edge list is a usage error.
     if (options.labels == label_mode::names && options.format != input_format::automatic &&
         options.format != input_format::edge_list)
         return -1;
-    const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+    // As on the command line, the delimiter and header belong to edge lists.
+    if ((options.delimiter != field_delimiter::automatic || options.header != header_mode::automatic) &&
+        options.format != input_format::automatic && options.format != input_format::edge_list)
+        return -1;
+    const std::string bytes(reinterpret_cast<const char*>(data + used), size - used);
     const bool gzip_already = options.format != input_format::bin32 && has_gzip_magic(bytes.data(), bytes.size());
 
     std::string text = bytes;
@@ -112,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (too_large(text, options.format)) return -1;
 
-    const reading expected = serial_reference::read(bytes, options.format, options.labels);
+    const reading expected =
+        serial_reference::read(bytes, options.format, options.labels, options.delimiter, options.header);
     const reading got = serial_reference::load(bytes, options, pipe);
     check_invariants(got);
     check(got == expected);
