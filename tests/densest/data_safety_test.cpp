@@ -282,21 +282,20 @@ INSTANTIATE_TEST_SUITE_P(DataSafety, EarlyStopTest,
                                          stop_case{"TimeLimit", 0, 0, "time"}),
                          [](const testing::TestParamInfo<stop_case>& param_info) { return param_info.param.name; });
 
-// The first signal only asks for a stop; a second one, sent while the
-// current step (tens of milliseconds on this graph) is still running, ends
-// the program at once, and the old result stays as it was.
+// The first signal only asks for a stop; a second one, before the run has
+// reached the safe point that answers the first, ends the program at once,
+// and the old result stays as it was. The test build of densest raises both
+// itself, one right after the other, at a stop check inside the run.
 TEST(EarlyStopTest, SecondSignalEndsAtOnce) {
     scratch_folder folder;
     const std::string set = folder.path("set.txt");
     write_file(set, old_result);
     process_options options;
     options.input = long_running_graph(400000);
-    // The pause lets the first signal be taken before the second is sent
-    // (two pending ones would merge into one), and is far shorter than a step.
-    options.signals = {{2, SIGINT}, {2, SIGINT, 25}};
+    options.environment = {"DENSEST_STOP_HOOK=" + std::to_string(SIGINT) + "," + std::to_string(SIGINT) + "@3"};
     std::vector<std::string> arguments = endless;
     arguments.insert(arguments.end(), {"--output", set});
-    const process_result result = run_with(arguments, options);
+    const process_result result = run_process(DSG_DENSEST_STOP_HOOKED_PATH, arguments, options);
     ASSERT_FALSE(result.exited) << test_support::describe(result);
     EXPECT_EQ(result.signal, SIGINT);
     EXPECT_EQ(read_file(set), old_result);
