@@ -15,6 +15,7 @@
 #include "frankwolfe_steps.h"
 #include "parallel_core.h"
 #include "serial_core.h"
+#include "simple_graph.h"
 #include "step_poll.h"
 #include "utilities.h"
 
@@ -259,6 +260,28 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
 }
 
 }  // namespace
+
+certified_result certified_run(const simple_graph& graph, solver_kind solver, int64_t iterations, double gap_target,
+                               const point_observer& observe, const stop_check& should_stop) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
+    adjacency_list lists;
+    {
+        stop_reason asked = stop_reason::iterations;
+        const step_poll_scope polls(stop_poll(should_stop, asked));
+        try {
+            lists = adjacency_list_from(graph);
+        } catch (const step_abandoned&) {
+            point_keeper keeper(gap_target, observe, should_stop);
+            best_set best;
+            int64_t longest = 0;
+            for (int64_t u = 0; u < n; ++u) longest = std::max(longest, degree(graph, u));
+            stop_part_way(keeper, best, n, m, 0, infinity, longest, asked);
+            return finish(keeper, best);
+        }
+    }
+    return certified_run(lists, n, m, solver, iterations, gap_target, observe, should_stop);
+}
 
 std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked) {
     if (!should_stop) return {};

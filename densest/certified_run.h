@@ -18,6 +18,8 @@
 
 #include "graph.h"
 
+struct simple_graph;
+
 enum class solver_kind { fista, fista_parallel, frankwolfe };
 
 // Why a run ended: the gap target was met, the iteration limit was reached,
@@ -65,6 +67,11 @@ certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m
 // up (throws step_abandoned); never inside an OpenMP parallel region. Empty
 // when `should_stop` is.
 std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked);
+
+// The same on the compact simple graph: the solvers' lists (32 bytes an
+// edge) are built first, as part of the set-up.
+certified_result certified_run(const simple_graph& graph, solver_kind solver, int64_t iterations, double gap_target,
+                               const point_observer& observe, const stop_check& should_stop = {});
 
 // The upper bound a set of nonnegative arc weights certifies: the largest
 // load divided by the smallest pair sum x[2e] + x[2e+1] (which is 1 up to

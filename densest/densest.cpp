@@ -191,10 +191,7 @@ solve_result solve(const options& settings, const loaded_graph& input, std::FILE
             std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, out.exact.fallback.c_str());
         progress.limit = settings.iterations;
     }
-    // The solvers' lists (32 bytes an edge) are built only for the solvers.
-    const adjacency_list lists = adjacency_list_from(input.graph);
-    out.run = certified_run(lists, input.n, input.m, settings.solver, settings.iterations, settings.gap,
-                            observe, should_stop);
+    out.run = certified_run(input.graph, settings.solver, settings.iterations, settings.gap, observe, should_stop);
     progress.finish(out.run.last);
     return out;
 }

@@ -88,6 +88,7 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
         peel = peel_in_parallel(graph, peeling).peel;
     } catch (const step_abandoned&) {
         stop_before_peeled(graph, result, asked_inside);
+        result.solve_seconds = seconds_since(start);
         hand_out(0, static_cast<double>(largest_degree(graph)) / 2.0);
         return result;
     }

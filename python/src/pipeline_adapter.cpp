@@ -254,10 +254,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     // 2. Otherwise the certified run to the gap target: optimal only when
     //    its bounds meet.
     if (!run.exact) {
-        // The solvers' lists are built only for them, as densest does.
-        const adjacency_list lists = adjacency_list_from(input.graph);
-        certified_result result =
-            certified_run(lists, input.n, input.m, run.solver, run.iterations, run.gap, {}, should_stop);
+        certified_result result = certified_run(input.graph, run.solver, run.iterations, run.gap, {}, should_stop);
         set = std::move(result.best_set);
         stopped_by = result.stopped_by;
         last = result.last;
