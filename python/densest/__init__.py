@@ -153,8 +153,8 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
             command line, about one per 100000 edges up to one per core, or
             what OMP_NUM_THREADS says). Results do not depend on it.
         time_limit: stop after this many seconds of solving with the best set
-            so far (checked after every step: each solver iteration or
-            minimum cut).
+            so far (checked after every step and every few thousand
+            operations inside one).
 
     Returns:
         A DensestResult.
@@ -166,10 +166,13 @@ def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = N
             messages.
         TypeError: ``graph`` is none of the kinds above.
         MemoryError: the graph does not fit in memory.
-        KeyboardInterrupt: Ctrl-C while solving. The run stops at the end
-            of its current step; the exception's ``partial_result``
-            attribute holds the best set found until then (a DensestResult
-            with ``stopped_by == "interrupt"``, not proved optimal).
+        KeyboardInterrupt: Ctrl-C while solving. The run stops within a
+            fraction of a second, inside its current step; the exception's
+            ``partial_result`` attribute holds the best set found until then
+            (a DensestResult with ``stopped_by == "interrupt"``, not proved
+            optimal). A Ctrl-C that comes once the run is complete raises it
+            too, with the finished result attached (``stopped_by`` saying
+            how it ended, ``"optimal"`` when proved).
         RuntimeError: a result that failed its own check (a fault of the
             program, never seen).
 

@@ -14,6 +14,10 @@
 // KeyboardInterrupt, usually), the run stops at the end of that step and
 // the exception is raised with the result so far attached as
 // `_densest_partial`, which the Python layer turns into `partial_result`.
+// The question is also asked at the safe points inside the long steps
+// (step_poll.h), so the run stops within a fraction of a second; a signal
+// that comes after the last question is answered once the solve returns,
+// with the finished result attached.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -253,6 +257,9 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
         py::gil_scoped_release unlocked;
         return solve(*graph.graph, settings);
     });
+    // A signal after the last check is answered too, with the finished
+    // result (proved optimal when it was).
+    if (!watch.raised && PyErr_CheckSignals() != 0) watch.raised.emplace();
     py::dict result = outcome_dict(outcome, graph);
     if (watch.raised) {
         watch.raised->value().attr("_densest_partial") = result;
