@@ -141,7 +141,7 @@ loaded_graph load_graph(int fd, const read_options& options) {
     settings.threads = std::max(1, options.threads);
     settings.block_bytes = options.block_bytes != 0 ? options.block_bytes : default_block_bytes;
     settings.labels = options.labels;
-    input_source source(fd, options.format != input_format::bin32, options.after_read);
+    input_source source(fd, options.format != input_format::bin32, options.after_read, options.between_reads);
     if (source.random_access()) settings.input_bytes = source.size();
     try {
         result.gzip = source.gzip();

@@ -93,7 +93,7 @@ def _count(number: int, thing: str, things: Optional[str] = None) -> str:
     return f"{number} {thing if number == 1 else things or thing + 's'}"
 
 
-def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
+def read(path: "os.PathLike[str] | str", format: str = "auto", *, memory_budget: Optional[int] = None) -> Graph:
     """Read a graph file as the ``densest`` command line reads it.
 
     Args:
@@ -104,6 +104,11 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
             or vertex names), ``"mtx"`` (Matrix Market coordinate, 1-based)
             or ``"bin32"`` (pairs of little-endian 32-bit ids, never told by
             content).
+        memory_budget: the most memory (bytes) the reading may take, as the
+            growth of the process's resident memory while it reads (default:
+            the memory the machine has available when it starts), so that an
+            input that never ends (a FIFO, a device) ends in MemoryError
+            instead of taking all memory.
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in
@@ -114,9 +119,15 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
         OSError: the file cannot be opened.
         ValueError: unknown format, or input that cannot be used; the message
             is the command line's, ``PATH: line L: what``.
-        MemoryError: the graph does not fit in memory.
+        MemoryError: the graph does not fit in memory, or the reading took
+            more than ``memory_budget``.
+        KeyboardInterrupt: Ctrl-C while the file is opened (a FIFO waits
+            for a writer) or read.
     """
-    return _core.read(os.fsdecode(os.fspath(path)), format)
+    if memory_budget is not None and (isinstance(memory_budget, bool) or not isinstance(memory_budget, int)
+                                      or memory_budget <= 0):
+        raise ValueError(f"memory_budget needs a whole number of bytes above 0, not {memory_budget!r}")
+    return _core.read(os.fsdecode(os.fspath(path)), format, memory_budget)
 
 
 def densest_subgraph(graph: Any, *, exact: bool = True, gap: Optional[float] = None,
