@@ -23,6 +23,7 @@
 
 namespace {
 
+using densest_test::edges_among;
 using densest_test::read_file;
 using densest_test::run_densest;
 using densest_test::scratch_folder;
@@ -63,19 +64,6 @@ std::string long_running_graph(int edges = 30000) {
 }
 
 const std::vector<std::string> endless = {"--gap", "0", "--iterations", "2147483647", "--solver", "fista"};
-
-// The vertex ids of a set file, and the edges of `graph_text` among them.
-int64_t edges_among(const std::vector<std::string>& set_lines, const std::string& graph_text) {
-    std::set<long long> members;
-    for (const std::string& line : set_lines) members.insert(std::stoll(line));
-    std::set<std::pair<long long, long long>> edges;
-    std::istringstream in(graph_text);
-    long long u = 0;
-    long long v = 0;
-    while (in >> u >> v)
-        if (u != v && members.count(u) && members.count(v)) edges.insert({std::min(u, v), std::max(u, v)});
-    return static_cast<int64_t>(edges.size());
-}
 
 // ---- outputs that name the input, or each other -----------------------
 

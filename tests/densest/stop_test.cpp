@@ -26,6 +26,7 @@
 
 namespace {
 
+using densest_test::edges_among;
 using densest_test::scratch_folder;
 using densest_test::write_file;
 using test_support::process_options;
@@ -65,19 +66,6 @@ hooked_run run_hooked(const std::string& graph, std::vector<std::string> argumen
         run.set_lines = densest_test::read_lines(set_path);
     }
     return run;
-}
-
-// The edges of `graph` with both ends among the ids of `lines`.
-int64_t edges_among(const std::vector<std::string>& lines, const std::string& graph) {
-    std::set<long long> members;
-    for (const std::string& line : lines) members.insert(std::stoll(line));
-    std::set<std::pair<long long, long long>> edges;
-    std::istringstream in(graph);
-    long long u = 0;
-    long long v = 0;
-    while (in >> u >> v)
-        if (u != v && members.count(u) && members.count(v)) edges.insert({std::min(u, v), std::max(u, v)});
-    return static_cast<int64_t>(edges.size());
 }
 
 // What every stopped run must show: the set written is the one reported,
