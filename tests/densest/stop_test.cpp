@@ -7,6 +7,7 @@
 // The signals come from a test build of densest that raises them itself at
 // a chosen stop check (stop_hook.cpp), so each run stops at a known point.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -199,6 +200,50 @@ TEST(TimeLimitInsideAStepTest, EndsInsideTheFirstStep) {
         // The first long step was given up: the set is the whole graph.
         EXPECT_EQ(run.summary["found_by"], "whole graph");
         EXPECT_EQ(run.summary["set_size"].get<int64_t>(), run.summary["n"].get<int64_t>());
+    }
+}
+
+// On a terminal the first signal is acknowledged at once on standard error;
+// --quiet keeps it silent. Standard error is a pseudo-terminal here.
+TEST(SignalOnATerminalTest, IsAcknowledgedAtOnce) {
+    scratch_folder folder;
+    write_file(folder.path("graph.txt"), random_graph(20000));
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "progress shown");
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        const std::string side = ::ptsname(terminal);
+        const std::string graph = folder.path("graph.txt");
+        const std::string hook = "DENSEST_STOP_HOOK=" + std::to_string(SIGINT) + "@2";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int err = ::open(side.c_str(), O_RDWR);
+            const int nothing = ::open("/dev/null", O_RDWR);
+            if (err < 0 || nothing < 0) ::_exit(127);
+            ::dup2(err, STDERR_FILENO);
+            ::dup2(nothing, STDOUT_FILENO);
+            ::putenv(const_cast<char*>(hook.c_str()));
+            if (quiet)
+                ::execl(DSG_DENSEST_STOP_HOOKED_PATH, "densest", "--quiet", graph.c_str(), static_cast<char*>(nullptr));
+            else
+                ::execl(DSG_DENSEST_STOP_HOOKED_PATH, "densest", graph.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // The child is gone; what it wrote waits in the terminal.
+        ::fcntl(terminal, F_SETFL, ::fcntl(terminal, F_GETFL) | O_NONBLOCK);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
+        ::close(terminal);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        const bool acknowledged = shown.find("densest: stopping after this step") != std::string::npos;
+        EXPECT_EQ(acknowledged, !quiet) << shown;
     }
 }
 
