@@ -8,8 +8,8 @@
 //
 // Without a poll installed (the three solver programs never install one) a
 // safe point does nothing. A poll must not throw inside an OpenMP parallel
-// region, which no exception may leave (densest's runs check
-// omp_in_parallel() in theirs, stop_poll.h).
+// region, even one that runs on one thread, which no exception may leave
+// (densest's poll, stop_poll() in certified_run.h, checks omp_get_level()).
 #pragma once
 
 #include <cstdint>

@@ -292,7 +292,9 @@ certified_result certified_run(const simple_graph& graph, solver_kind solver, in
 std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked) {
     if (!should_stop) return {};
     return [&should_stop, &asked] {
-        if (omp_in_parallel() != 0) return;
+        // Any parallel region, also one that runs on one thread (its body
+        // is still a function no exception may leave).
+        if (omp_get_level() != 0) return;
         const stop_reason reason = should_stop();
         if (reason != stop_reason::interrupt && reason != stop_reason::time_limit) return;
         asked = reason;

@@ -64,8 +64,8 @@ certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m
 
 // A poll for step_poll_scope: asks `should_stop` and, when it says stop
 // (interrupt or time_limit), notes the reason in `asked` and gives the step
-// up (throws step_abandoned); never inside an OpenMP parallel region. Empty
-// when `should_stop` is.
+// up (throws step_abandoned); never inside an OpenMP parallel region, even
+// one on a single thread (omp_get_level() > 0). Empty when `should_stop` is.
 std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked);
 
 // The same on the compact simple graph: the solvers' lists (32 bytes an
