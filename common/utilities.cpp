@@ -5,6 +5,7 @@
 
 #include "peeling_queue.h"
 #include "prefetch.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ std::vector<double> get_initial(const adjacency_list& graph, int64_t n, int64_t 
                 [&](size_t v) { return static_cast<uint64_t>(degree(graph, static_cast<int64_t>(v))); });
     double* weights = result.data();
 
+    step_poll_counter polls;
     while (!queue_empty(queue)) {
+        polls.tick();
         const int32_t b = queue_pop(queue);
         const list_view list = list_of(graph, b);
         // Neighbours and arcs lie at random places: fetch them ahead.
@@ -141,7 +144,9 @@ double peel_by_load(const adjacency_list& graph, const std::vector<double>& scal
     int64_t vertices_left = n;
     const double* weights = arc_weights.data();
     double* keys = key.data();
+    step_poll_counter polls;
     while (!queue_empty(queue)) {
+        polls.tick();
         const int32_t b = queue_pop(queue);
         const list_view list = list_of(graph, b);
         // The partner weights and neighbour keys lie at random places:
@@ -199,7 +204,9 @@ double sweep_by_load(const adjacency_list& graph, const std::vector<double>& loa
     const size_t count = order.size();
     constexpr size_t bounds_ahead = prefetch_distance;
     constexpr size_t list_ahead = prefetch_distance / 2;
+    step_poll_counter polls;
     for (size_t i = 0; i < count; ++i) {
+        polls.tick();
         if (i + bounds_ahead < count) prefetch_for_read(&offsets[order[i + bounds_ahead]]);
         if (i + list_ahead < count) prefetch_for_read(&entries[offsets[order[i + list_ahead]]]);
         const int32_t v = order[i];

@@ -15,6 +15,8 @@
 #include "frankwolfe_steps.h"
 #include "parallel_core.h"
 #include "serial_core.h"
+#include "simple_graph.h"
+#include "step_poll.h"
 #include "utilities.h"
 
 namespace {
@@ -98,20 +100,26 @@ struct point_keeper {
     const point_observer& observe;
     const stop_check& should_stop;
     certified_point last;
+    bool recorded = false;
     int64_t upper_improved_at = 0;
     stop_reason stopped_by = stop_reason::iterations;
 
     point_keeper(double target, const point_observer& observer, const stop_check& check)
         : gap_target(target), observe(observer), should_stop(check) {}
 
-    // True when the run should stop here; stopped_by then says why.
-    bool record(int64_t iteration, double lower, double upper) {
-        if (iteration == 0 || upper < last.upper) upper_improved_at = iteration;
+    void note(int64_t iteration, double lower, double upper) {
+        if (!recorded || upper < last.upper) upper_improved_at = iteration;
+        recorded = true;
         last.iteration = iteration;
         last.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         last.lower = lower;
         last.upper = upper;
         last.gap = relative_gap(lower, upper);
+    }
+
+    // True when the run should stop here; stopped_by then says why.
+    bool record(int64_t iteration, double lower, double upper) {
+        note(iteration, lower, upper);
         // The stop request is read before the point is handed out, so one
         // that comes after a point was shown takes effect at the next one.
         const stop_reason asked = should_stop ? should_stop() : stop_reason::iterations;
@@ -128,6 +136,26 @@ struct point_keeper {
     }
 };
 
+// A step given up part way (step_poll.h): what the steps before found, as
+// a last point when it differs from the last one handed out. Before the
+// first evaluation that is the whole graph, whose every set has a density of
+// at most half the largest degree.
+void stop_part_way(point_keeper& keeper, best_set& best, int64_t n, int64_t m, int64_t iteration, double upper,
+                   int64_t longest, stop_reason asked) {
+    if (best.density == -infinity) {
+        peeling_record whole;
+        whole.order.resize(static_cast<size_t>(n));
+        std::iota(whole.order.begin(), whole.order.end(), 0);
+        best.offer(static_cast<double>(m) / static_cast<double>(n), whole, "whole graph", 0);
+    }
+    upper = std::min(upper, static_cast<double>(longest) / 2.0);
+    if (!keeper.recorded || best.density != keeper.last.lower || upper < keeper.last.upper) {
+        keeper.note(iteration, best.density, upper);
+        if (keeper.observe) keeper.observe(keeper.last);
+    }
+    keeper.stopped_by = asked;
+}
+
 certified_result finish(const point_keeper& keeper, const best_set& best) {
     certified_result result;
     result.last = keeper.last;
@@ -139,83 +167,140 @@ certified_result finish(const point_keeper& keeper, const best_set& best) {
     return result;
 }
 
-certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bool parallel, int64_t iterations,
-                           double gap_target, const point_observer& observe, const stop_check& should_stop) {
+// Runs `steps(keeper, best, longest, upper, iteration)` with the run's safe
+// points installed (step_poll.h); a step given up at one ends the run as
+// stop_part_way says, with `upper` and `iteration` as the steps left them.
+template <class Steps>
+certified_result run_with_stops(const adjacency_list& graph, int64_t n, int64_t m, double gap_target,
+                                const point_observer& observe, const stop_check& should_stop, Steps&& steps) {
     point_keeper keeper(gap_target, observe, should_stop);
-    const int64_t longest = longest_list(graph, n);
-    const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
-    fista_state state = fista_prepare(graph, converging_learning_rate(graph),
-                                      parallel ? parallel_initial_loads : serial_initial_loads);
     best_set best;
-    peeling_record peel;
-    peeling_record sweep;
-    // The set-up evaluation again, recorded this time: the loads of the
-    // start at scale 1 (y is x there).
-    best.offer(current_density_recorded(graph, state.loads, state.x_out, n, m, 1, peel), peel, "peeling", 0);
-    const assignment_measure start = measure_assignment(graph, state.x_out, parallel);
-    double upper = bound_of(start, 1.0, start.min_pair, longest);
-    if (keeper.record(0, best.density, upper)) return finish(keeper, best);
-
-    for (int64_t i = 1; i <= iterations; ++i) {
-        const fista_momentum momentum = core(graph, state);
-        // Every iteration peels (period 1), which copies x into x_out.
-        const fista_evaluation evaluation = fista_evaluate(graph, state, i, 1, &peel, &sweep);
-        best.offer(evaluation.peel, peel, "peeling", i);
-        best.offer(evaluation.sweep, sweep, "sweep", i);
-        const assignment_measure x = measure_assignment(graph, state.x_out, parallel);
-        upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
-        state.t = momentum.t_next;
-        if (keeper.record(i, best.density, upper)) return finish(keeper, best);
+    stop_reason asked = stop_reason::iterations;
+    const step_poll_scope polls(stop_poll(should_stop, asked));
+    const int64_t longest = longest_list(graph, n);
+    double upper = infinity;
+    int64_t i = 0;
+    try {
+        steps(keeper, best, longest, upper, i);
+    } catch (const step_abandoned&) {
+        stop_part_way(keeper, best, n, m, i, upper, longest, asked);
     }
     return finish(keeper, best);
+}
+
+certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bool parallel, int64_t iterations,
+                           double gap_target, const point_observer& observe, const stop_check& should_stop) {
+    return run_with_stops(
+        graph, n, m, gap_target, observe, should_stop,
+        [&](point_keeper& keeper, best_set& best, int64_t longest, double& upper, int64_t& i) {
+            const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
+            fista_state state = fista_prepare(graph, converging_learning_rate(graph),
+                                              parallel ? parallel_initial_loads : serial_initial_loads);
+            peeling_record peel;
+            peeling_record sweep;
+            // The set-up evaluation again, recorded this time: the loads of the
+            // start at scale 1 (y is x there).
+            best.offer(current_density_recorded(graph, state.loads, state.x_out, n, m, 1, peel), peel, "peeling", 0);
+            const assignment_measure start = measure_assignment(graph, state.x_out, parallel);
+            upper = bound_of(start, 1.0, start.min_pair, longest);
+            if (keeper.record(0, best.density, upper)) return;
+
+            for (i = 1; i <= iterations; ++i) {
+                const fista_momentum momentum = core(graph, state);
+                // Every iteration peels (period 1), which copies x into x_out.
+                const fista_evaluation evaluation = fista_evaluate(graph, state, i, 1, &peel, &sweep);
+                best.offer(evaluation.peel, peel, "peeling", i);
+                best.offer(evaluation.sweep, sweep, "sweep", i);
+                const assignment_measure x = measure_assignment(graph, state.x_out, parallel);
+                upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
+                state.t = momentum.t_next;
+                if (keeper.record(i, best.density, upper)) return;
+            }
+        });
 }
 
 certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t m, int64_t iterations,
                                 double gap_target, const point_observer& observe, const stop_check& should_stop) {
-    point_keeper keeper(gap_target, observe, should_stop);
-    const int64_t longest = longest_list(graph, n);
-    frankwolfe_state state = frankwolfe_setup(graph);
-    best_set best;
-    // The solver's starting best density is the whole graph's.
-    peeling_record whole;
-    whole.order.resize(static_cast<size_t>(n));
-    std::iota(whole.order.begin(), whole.order.end(), 0);
-    best.offer(static_cast<double>(m) / static_cast<double>(n), whole, "whole graph", 0);
-    peeling_record peel;
-    peeling_record sweep;
+    return run_with_stops(
+        graph, n, m, gap_target, observe, should_stop,
+        [&](point_keeper& keeper, best_set& best, int64_t longest, double& upper, int64_t& i) {
+            frankwolfe_state state = frankwolfe_setup(graph);
+            // The solver's starting best density is the whole graph's.
+            peeling_record whole;
+            whole.order.resize(static_cast<size_t>(n));
+            std::iota(whole.order.begin(), whole.order.end(), 0);
+            best.offer(static_cast<double>(m) / static_cast<double>(n), whole, "whole graph", 0);
+            peeling_record peel;
+            peeling_record sweep;
 
-    const assignment_measure start = measure_assignment(graph, state.x, false);
-    // Every pair sum of the average of x0..xi is at least the smallest pair
-    // sum of any of them.
-    double min_pair_so_far = start.unusable ? std::numeric_limits<double>::quiet_NaN() : start.min_pair;
-    double upper = bound_of(start, 1.0, start.min_pair, longest);
-    if (keeper.record(0, best.density, upper)) return finish(keeper, best);
+            const assignment_measure start = measure_assignment(graph, state.x, false);
+            // Every pair sum of the average of x0..xi is at least the smallest pair
+            // sum of any of them.
+            double min_pair_so_far = start.unusable ? std::numeric_limits<double>::quiet_NaN() : start.min_pair;
+            upper = bound_of(start, 1.0, start.min_pair, longest);
+            if (keeper.record(0, best.density, upper)) return;
 
-    for (int64_t i = 1; i <= iterations; ++i) {
-        frankwolfe_iteration_core(graph, state, i);
-        const frankwolfe_evaluation evaluation = frankwolfe_evaluate(graph, state, i, &peel, &sweep);
-        best.offer(evaluation.peel, peel, "peeling", i);
-        best.offer(evaluation.sweep, sweep, "sweep", i);
+            for (i = 1; i <= iterations; ++i) {
+                frankwolfe_iteration_core(graph, state, i);
+                const frankwolfe_evaluation evaluation = frankwolfe_evaluate(graph, state, i, &peel, &sweep);
+                best.offer(evaluation.peel, peel, "peeling", i);
+                best.offer(evaluation.sweep, sweep, "sweep", i);
 
-        const assignment_measure x = measure_assignment(graph, state.x, false);
-        upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
-        min_pair_so_far = x.unusable ? std::numeric_limits<double>::quiet_NaN() : std::min(min_pair_so_far, x.min_pair);
+                const assignment_measure x = measure_assignment(graph, state.x, false);
+                upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
+                min_pair_so_far =
+                    x.unusable ? std::numeric_limits<double>::quiet_NaN() : std::min(min_pair_so_far, x.min_pair);
 
-        // The average's loads are the load sum over i + 1, each the sum of
-        // (i + 1) times a list's worth of weights.
-        assignment_measure average;
-        for (const double sum : state.load_sum) {
-            if (std::isnan(sum)) average.unusable = true;
-            if (sum > average.max_load) average.max_load = sum;
-        }
-        const double count = static_cast<double>(i + 1);
-        upper = std::min(upper, bound_of(average, count, min_pair_so_far, (i + 1) * longest));
-        if (keeper.record(i, best.density, upper)) return finish(keeper, best);
-    }
-    return finish(keeper, best);
+                // The average's loads are the load sum over i + 1, each the sum of
+                // (i + 1) times a list's worth of weights.
+                assignment_measure average;
+                for (const double sum : state.load_sum) {
+                    if (std::isnan(sum)) average.unusable = true;
+                    if (sum > average.max_load) average.max_load = sum;
+                }
+                const double count = static_cast<double>(i + 1);
+                upper = std::min(upper, bound_of(average, count, min_pair_so_far, (i + 1) * longest));
+                if (keeper.record(i, best.density, upper)) return;
+            }
+        });
 }
 
 }  // namespace
+
+certified_result certified_run(const simple_graph& graph, solver_kind solver, int64_t iterations, double gap_target,
+                               const point_observer& observe, const stop_check& should_stop) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
+    adjacency_list lists;
+    {
+        stop_reason asked = stop_reason::iterations;
+        const step_poll_scope polls(stop_poll(should_stop, asked));
+        try {
+            lists = adjacency_list_from(graph);
+        } catch (const step_abandoned&) {
+            point_keeper keeper(gap_target, observe, should_stop);
+            best_set best;
+            int64_t longest = 0;
+            for (int64_t u = 0; u < n; ++u) longest = std::max(longest, degree(graph, u));
+            stop_part_way(keeper, best, n, m, 0, infinity, longest, asked);
+            return finish(keeper, best);
+        }
+    }
+    return certified_run(lists, n, m, solver, iterations, gap_target, observe, should_stop);
+}
+
+std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked) {
+    if (!should_stop) return {};
+    return [&should_stop, &asked] {
+        // Any parallel region, also one that runs on one thread (its body
+        // is still a function no exception may leave).
+        if (omp_get_level() != 0) return;
+        const stop_reason reason = should_stop();
+        if (reason != stop_reason::interrupt && reason != stop_reason::time_limit) return;
+        asked = reason;
+        throw step_abandoned{};
+    };
+}
 
 double certified_upper_bound(double max_load, double min_pair, int64_t terms) {
     if (std::isnan(max_load) || !(min_pair > 0.0)) return infinity;

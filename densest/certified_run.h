@@ -18,6 +18,8 @@
 
 #include "graph.h"
 
+struct simple_graph;
+
 enum class solver_kind { fista, fista_parallel, frankwolfe };
 
 // Why a run ended: the gap target was met, the iteration limit was reached,
@@ -49,11 +51,27 @@ using stop_check = std::function<stop_reason()>;
 
 // Runs up to `iterations` iterations of the solver and stops after the
 // first point (the set-up's included) whose gap is at most `gap_target`,
-// or whose stop check says so. Every point is handed to `observe`. The
-// graph must be simple and n >= 1.
+// or whose stop check says so. The stop check is also asked at the safe
+// points inside the set-up and the iterations (step_poll.h), and a stop
+// there ends the run with the best set of the steps before (the whole
+// graph, with half the largest degree as the upper bound, before the first
+// evaluation), handed out as a last point when it is not the last one
+// already. Every point is handed to `observe`. The graph must be simple
+// and n >= 1.
 certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
                                int64_t iterations, double gap_target, const point_observer& observe,
                                const stop_check& should_stop = {});
+
+// A poll for step_poll_scope: asks `should_stop` and, when it says stop
+// (interrupt or time_limit), notes the reason in `asked` and gives the step
+// up (throws step_abandoned); never inside an OpenMP parallel region, even
+// one on a single thread (omp_get_level() > 0). Empty when `should_stop` is.
+std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked);
+
+// The same on the compact simple graph: the solvers' lists (32 bytes an
+// edge) are built first, as part of the set-up.
+certified_result certified_run(const simple_graph& graph, solver_kind solver, int64_t iterations, double gap_target,
+                               const point_observer& observe, const stop_check& should_stop = {});
 
 // The upper bound a set of nonnegative arc weights certifies: the largest
 // load divided by the smallest pair sum x[2e] + x[2e+1] (which is 1 up to

@@ -22,8 +22,11 @@
 // Exit status: 0 after a run, 1 for input or files that cannot be used (or
 // memory that cannot be had), 2 for a usage error, 3 when the reported set
 // does not recount to the reported density or a minimum cut fails its
-// check (a fault of the program), 128 plus the signal number after a run
-// stopped by SIGINT or SIGTERM.
+// check (a fault of the program), 128 plus the signal number when a SIGINT
+// or SIGTERM came after the graph was read (the run stopped at the next safe
+// point with the best set so far, or had been complete already; either way
+// the outputs and the summary are written). A signal while the graph is read
+// ends the program at once, by the signal, with no summary.
 #include <fcntl.h>
 #include <signal.h>
 #include <omp.h>
@@ -53,6 +56,16 @@
 #include "stop_request.h"
 #include "summary.h"
 #include "thread_choice.h"
+
+#ifdef DENSEST_STOP_HOOK
+// Test builds only (tests/densest/stop_hook.cpp): raise chosen signals at a
+// chosen stop check, or once the run is solved.
+void stop_hook_asked();
+void stop_hook_solved();
+#else
+inline void stop_hook_asked() {}
+inline void stop_hook_solved() {}
+#endif
 
 namespace {
 
@@ -163,12 +176,12 @@ solve_result solve(const options& settings, const loaded_graph& input, output_fi
         progress.show(point);
     };
     const stop_check should_stop = [&]() {
+        stop_hook_asked();
         if (stop_signal() != 0) return stop_reason::interrupt;
         if (settings.time_limit > 0.0 && seconds_since(program_start) >= settings.time_limit)
             return stop_reason::time_limit;
         return stop_reason::iterations;
     };
-    install_stop_handlers();
     solve_result out;
     if (settings.exact) {
         const uint64_t budget = settings.memory_budget != 0 ? settings.memory_budget : available_memory_bytes();
@@ -183,10 +196,7 @@ solve_result solve(const options& settings, const loaded_graph& input, output_fi
             std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, out.exact.fallback.c_str());
         progress.limit = settings.iterations;
     }
-    // The solvers' lists (32 bytes an edge) are built only for the solvers.
-    const adjacency_list lists = adjacency_list_from(input.graph);
-    out.run = certified_run(lists, input.n, input.m, settings.solver, settings.iterations, settings.gap,
-                            observe, should_stop);
+    out.run = certified_run(input.graph, settings.solver, settings.iterations, settings.gap, observe, should_stop);
     progress.finish(out.run.last);
     return out;
 }
@@ -235,6 +245,9 @@ int run(const options& settings, clock_type::time_point program_start) {
     const read_input input = read_graph_file(settings);
     int threads = choose_threads(settings, input.graph.m);
 
+    // From here a signal asks for a stop (until here it ends the program:
+    // no output file is open yet).
+    install_stop_handlers(!settings.quiet && ::isatty(STDERR_FILENO) == 1);
     output_file set_file;
     output_file trace_file;
     const bool set_to_stdout = settings.output == "-";
@@ -247,6 +260,7 @@ int run(const options& settings, clock_type::time_point program_start) {
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
     const solve_result solved = solve(settings, input.graph, trace_file, program_start);
+    stop_hook_solved();
     const certified_result& result = solved.run;
     const int64_t set_edges = recount_set(input.graph, result);
     if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)
@@ -285,7 +299,8 @@ int run(const options& settings, clock_type::time_point program_start) {
     else
         print_text_summary(out, summary);
     check_stream(out, summary_to_stderr ? "the summary to standard error" : "the summary to standard output");
-    return result.stopped_by == stop_reason::interrupt ? 128 + summary.stop_signal : 0;
+    // A signal is answered even when the run was complete before it came.
+    return stop_signal() != 0 ? 128 + stop_signal() : 0;
 }
 
 int usage_error(const std::string& message) {

@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include "density_fraction.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ public:
         global_update();
         int64_t work = 0;
         while (highest_ > 0) {
+            polls_.tick();
             const int32_t u = bucket_[static_cast<size_t>(highest_)];
             if (u < 0) {
                 --highest_;
@@ -93,6 +95,7 @@ private:
                 queue_[tail++] = static_cast<int32_t>(w);
             }
         while (head < tail) {
+            polls_.tick();
             const int32_t w = queue_[head++];
             const int32_t next = label_[static_cast<size_t>(w)] + 1;
             for (int64_t a = offsets_[w]; a < offsets_[w + 1]; ++a) {
@@ -174,6 +177,8 @@ private:
     std::vector<int32_t> bucket_;  // first active vertex of each label, -1 when none
     std::vector<int32_t> queue_;
     int32_t highest_ = 0;
+    // Safe points: a flow given up there leaves a split no one reads.
+    step_poll_counter polls_;
 
 public:
     const std::vector<int32_t>& labels() const { return label_; }

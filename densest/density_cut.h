@@ -47,7 +47,9 @@ struct density_cut {
 // Runs the test from the split `holding` (one entry per edge, each in
 // [0, q]: a warm start; any split is a valid start). Needs 1 <= q <= 2^31 - 1
 // and 0 <= p; loads stay below deg * q < 2^62, so nothing overflows 64 bits.
-// Throws std::invalid_argument for parameters outside these ranges.
+// Throws std::invalid_argument for parameters outside these ranges. The flow
+// reaches a safe point (step_poll.h) every few thousand operations; a cut
+// given up there proves nothing and returns nothing.
 density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
                    std::vector<int32_t> holding);
 

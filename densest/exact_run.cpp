@@ -3,13 +3,16 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <utility>
 
 #include "dense_core.h"
 #include "exact_search.h"
 #include "parallel_peeling.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -41,6 +44,23 @@ std::string size_text(uint64_t bytes) {
     return text;
 }
 
+int64_t largest_degree(const simple_graph& graph) {
+    int64_t largest = 0;
+    for (int64_t u = 0; u < vertex_count(graph); ++u) largest = std::max(largest, degree(graph, u));
+    return largest;
+}
+
+// A peeling given up part way leaves no set: the whole graph is the set.
+void stop_before_peeled(const simple_graph& graph, exact_run_result& result, stop_reason asked) {
+    const int64_t n = vertex_count(graph);
+    result.stopped_by = asked;
+    result.set.resize(static_cast<size_t>(n));
+    std::iota(result.set.begin(), result.set.end(), 0);
+    result.set_edges = edge_count(graph);
+    result.density = reduced(result.set_edges, n);
+    result.found_by = "whole graph";
+}
+
 }  // namespace
 
 exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, const point_observer& observe,
@@ -56,10 +76,22 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
         if (observe) observe(result.last);
     };
 
+    // The stop check is also asked at the safe points inside the steps.
+    stop_reason asked_inside = stop_reason::iterations;
+    const step_poll_scope polls(stop_poll(should_stop, asked_inside));
+
     // 1. The peeling.
     parallel_peeling_settings peeling;
     peeling.threads = omp_get_max_threads();
-    peeling_outcome peel = peel_in_parallel(graph, peeling).peel;
+    peeling_outcome peel;
+    try {
+        peel = peel_in_parallel(graph, peeling).peel;
+    } catch (const step_abandoned&) {
+        stop_before_peeled(graph, result, asked_inside);
+        result.solve_seconds = seconds_since(start);
+        hand_out(0, static_cast<double>(largest_degree(graph)) / 2.0);
+        return result;
+    }
     result.solve_seconds = seconds_since(start);
     result.set = std::move(peel.best_set);
     result.set_edges = peel.best_edges;
@@ -91,15 +123,18 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
         return round.proved || !asked_to_stop(should_stop, result);
     };
     exact_outcome outcome = prove_densest(std::move(core), result.set, result.set_edges, after_round);
+    if (!outcome.proved && asked_inside != stop_reason::iterations) result.stopped_by = asked_inside;
     result.proved = outcome.proved;
     result.found_by = outcome.set == result.set ? "peeling" : "minimum cut";
     result.density = outcome.density;
     result.set = std::move(outcome.set);
     result.set_edges = outcome.set_edges;
     result.rounds = outcome.rounds;
-    result.core_k = outcome.core_k;
-    result.core_vertices = outcome.core_vertices;
-    result.core_edges = outcome.core_edges;
+    if (outcome.rounds > 0) {  // else the core of step 2 is the last one
+        result.core_k = outcome.core_k;
+        result.core_vertices = outcome.core_vertices;
+        result.core_edges = outcome.core_edges;
+    }
     result.reduce_seconds += outcome.reduce_seconds;
     result.cut_seconds = outcome.cut_seconds;
     if (result.proved) result.stopped_by = stop_reason::optimal;

@@ -12,7 +12,10 @@
 // k-th round) with the lower bound, the set's density, and an upper bound:
 // until the proof, the largest core number k_max (in every subgraph some
 // vertex has at most k_max neighbours, so peeling it shows |E(S)| <= k_max
-// |S|), then the optimum itself. The stop check is asked after every point.
+// |S|), then the optimum itself. The stop check is asked after every point
+// and at the safe points inside the steps (step_poll.h): a stop inside the
+// peeling leaves the whole graph as the set (with half the largest degree
+// as the upper bound), a stop inside a round the set of the rounds before.
 // The flow rounds run on one thread: the cores are small and the flow is
 // sequential.
 #pragma once
@@ -32,7 +35,7 @@ struct exact_run_result {
     density_fraction density;                       // of `set`, reduced
     std::vector<int32_t> set;                       // ascending; the largest densest set when proved
     int64_t set_edges = 0;
-    const char* found_by = "peeling";  // where the set came from: "peeling" or "minimum cut"
+    const char* found_by = "peeling";  // where the set came from: "peeling", "minimum cut" or "whole graph"
     int64_t rounds = 0;                // minimum cuts made
     int64_t core_k = 0;                // the core of the last round (or the one that did not fit)
     int64_t core_vertices = 0;

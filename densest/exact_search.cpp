@@ -8,6 +8,7 @@
 
 #include "density_certificate.h"
 #include "density_cut.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -35,32 +36,15 @@ std::vector<int32_t> surviving_holdings(const simple_graph& graph, const std::ve
 
 std::string fraction_text(const density_fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
 
-}  // namespace
-
-uint64_t cut_memory_bytes(int64_t core_vertices, int64_t core_edges) {
-    // Per edge: two list entries and two edge ids (16 bytes), the split (4),
-    // the check's endpoints and marks (9), and while a core is pruned its
-    // successor's lists, ids and split (20). Per vertex: offsets, ids, core
-    // numbers and loads (24), the flow's labels, arcs and queues (24), the
-    // check's loads and marks (14), and the successor's share (16).
-    return static_cast<uint64_t>(core_edges) * 49 + static_cast<uint64_t>(core_vertices) * 78 + (uint64_t{1} << 20);
-}
-
-exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int64_t start_edges,
-                            const round_observer& after_round, const std::vector<double>& shares) {
-    exact_outcome out;
-    out.set = std::move(start_set);
-    out.set_edges = start_edges;
-    out.density = reduced(start_edges, std::max<int64_t>(static_cast<int64_t>(out.set.size()), 1));
+// Steps 2 to 4 until a round proves the optimum or the observer ends the
+// search; the rounds start from `holding` (at scale `holding_q`, or empty).
+void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& holding, int64_t& holding_q,
+                   std::chrono::steady_clock::time_point& clock, const round_observer& after_round) {
     density_fraction& rho = out.density;
-    std::vector<int32_t> holding;
-    const bool warm = !shares.empty() && static_cast<int64_t>(shares.size()) == edge_count(core.graph);
-    if (warm) holding = holdings_from_shares(shares, rho.den);
-    int64_t holding_q = rho.den;
-    auto clock = std::chrono::steady_clock::now();
     std::vector<int32_t> edge_of = edge_ids(core.graph);
     for (;;) {
         // 2. Prune to the ceil(rho)-core.
+        step_poll_point();
         if (core_order_for(rho) > core.k) {
             std::vector<char> kept;
             dense_core smaller = shrink_core(core, core_order_for(rho), &kept);
@@ -76,6 +60,7 @@ exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int
             holding_q = rho.den;
         }
         out.reduce_seconds += seconds_since(clock);
+        step_poll_point();
 
         // 3. Cut and check.
         clock = std::chrono::steady_clock::now();
@@ -99,7 +84,42 @@ exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int
         holding = std::move(cut.holding);
         const exact_round round{out.rounds, rho, out.proved};
         const bool go_on = !after_round || after_round(round);
-        if (out.proved || !go_on) return out;
+        if (out.proved || !go_on) return;
         clock = std::chrono::steady_clock::now();
     }
 }
+
+}  // namespace
+
+uint64_t cut_memory_bytes(int64_t core_vertices, int64_t core_edges) {
+    // Per edge: two list entries and two edge ids (16 bytes), the split (4),
+    // the check's endpoints and marks (9), and while a core is pruned its
+    // successor's lists, ids and split (20). Per vertex: offsets, ids, core
+    // numbers and loads (24), the flow's labels, arcs and queues (24), the
+    // check's loads and marks (14), and the successor's share (16).
+    return static_cast<uint64_t>(core_edges) * 49 + static_cast<uint64_t>(core_vertices) * 78 + (uint64_t{1} << 20);
+}
+
+exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int64_t start_edges,
+                            const round_observer& after_round, const std::vector<double>& shares) {
+    exact_outcome out;
+    out.set = std::move(start_set);
+    out.set_edges = start_edges;
+    out.density = reduced(start_edges, std::max<int64_t>(static_cast<int64_t>(out.set.size()), 1));
+    density_fraction& rho = out.density;
+    std::vector<int32_t> holding;
+    const bool warm = !shares.empty() && static_cast<int64_t>(shares.size()) == edge_count(core.graph);
+    if (warm) holding = holdings_from_shares(shares, rho.den);
+    int64_t holding_q = rho.den;
+    auto clock = std::chrono::steady_clock::now();
+    try {
+        search_rounds(core, out, holding, holding_q, clock, after_round);
+    } catch (const step_abandoned&) {
+        // A round given up part way proves nothing: the set stays the last
+        // round's (or the start set).
+        out.proved = false;
+    }
+    return out;
+}
+
+

@@ -10,6 +10,8 @@
 //    cut's side is the largest densest set.
 // The split of each round starts from the previous one's, rescaled, and the
 // first from an even split, or from a solver's shares when they are given.
+// A round given up at a safe point (step_poll.h) ends the search with the
+// set of the rounds before, not proved.
 #pragma once
 
 #include <cstdint>

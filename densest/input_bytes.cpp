@@ -27,14 +27,16 @@ constexpr size_t min_piece = size_t{1} << 20;
 
 [[noreturn]] void fail_changed() { throw std::runtime_error("the file changed while it was read"); }
 
-// Reads until `want` bytes or the end; returns how many.
-size_t read_fully(int fd, char* out, size_t want) {
+// Reads until `want` bytes or the end; returns how many. `between`, when
+// set, runs after every read, also one a signal cut short.
+size_t read_fully(int fd, char* out, size_t want, const std::function<void()>& between = {}) {
     size_t done = 0;
     while (done < want) {
         const ssize_t got = ::read(fd, out + done, std::min(want - done, max_read));
         if (got > 0) done += static_cast<size_t>(got);
         else if (got == 0) break;
         else if (errno != EINTR) fail_read();
+        if (between) between();
     }
     return done;
 }
@@ -70,8 +72,9 @@ bool has_gzip_magic(const char* data, size_t size) {
     return size >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
 }
 
-input_source::input_source(int fd, bool inflate_gzip, std::function<void()> after_read)
-    : fd_(fd), after_read_(std::move(after_read)) {
+input_source::input_source(int fd, bool inflate_gzip, std::function<void()> after_read,
+                           std::function<void()> between_reads)
+    : fd_(fd), after_read_(std::move(after_read)), between_reads_(std::move(between_reads)) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         regular_ = true;
@@ -84,7 +87,7 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
     if (regular_) {
         got = pread_fully(fd_, magic, 2, 0);
     } else {
-        got = read_fully(fd_, magic, 2);
+        got = read_fully(fd_, magic, 2, between_reads_);
         peeked_.assign(magic, got);
     }
     if (inflate_gzip && has_gzip_magic(magic, got)) {
@@ -140,7 +143,7 @@ size_t input_source::read_stream(char* out, size_t want) {
         peeked_used_ += done;
     }
     if (done == want) return done;
-    return done + read_fully(fd_, out + done, want - done);
+    return done + read_fully(fd_, out + done, want - done, between_reads_);
 }
 
 void input_source::read_at(char* out, size_t want, uint64_t offset) const {
@@ -148,6 +151,7 @@ void input_source::read_at(char* out, size_t want, uint64_t offset) const {
 }
 
 size_t input_source::read(char* out, size_t want, int threads) {
+    if (between_reads_) between_reads_();
     if (inflater_) return inflater_->read(out, want);
     if (!regular_) return read_stream(out, want);
     // Up to the size the file had: every byte below it must still be there.

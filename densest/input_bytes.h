@@ -27,7 +27,11 @@ public:
     // `inflate_gzip` is set and the input starts with the gzip magic bytes,
     // what is read is the inflated text. `after_read` runs between the last
     // read and the second look at the file (tests change the file there).
-    input_source(int fd, bool inflate_gzip, std::function<void()> after_read = {});
+    // `between_reads` runs on the reading thread before each batch and after
+    // each read of a stream, including one a signal cut short, so it can end
+    // the reading by throwing (the Python module's Ctrl-C and memory budget).
+    input_source(int fd, bool inflate_gzip, std::function<void()> after_read = {},
+                 std::function<void()> between_reads = {});
     ~input_source();
     input_source(const input_source&) = delete;
     input_source& operator=(const input_source&) = delete;
@@ -72,6 +76,7 @@ private:
     std::string peeked_;   // bytes read from a stream to look for the magic
     size_t peeked_used_ = 0;
     std::function<void()> after_read_;
+    std::function<void()> between_reads_;
     // Signalled to wake the inflating thread from a blocked pipe read.
     int wake_fd_ = -1;
     std::unique_ptr<inflate_ahead> inflater_;  // last: its thread reads the members above

@@ -192,7 +192,7 @@ loaded_graph load_graph(int fd, const read_options& options) {
     settings.labels = options.labels;
     settings.delimiter = options.delimiter;
     settings.header = options.header;
-    input_source source(fd, options.format != input_format::bin32, options.after_read);
+    input_source source(fd, options.format != input_format::bin32, options.after_read, options.between_reads);
     if (source.random_access()) settings.input_bytes = source.size();
     try {
         result.gzip = source.gzip();

@@ -128,6 +128,9 @@ struct read_options {
     // Runs between the last read and the check that a regular file held
     // still (tests change the file there).
     std::function<void()> after_read;
+    // Runs before each batch and after each read of a stream (input_bytes.h):
+    // a caller that throws there ends the reading.
+    std::function<void()> between_reads;
 };
 
 // Reads everything from `fd`, inflating it when it is gzip data (bin32 is

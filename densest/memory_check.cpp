@@ -11,16 +11,18 @@
 
 namespace {
 
-// The address space the process holds now (/proc/self/statm's first
-// field), or 0 when it cannot be read.
-uint64_t address_space_in_use() {
+// Field `field` (0: the address space, 1: the resident set) of
+// /proc/self/statm in bytes, or 0 when it cannot be read.
+uint64_t statm_bytes(int field) {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr) return 0;
-    unsigned long long pages = 0;
-    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    unsigned long long pages[2] = {0, 0};
+    const bool read = std::fscanf(statm, "%llu %llu", &pages[0], &pages[1]) == 2;
     std::fclose(statm);
-    return read ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+    return read ? static_cast<uint64_t>(pages[field]) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
+
+uint64_t address_space_in_use() { return statm_bytes(0); }
 
 uint64_t mib_up(uint64_t bytes) { return (bytes + (uint64_t{1} << 20) - 1) >> 20; }
 
@@ -44,3 +46,5 @@ void check_memory(uint64_t bytes, const std::string& what) {
     throw std::runtime_error("out of memory: " + std::to_string(mib_up(bytes)) + " MiB needed for " + what +
                              ", more than the " + std::to_string(left >> 20) + " MiB available");
 }
+
+uint64_t resident_bytes() { return statm_bytes(1); }

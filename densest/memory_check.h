@@ -15,3 +15,7 @@ uint64_t memory_left_bytes();
 // Throws std::runtime_error("out of memory: N MiB needed for WHAT, more
 // than the M MiB available") when `bytes` exceeds memory_left_bytes().
 void check_memory(uint64_t bytes, const std::string& what);
+
+// The memory the process holds now (its resident set), or 0 when it cannot
+// be told.
+uint64_t resident_bytes();

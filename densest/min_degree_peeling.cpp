@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "step_poll.h"
+
 peeling_outcome peel_min_degree(const simple_graph& graph) {
     const int64_t n = vertex_count(graph);
     peeling_outcome out;
@@ -54,7 +56,9 @@ peeling_outcome peel_min_degree(const simple_graph& graph) {
     out.core_edges.push_back(edges_left);
     const int64_t* offsets = graph.offsets.data();
     const int32_t* nb = graph.neighbours.data();
+    step_poll_counter polls;
     for (int64_t i = 0; i < n; ++i) {
+        polls.tick();
         const int64_t left = n - i;
         if (static_cast<wide_int>(edges_left) * (n - best_removed) > static_cast<wide_int>(best_edges) * left) {
             best_edges = edges_left;

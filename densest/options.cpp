@@ -80,11 +80,13 @@ const char* const help_text =
     "  --help             this text\n"
     "  --version          the version\n"
     "\n"
-    "The first Ctrl-C (SIGINT) or SIGTERM stops the run after the current step\n"
-    "and writes the best set so far; a second one ends the program at once.\n"
+    "The first Ctrl-C (SIGINT) or SIGTERM stops the run within a fraction of a\n"
+    "second, inside the current step, and writes the best set so far (or the\n"
+    "complete result, when the run was complete); a second one ends the program\n"
+    "at once. While the graph is read, a signal ends the program at once.\n"
     "\n"
     "Exit status: 0 done, 1 unusable input or file, 2 usage error, 3 a result\n"
-    "that failed its own check (a fault of the program), 130 or 143 stopped by\n"
+    "that failed its own check (a fault of the program), 130 or 143 after\n"
     "SIGINT or SIGTERM.\n";
 
 bool usable_gap(double gap) { return gap >= 0.0 && gap <= 1.0; }

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "parallel_steps.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -200,6 +201,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     bool best_from_tail = false;
     int32_t level = -1;  // the last level removed
     for (bool first = true;; first = false) {
+        // A safe point between the threads' steps, as between the layers below.
+        step_poll_point();
         // 1.
         const int64_t size = first ? n : static_cast<int64_t>(left.size());
         const int scan_team = threads_for_work(static_cast<size_t>(size), step, most);
@@ -255,6 +258,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         int64_t begin = layer_begin;
         int64_t arcs = found.scheduled_arcs;
         while (begin < s.tail) {
+            step_poll_point();
             const int64_t end = s.tail;
             const int team = threads_for_work(static_cast<size_t>(arcs), step, most);
             ++(team > 1 ? out.parallel_steps : out.serial_steps);

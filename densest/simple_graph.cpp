@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "step_poll.h"
+
 namespace {
 
 // Below this many list entries, threads cost more than they save.
@@ -56,7 +58,9 @@ std::vector<int32_t> edge_ids(const simple_graph& graph) {
     // finds the partner entry of every pair.
     std::vector<int64_t> lower_cursor(graph.offsets.begin(), graph.offsets.end() - 1);
     int64_t next = 0;
+    step_poll_counter polls;
     for (int64_t u = 0; u < n; ++u) {
+        polls.tick();
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int32_t w = nb[a];
             if (w <= u) continue;
@@ -76,7 +80,8 @@ adjacency_list adjacency_list_from(const simple_graph& graph) {
     adjacency_list lists;
     lists.offsets.assign(graph.offsets.begin(), graph.offsets.end());
     lists.entries.resize(graph.neighbours.size());
-    for (int64_t u = 0; u < n; ++u)
+    step_poll_counter polls;
+    for (int64_t u = 0; u < n; ++u, polls.tick())
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int32_t w = graph.neighbours[static_cast<size_t>(a)];
             lists.entries[static_cast<size_t>(a)] = {w, 2 * edge_of[static_cast<size_t>(a)] + (w < u ? 1 : 0)};

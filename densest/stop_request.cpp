@@ -2,16 +2,27 @@
 #include "stop_request.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 volatile sig_atomic_t received_signal = 0;
+volatile sig_atomic_t acknowledged = 0;
 
-extern "C" void remember_signal(int number) { received_signal = number; }
+constexpr char acknowledgement[] = "\ndensest: stopping after this step... (once more to end at once)\n";
+
+extern "C" void remember_signal(int number) {
+    received_signal = number;
+    if (acknowledged == 0) return;
+    // write() is safe in a handler; what it returns changes nothing here.
+    const ssize_t written = ::write(STDERR_FILENO, acknowledgement, sizeof acknowledgement - 1);
+    (void)written;
+}
 
 }  // namespace
 
-void install_stop_handlers() {
+void install_stop_handlers(bool acknowledge) {
+    acknowledged = acknowledge ? 1 : 0;
     struct sigaction action {};
     action.sa_handler = remember_signal;
     sigemptyset(&action.sa_mask);

@@ -136,7 +136,7 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  "\"header_line_skipped\": %s, \"records_with_extra_fields\": %lld, \"vertex_names\": %s, "
                  "\"n\": %lld, \"m\": %lld, \"mode\": %s, \"optimal\": %s, \"exact_fallback\": %s, "
                  "\"solver\": %s, \"threads\": %d, \"iteration_limit\": %lld, "
-                 "\"gap_target\": %s, \"time_limit\": %s, \"iterations\": %lld, \"stopped_by\": %s, "
+                 "\"gap_target\": %s, \"time_limit\": %s, \"iterations\": %lld, \"stopped_by\": %s, \"signal\": %s, "
                  "\"read_seconds\": %s, \"solve_seconds\": %s, \"reduce_seconds\": %s, \"cut_seconds\": %s, "
                  "\"core_k\": %s, \"core_vertices\": %s, \"core_edges\": %s, \"flow_rounds\": %lld, "
                  "\"set_size\": %lld, \"set_edges\": %lld, \"density_num\": %lld, \"density_den\": %lld, "
@@ -153,7 +153,9 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  json_string(exact ? "minimum cut" : solver_name(o.solver)).c_str(), s.threads, as_ll(o.iterations),
                  exact ? "null" : json_number(o.gap).c_str(),
                  o.time_limit > 0.0 ? json_number(o.time_limit).c_str() : "null", as_ll(exact ? 0 : r.last.iteration),
-                 json_string(stop_reason_name(r.stopped_by)).c_str(), json_number(s.read_seconds).c_str(),
+                 json_string(stop_reason_name(r.stopped_by)).c_str(),
+                 s.stop_signal != 0 ? json_string(signal_name(s.stop_signal)).c_str() : "null",
+                 json_number(s.read_seconds).c_str(),
                  json_number(exact ? s.exact->solve_seconds : r.last.seconds).c_str(),
                  json_number(exact ? s.exact->reduce_seconds : 0.0).c_str(),
                  json_number(exact ? s.exact->cut_seconds : 0.0).c_str(),
@@ -195,10 +197,13 @@ void print_exact_lines(std::FILE* out, const run_summary& s) {
                  s.read_seconds, e.solve_seconds, e.reduce_seconds, e.cut_seconds);
     std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
                  as_ll(s.set_edges));
-    std::fprintf(out, "density      %s = %lld/%lld  (found by the %s)\n", shortest_number(r.last.lower).c_str(),
-                 as_ll(e.density.num), as_ll(e.density.den), r.found_by);
+    const bool whole = std::strcmp(r.found_by, "whole graph") == 0;
+    std::fprintf(out, "density      %s = %lld/%lld  (%s%s)\n", shortest_number(r.last.lower).c_str(),
+                 as_ll(e.density.num), as_ll(e.density.den), whole ? "the " : "found by the ", r.found_by);
     if (!e.proved) {
-        std::fprintf(out, "upper bound  %s  (the largest core number)\n", shortest_number(r.last.upper).c_str());
+        // Before the peeling ended, no core number was known.
+        std::fprintf(out, "upper bound  %s  (%s)\n", shortest_number(r.last.upper).c_str(),
+                     whole ? "half the largest degree" : "the largest core number");
         std::fprintf(out, "gap          %.3e  (relative: (upper - density) / upper)\n", r.last.gap);
     }
 }
@@ -266,6 +271,9 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
         print_exact_lines(out, s);
     else
         print_gap_lines(out, s);
+    if (s.stop_signal != 0 && s.run->stopped_by != stop_reason::interrupt)
+        std::fprintf(out, "signal       %s came after the run was complete: the result is complete\n",
+                     signal_name(s.stop_signal).c_str());
     std::fprintf(out, "optimal      %s\n", optimal_text(s).c_str());
     if (!o.output.empty() && o.output != "-") std::fprintf(out, "set written  %s\n", o.output.c_str());
     if (!o.trace.empty() && o.trace != "-") std::fprintf(out, "trace        %s\n", o.trace.c_str());

@@ -24,7 +24,7 @@ struct run_summary {
     const exact_run_result* exact = nullptr;
     int64_t set_edges = 0;
     const std::vector<std::string>* set_ids = nullptr;  // the set's original ids or names, ascending
-    int stop_signal = 0;  // the signal that stopped the run, or 0
+    int stop_signal = 0;  // the signal that stopped the run (or came after it was complete), or 0
 };
 
 // "gap", "iterations", "interrupt", "time" or "optimal".

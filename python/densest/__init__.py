@@ -100,7 +100,7 @@ def _count(number: int, thing: str, things: Optional[str] = None) -> str:
 
 
 def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str = "auto",
-         header: str = "auto") -> Graph:
+         header: str = "auto", memory_budget: Optional[int] = None) -> Graph:
     """Read a graph file as the ``densest`` command line reads it.
 
     Args:
@@ -123,6 +123,11 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
             column, or names that occur nowhere else). What it was read as
             is ``Graph.first_line`` (``"column names"``, ``"counts"``,
             ``"edge"``), the names ``Graph.column_names``.
+        memory_budget: the most memory (bytes) the reading may take, as the
+            growth of the process's resident memory while it reads (default:
+            the memory the machine has available when it starts), so that an
+            input that never ends (a FIFO, a device) ends in MemoryError
+            instead of taking all memory.
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in
@@ -135,9 +140,15 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
             header for a format that is no edge list), or input that cannot
             be used; the message
             is the command line's, ``PATH: line L: what``.
-        MemoryError: the graph does not fit in memory.
+        MemoryError: the graph does not fit in memory, or the reading took
+            more than ``memory_budget``.
+        KeyboardInterrupt: Ctrl-C while the file is opened (a FIFO waits
+            for a writer) or read.
     """
-    return _core.read(os.fsdecode(os.fspath(path)), format, delimiter, header)
+    if memory_budget is not None and (isinstance(memory_budget, bool) or not isinstance(memory_budget, int)
+                                      or memory_budget <= 0):
+        raise ValueError(f"memory_budget needs a whole number of bytes above 0, not {memory_budget!r}")
+    return _core.read(os.fsdecode(os.fspath(path)), format, delimiter, header, memory_budget)
 
 
 def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[float] = None,
@@ -182,8 +193,8 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
             command line, about one per 100000 edges up to one per core, or
             what OMP_NUM_THREADS says). Results do not depend on it.
         time_limit: stop after this many seconds of solving with the best set
-            so far (checked after every step: each solver iteration or
-            minimum cut).
+            so far (checked after every step and every few thousand
+            operations inside one).
 
     Returns:
         A DensestResult.
@@ -196,10 +207,13 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
         TypeError: ``graph`` is none of the kinds above, or a setting is of
             the wrong type (``exact`` not a bool, a bool as a number).
         MemoryError: the graph does not fit in memory.
-        KeyboardInterrupt: Ctrl-C while solving. The run stops at the end
-            of its current step; the exception's ``partial_result``
-            attribute holds the best set found until then (a DensestResult
-            with ``stopped_by == "interrupt"``, not proved optimal).
+        KeyboardInterrupt: Ctrl-C while solving. The run stops within a
+            fraction of a second, inside its current step; the exception's
+            ``partial_result`` attribute holds the best set found until then
+            (a DensestResult with ``stopped_by == "interrupt"``, not proved
+            optimal). A Ctrl-C that comes once the run is complete raises it
+            too, with the finished result attached (``stopped_by`` saying
+            how it ended, ``"optimal"`` when proved).
         RuntimeError: a result that failed its own check (a fault of the
             program, never seen).
 

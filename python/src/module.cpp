@@ -14,7 +14,12 @@
 // KeyboardInterrupt, usually), the run stops at the end of that step and
 // the exception is raised with the result so far attached as
 // `_densest_partial`, which the Python layer turns into `partial_result`.
+// The question is also asked at the safe points inside the long steps
+// (step_poll.h), so the run stops within a fraction of a second; a signal
+// that comes after the last question is answered once the solve returns,
+// with the finished result attached.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -176,10 +182,66 @@ graph_object graph_from_indices(const py::buffer& first, const py::buffer& secon
     throw py::error_already_set();
 }
 
+// Polled by the solver and the reader without the interpreter lock.
+struct signal_watch {
+    using clock_type = std::chrono::steady_clock;
+    clock_type::time_point next_check{};
+    std::optional<py::error_already_set> raised;
+
+    bool operator()() {
+        const auto now = clock_type::now();
+        if (now < next_check) return false;
+        next_check = now + std::chrono::milliseconds(20);
+        py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() == 0) return false;
+        raised.emplace();  // takes the exception the handler raised
+        return true;
+    }
+};
+
+// Opens `path` for reading without blocking in open(), which a FIFO that
+// no one writes would do through every Ctrl-C: the FIFO is opened at once
+// and waited on, a twentieth of a second at a time, with the signals
+// looked at in between. The descriptor then blocks again, as the reader
+// expects.
+int open_for_reading(const std::string& path) {
+    int fd = -1;
+    for (;;) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) break;
+        if (errno != EINTR) raise_os_error(path);
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
+        for (;;) {
+            pollfd watched{fd, POLLIN, 0};
+            int ready = 0;
+            {
+                py::gil_scoped_release unlocked;
+                ready = ::poll(&watched, 1, 50);
+            }
+            if (ready > 0) break;
+            if (ready < 0 && errno != EINTR) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                raise_os_error(path);
+            }
+            if (PyErr_CheckSignals() != 0) {
+                ::close(fd);
+                throw py::error_already_set();
+            }
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 graph_object read_file(const std::string& path, const std::string& format, const std::string& delimiter,
-                       const std::string& header) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) raise_os_error(path);
+                       const std::string& header, std::optional<uint64_t> memory_budget) {
+    const int fd = open_for_reading(path);
     struct closer {
         int fd;
         ~closer() { ::close(fd); }
@@ -189,10 +251,17 @@ graph_object read_file(const std::string& path, const std::string& format, const
         errno = EISDIR;
         raise_os_error(path);
     }
-    return translated([&] {
-        py::gil_scoped_release unlocked;
-        return graph_object(graph_from_file(fd, path, format, delimiter, header));
-    });
+    signal_watch watch;
+    const std::function<bool()> stop_requested = [&watch] { return watch(); };
+    try {
+        return translated([&] {
+            py::gil_scoped_release unlocked;
+            return graph_object(graph_from_file(fd, path, format, delimiter, header, memory_budget.value_or(0),
+                                                        stop_requested));
+        });
+    } catch (const read_stopped&) {
+        throw *watch.raised;
+    }
 }
 
 py::object id_object(uint64_t id, bool signed_ids) {
@@ -223,23 +292,6 @@ py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
     return result;
 }
 
-// Polled by the solver without the interpreter lock.
-struct signal_watch {
-    using clock_type = std::chrono::steady_clock;
-    clock_type::time_point next_check{};
-    std::optional<py::error_already_set> raised;
-
-    bool operator()() {
-        const auto now = clock_type::now();
-        if (now < next_check) return false;
-        next_check = now + std::chrono::milliseconds(20);
-        py::gil_scoped_acquire locked;
-        if (PyErr_CheckSignals() == 0) return false;
-        raised.emplace();  // takes the exception the handler raised
-        return true;
-    }
-};
-
 py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double> gap,
                      std::optional<std::string> solver, std::optional<int> threads, std::optional<double> time_limit) {
     signal_watch watch;
@@ -254,6 +306,9 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
         py::gil_scoped_release unlocked;
         return solve(*graph.graph, settings);
     });
+    // A signal after the last check is answered too, with the finished
+    // result (proved optimal when it was).
+    if (!watch.raised && PyErr_CheckSignals() != 0) watch.raised.emplace();
     py::dict result = outcome_dict(outcome, graph);
     if (watch.raised) {
         watch.raised->value().attr("_densest_partial") = result;
@@ -341,7 +396,8 @@ PYBIND11_MODULE(_core, module) {
 
     module.def("graph_from_edge_array", &graph_from_edge_array, py::arg("edges"));
     module.def("graph_from_indices", &graph_from_indices, py::arg("first"), py::arg("second"), py::arg("n"));
-    module.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("delimiter"), py::arg("header"));
+    module.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("delimiter"), py::arg("header"),
+               py::arg("memory_budget"));
     module.def("solve", &solve_graph, py::arg("graph"), py::kw_only(), py::arg("exact"), py::arg("gap"),
                py::arg("solver"), py::arg("threads"), py::arg("time_limit"));
 }

@@ -24,6 +24,7 @@
 #include "graph_builder.h"
 #include "input_formats.h"
 #include "json_text.h"
+#include "memory_check.h"
 #include "memory_limit.h"
 #include "optimality.h"
 #include "options.h"
@@ -135,7 +136,8 @@ graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uin
 }
 
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format,
-                             const std::string& delimiter, const std::string& header) {
+                             const std::string& delimiter, const std::string& header, uint64_t memory_budget,
+                             const std::function<bool()>& stop_requested) {
     read_options reading;
     if (!parse_format_name(format, reading.format))
         throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32)");
@@ -147,11 +149,29 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
     if (!edge_list && (reading.delimiter != field_delimiter::automatic || reading.header != header_mode::automatic))
         throw std::invalid_argument("delimiter and header need an edge list (format 'auto' or 'edgelist')");
     reading.threads = conversion_threads();
+    // The interpreter has no address-space limit for the reader to run into,
+    // as the program has: an input that never ends would take every byte.
+    const uint64_t budget = memory_budget != 0 ? memory_budget : memory_left_bytes();
+    const uint64_t held_before = resident_bytes();
+    // Looked at every few milliseconds: a stream's reads are 64 KiB each.
+    clock_type::time_point next_look{};
+    reading.between_reads = [&] {
+        if (stop_requested && stop_requested()) throw read_stopped{};
+        const auto now = clock_type::now();
+        if (now < next_look) return;
+        next_look = now + std::chrono::milliseconds(5);
+        const uint64_t held = resident_bytes();
+        if (held > held_before && held - held_before > budget)
+            throw out_of_memory("out of memory: reading " + name + " has taken more than the memory budget of " +
+                                std::to_string(budget >> 20) + " MiB");
+    };
     auto graph = std::make_shared<pipeline_graph>();
     memory_told_apart([&] {
         try {
             graph->input = load_graph(fd, reading);
         } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const out_of_memory&) {
             throw;
         } catch (const std::exception& error) {
             throw std::runtime_error(name + ": " + error.what());
@@ -269,10 +289,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
     }
     // 2. Otherwise the certified run to the gap target.
     if (!run.exact) {
-        // The solvers' lists are built only for them, as densest does.
-        const adjacency_list lists = adjacency_list_from(input.graph);
-        certified_result result =
-            certified_run(lists, input.n, input.m, run.solver, run.iterations, run.gap, {}, should_stop);
+        certified_result result = certified_run(input.graph, run.solver, run.iterations, run.gap, {}, should_stop);
         set = std::move(result.best_set);
         stopped_by = result.stopped_by;
         last = result.last;

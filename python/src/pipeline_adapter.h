@@ -66,15 +66,23 @@ graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uin
 // The threads reading and making simple use: as many as a run may use.
 int conversion_threads();
 
+// A read given up because its caller asked to stop.
+struct read_stopped {};
+
 // Reads a graph file as `densest --format FORMAT --delimiter DELIMITER
 // --header HEADER FILE` does (FORMAT: auto, native, edgelist, snap, mtx,
 // bin32; DELIMITER: auto, ',', tab, ';', blank; HEADER: auto, yes, no).
 // std::invalid_argument for an unknown name, or a delimiter or header
 // given for a format that is no edge list; std::runtime_error naming the
-// file (and the line) for input that cannot be used; out_of_memory. `fd`
-// stays open.
+// file (and the line) for input that cannot be used; out_of_memory, also
+// when the reading has taken more than `memory_budget` bytes (0: what the
+// machine has available at the start), as far as the memory the process
+// holds tells, which is looked at before each batch and after each read of
+// a stream. `stop_requested` is asked there too: true gives the read up
+// (read_stopped). `fd` stays open.
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format,
-                             const std::string& delimiter, const std::string& header);
+                             const std::string& delimiter, const std::string& header, uint64_t memory_budget = 0,
+                             const std::function<bool()>& stop_requested = {});
 
 // The version of densest, whose pipeline this is.
 std::string pipeline_version();

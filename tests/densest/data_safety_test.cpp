@@ -24,6 +24,7 @@
 
 namespace {
 
+using densest_test::edges_among;
 using densest_test::files_in;
 using densest_test::read_file;
 using densest_test::run_densest;
@@ -58,19 +59,6 @@ std::string long_running_graph(int edges = 30000) {
 }
 
 const std::vector<std::string> endless = {"--gap", "0", "--iterations", "2147483647", "--solver", "fista"};
-
-// The vertex ids of a set file, and the edges of `graph_text` among them.
-int64_t edges_among(const std::vector<std::string>& set_lines, const std::string& graph_text) {
-    std::set<long long> members;
-    for (const std::string& line : set_lines) members.insert(std::stoll(line));
-    std::set<std::pair<long long, long long>> edges;
-    std::istringstream in(graph_text);
-    long long u = 0;
-    long long v = 0;
-    while (in >> u >> v)
-        if (u != v && members.count(u) && members.count(v)) edges.insert({std::min(u, v), std::max(u, v)});
-    return static_cast<int64_t>(edges.size());
-}
 
 // ---- outputs that name the input, or each other -----------------------
 
@@ -446,21 +434,20 @@ INSTANTIATE_TEST_SUITE_P(DataSafety, EarlyStopTest,
                                          stop_case{"TimeLimit", 0, 0, "time"}),
                          [](const testing::TestParamInfo<stop_case>& param_info) { return param_info.param.name; });
 
-// The first signal only asks for a stop; a second one, sent while the
-// current step (tens of milliseconds on this graph) is still running, ends
-// the program at once, and the old result stays as it was.
+// The first signal only asks for a stop; a second one, before the run has
+// reached the safe point that answers the first, ends the program at once,
+// and the old result stays as it was. The test build of densest raises both
+// itself, one right after the other, at a stop check inside the run.
 TEST(EarlyStopTest, SecondSignalEndsAtOnce) {
     scratch_folder folder;
     const std::string set = folder.path("set.txt");
     write_file(set, old_result);
     process_options options;
     options.input = long_running_graph(400000);
-    // The pause lets the first signal be taken before the second is sent
-    // (two pending ones would merge into one), and is far shorter than a step.
-    options.signals = {{2, SIGINT}, {2, SIGINT, 25}};
+    options.environment = {"DENSEST_STOP_HOOK=" + std::to_string(SIGINT) + "," + std::to_string(SIGINT) + "@3"};
     std::vector<std::string> arguments = endless;
     arguments.insert(arguments.end(), {"--output", set});
-    const process_result result = run_with(arguments, options);
+    const process_result result = run_process(DSG_DENSEST_STOP_HOOKED_PATH, arguments, options);
     ASSERT_FALSE(result.exited) << test_support::describe(result);
     EXPECT_EQ(result.signal, SIGINT);
     EXPECT_EQ(read_file(set), old_result);

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -92,6 +94,18 @@ std::vector<std::string> read_lines(const std::string& path) {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+int64_t edges_among(const std::vector<std::string>& set_lines, const std::string& graph_text) {
+    std::set<long long> members;
+    for (const std::string& line : set_lines) members.insert(std::stoll(line));
+    std::set<std::pair<long long, long long>> edges;
+    std::istringstream in(graph_text);
+    long long u = 0;
+    long long v = 0;
+    while (in >> u >> v)
+        if (u != v && members.count(u) && members.count(v)) edges.insert({std::min(u, v), std::max(u, v)});
+    return static_cast<int64_t>(edges.size());
 }
 
 }  // namespace densest_test

@@ -54,6 +54,10 @@ std::set<std::string> files_in(const std::string& folder);
 // The lines of a file, without their line breaks.
 std::vector<std::string> read_lines(const std::string& path);
 
+// The edges of the edge list `graph_text` (pairs of integer ids) with both
+// ends among the ids of `set_lines` (a set file's lines), each once.
+int64_t edges_among(const std::vector<std::string>& set_lines, const std::string& graph_text);
+
 using test_support::gzip_bytes;
 using test_support::read_file;
 using test_support::write_file;
