@@ -21,12 +21,14 @@ const char* const help_text =
     "an upper bound that no set can exceed.\n"
     "\n"
     "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
-    "  --format auto|native|edgelist|mtx|bin32\n"
+    "  --format auto|native|edgelist|snap|mtx|bin32\n"
     "                     native: 'n m' then m lines 'u v' with ids 0..n-1;\n"
-    "                     edgelist (or snap): one edge 'u v' per line, ids or\n"
+    "                     edgelist: one edge 'u v' per line, ids or\n"
     "                     names, '#' and '%' comment lines, extra columns\n"
     "                     ignored, blanks or commas between fields, CSV quotes,\n"
     "                     a first line of column names skipped;\n"
+    "                     snap: edgelist, and a first line 'N M' is skipped as\n"
+    "                     counts when the ids fit N vertices (as under auto);\n"
     "                     mtx: Matrix Market coordinate file (1-based);\n"
     "                     bin32: pairs of little-endian 32-bit ids, no header.\n"
     "                     auto (default) tells the text formats apart.\n"
@@ -214,7 +216,7 @@ options parse_options(int argc, char** argv) {
         set_value_option(argument, value, result);
     }
     if (result.labels == label_mode::names && result.format != input_format::automatic &&
-        result.format != input_format::edge_list)
+        result.format != input_format::edge_list && result.format != input_format::snap)
         throw usage_problem{"--labels string needs an edge list (--format auto or edgelist)"};
     return result;
 }

@@ -99,11 +99,12 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
     Args:
         path: the file; gzip-compressed or not (told by its first bytes).
         format: ``"auto"`` (told apart by content, as ``--format auto``),
-            ``"native"`` (``n m`` then m pairs of ids), ``"edgelist"`` or
-            ``"snap"`` (one edge per line, ``#``/``%`` comments, integer ids
-            or vertex names), ``"mtx"`` (Matrix Market coordinate, 1-based)
-            or ``"bin32"`` (pairs of little-endian 32-bit ids, never told by
-            content).
+            ``"native"`` (``n m`` then m pairs of ids), ``"edgelist"`` (one
+            edge per line, ``#``/``%`` comments, integer ids or vertex
+            names), ``"snap"`` (the same, and a first line ``N M`` that fits
+            the file is a count line, as under ``"auto"``), ``"mtx"``
+            (Matrix Market coordinate, 1-based) or ``"bin32"`` (pairs of
+            little-endian 32-bit ids, never told by content).
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in

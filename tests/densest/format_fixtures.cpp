@@ -130,8 +130,8 @@ std::vector<format_case> format_cases() {
          "20,30,4,2\n20,40,5,3\n% half way\n30,40,6,4\n40,50,7,5\n50,60,8,6\n",
          {}, packing::none, false, "edge list", 8, 0, 0, 2, false, 6, 8, k4_tens, 8},
         // A first line "N M" with M the number of records after it, whose
-        // ids lie beyond N: a count header, not an edge.
-        {"CountHeaderLine", "6 8\n10 20\n10 30\n10 40\n20 30\n20 40\n30 40\n40 50\n50 60\n", {}, packing::none,
+        // ids 10 to 60 fit N = 60 vertices: a count header, not an edge.
+        {"CountHeaderLine", "60 8\n10 20\n10 30\n10 40\n20 30\n20 40\n30 40\n40 50\n50 60\n", {}, packing::none,
          false, "edge list", 8, 0, 0, 0, true, 6, 8, k4_tens},
         // The native fixture read as an edge list: its header becomes the
         // edge 6 8 (and two more vertices); the densest set stays.
@@ -202,6 +202,19 @@ std::vector<header_case> header_cases() {
         {"OneBasedIdsUpToN", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", true, 5, 4, 5},
         // N may be larger than what is used (the comment makes it no native file).
         {"NAboveTheIdsUsed", "# c\n100 2\n7 8\n8 9\n", true, 2, 3, 2},
+        // An id above N: the first line is the edge 5 - 2 of a triangle.
+        {"IdAboveNFirstEdgeKept", "5 2\n2 9\n9 5\n", false, 3, 3, 3},
+        // Fewer distinct ids than N, from 1 up to more than N.
+        {"OneBasedIdAboveNFirstEdgeKept", "5 2\n1 2\n3 7\n", false, 3, 5, 3},
+        // Exactly N distinct ids, not from 0: N counts the vertices, as
+        // SNAP's "Nodes:" does above its own ids.
+        {"StatedVertexCountOfSparseIds", "4 3\n10 20\n20 30\n30 40\n", true, 3, 4, 3},
+        {"StatedVertexCountButIdsFromZero", "4 3\n0 20\n20 30\n30 40\n", false, 4, 6, 4},
+        // --format snap takes a count line as auto does; edgelist reads
+        // every line as an edge.
+        {"SnapFormatSkipsCountLine", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", true, 5, 4, 5, {"--format", "snap"}},
+        {"SnapFormatKeepsAnIdAboveN", "5 2\n2 9\n9 5\n", false, 3, 3, 3, {"--format=snap"}},
+        {"EdgeListFormatKeepsCountLine", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", false, 6, 5, 6, {"--format", "edgelist"}},
     };
 }
 

@@ -60,7 +60,11 @@ std::vector<fixture> every_fixture() {
         take_options(c.options, f);
         all.push_back(f);
     }
-    for (const densest_test::header_case& c : densest_test::header_cases()) all.push_back({c.name, c.text});
+    for (const densest_test::header_case& c : densest_test::header_cases()) {
+        fixture f{c.name, c.text};
+        take_options(c.options, f);
+        all.push_back(f);
+    }
     for (const densest_test::refused_case& c : densest_test::refused_cases()) {
         fixture f{c.name, c.bytes};
         take_options(c.options, f);

@@ -289,20 +289,28 @@ long long stats_value(const std::string& json, const std::string& key) {
 
 class RawSourceTest : public testing::TestWithParam<raw_source> {};
 
+// Under auto, and under --format snap, which a SNAP user types.
 TEST_P(RawSourceTest, CountsMatchTheConverter) {
     const raw_source& s = GetParam();
     if (s.name == absent) GTEST_SKIP() << "no convert_all.sh in " << data_dir;
     const std::string stats = densest_test::read_file(data_dir + "/stats/" + s.name + ".json");
     ASSERT_FALSE(stats.empty()) << "no stats for " << s.name;
-    const auto result = run_densest({"--quiet", "--json", "--iterations", "0", data_dir + "/" + s.file});
-    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
-    const auto summary = parse_summary(result.out);
-    EXPECT_EQ(summary.at("gzip"), "true");
-    EXPECT_EQ(number_of(summary, "records"), stats_value(stats, "records_read"));
-    EXPECT_EQ(number_of(summary, "self_loops_dropped"), stats_value(stats, "self_loops_dropped"));
-    EXPECT_EQ(number_of(summary, "repeated_pairs_dropped"), stats_value(stats, "duplicate_pairs_dropped"));
-    EXPECT_EQ(number_of(summary, "n"), stats_value(stats, "n"));
-    EXPECT_EQ(number_of(summary, "m"), stats_value(stats, "m"));
+    const std::string raw = data_dir + "/" + s.file;
+    const std::vector<std::vector<std::string>> ways = {{raw}, {"--format", "snap", raw}};
+    for (const std::vector<std::string>& way : ways) {
+        SCOPED_TRACE(testing::PrintToString(way));
+        std::vector<std::string> arguments = {"--quiet", "--json", "--iterations", "0"};
+        arguments.insert(arguments.end(), way.begin(), way.end());
+        const auto result = run_densest(arguments);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+        const auto summary = parse_summary(result.out);
+        EXPECT_EQ(summary.at("gzip"), way.back() == raw ? "true" : "false");
+        EXPECT_EQ(number_of(summary, "records"), stats_value(stats, "records_read"));
+        EXPECT_EQ(number_of(summary, "self_loops_dropped"), stats_value(stats, "self_loops_dropped"));
+        EXPECT_EQ(number_of(summary, "repeated_pairs_dropped"), stats_value(stats, "duplicate_pairs_dropped"));
+        EXPECT_EQ(number_of(summary, "n"), stats_value(stats, "n"));
+        EXPECT_EQ(number_of(summary, "m"), stats_value(stats, "m"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, RawSourceTest, testing::ValuesIn(raw_sources()),

@@ -321,7 +321,7 @@ struct edge_record {
     uint64_t value[2];
 };
 
-void read_edge_list(const std::string& text, bool automatic, label_mode labels, reading& r) {
+void read_edge_list(const std::string& text, bool count_line, label_mode labels, reading& r) {
     r.format = "edge list";
     const std::vector<std::string> lines = lines_of(text);
     bool have_first = false;
@@ -377,11 +377,16 @@ void read_edge_list(const std::string& text, bool automatic, label_mode labels, 
         r.header_line_skipped = true;
     const bool first_is_record = have_first && !r.header_line_skipped;
     const bool named = rest_named || (first_is_record && (!first.id[0] || !first.id[1]));
-    if (first_is_record && !named && automatic && first_count == 2 && first.value[1] == rest.size()) {
+    // A count line "N M": M records follow, whose ids are 0..N-1, or 1..N,
+    // or N ids of any values from 1 up.
+    if (first_is_record && !named && count_line && first_count == 2 && first.value[1] == rest.size()) {
         std::set<uint64_t> ids;
         for (const edge_record& record : rest) ids.insert({record.value[0], record.value[1]});
         const uint64_t n = first.value[0];
-        if (n >= ids.size() && (ids.empty() || *ids.begin() != 0 || *ids.rbegin() < n)) r.count_header_skipped = true;
+        bool fits = ids.empty();
+        if (!ids.empty() && *ids.begin() == 0) fits = *ids.rbegin() < n;
+        if (!ids.empty() && *ids.begin() > 0) fits = *ids.rbegin() <= n || ids.size() == n;
+        if (fits) r.count_header_skipped = true;
     }
     std::vector<edge_record> all = rest;
     if (first_is_record && !r.count_header_skipped) {
@@ -540,7 +545,8 @@ reading read(const std::string& bytes, input_format format, label_mode labels) {
             return r;
         }
         if (text.rfind("\xef\xbb\xbf", 0) == 0) text.erase(0, 3);
-        if (format == input_format::automatic || format == input_format::edge_list) refuse_unread(text);
+        if (format == input_format::automatic || format == input_format::edge_list || format == input_format::snap)
+            refuse_unread(text);
         if (format == input_format::automatic) {
             if (lower(text.substr(0, 14)) == "%%matrixmarket") format = input_format::matrix_market;
             else if (labels != label_mode::names && looks_native(text)) format = input_format::native;
@@ -548,7 +554,7 @@ reading read(const std::string& bytes, input_format format, label_mode labels) {
         }
         if (format == input_format::native) read_native(text, r);
         else if (format == input_format::matrix_market) read_matrix_market(text, r);
-        else read_edge_list(text, false, labels, r);
+        else read_edge_list(text, format == input_format::snap, labels, r);
     } catch (const std::exception& error) {
         const bool gzip = r.gzip;
         r = reading{};

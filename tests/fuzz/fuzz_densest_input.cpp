@@ -3,7 +3,7 @@
 // threads with tiny blocks, from a memory file or a pipe.
 //
 // The first byte picks the format (its three low bits: auto, native,
-// edgelist, mtx, bin32; 5 to 7 are auto), the labels (bits 3 and 4: auto,
+// edgelist, mtx, bin32, snap; 6 and 7 are auto), the labels (bits 3 and 4: auto,
 // numeric, string), whether the compressed copy is one gzip member or two
 // (bit 5) and whether the input comes through a pipe (bit 6); the second
 // byte the block size (1 to 64 bytes, its six low bits) and the threads (1
@@ -83,7 +83,7 @@ bool too_large(const std::string& text, input_format format) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return -1;
     static const input_format formats[] = {input_format::automatic, input_format::native,   input_format::edge_list,
-                                           input_format::matrix_market, input_format::bin32, input_format::automatic,
+                                           input_format::matrix_market, input_format::bin32, input_format::snap,
                                            input_format::automatic, input_format::automatic};
     static const label_mode modes[] = {label_mode::automatic, label_mode::numeric, label_mode::names,
                                        label_mode::automatic};
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.threads = 1 + (data[1] >> 6);
     // --labels string outside an edge list is a usage error.
     if (options.labels == label_mode::names && options.format != input_format::automatic &&
-        options.format != input_format::edge_list)
+        options.format != input_format::edge_list && options.format != input_format::snap)
         return -1;
     const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const bool gzip_already = options.format != input_format::bin32 && has_gzip_magic(bytes.data(), bytes.size());
