@@ -313,6 +313,13 @@ std::vector<refused_case> refused_cases() {
         {"NameNotUtf8", "a b\nc \xff\xfe\n", {}, prefix + "line 2: vertex name '\\xff\\xfe' is not UTF-8 text"},
         {"ControlCharacterInQuotes", "a b\n\"c\td\" e\n", {},
          prefix + "line 2: vertex name 'c\\x09d' holds a control character"},
+        // Unicode's line breaks in a name, which a one-name-per-line output
+        // would split for a Unicode-aware reader; other C1 controls too.
+        {"NextLineInName", "a b\nc\xc2\x85" "d e\n", {}, prefix + "line 2: vertex name 'c\\xc2\\x85d' holds a control character"},
+        {"C1ControlInName", "a b\ne \"\xc2\x9f\"\n", {}, prefix + "line 2: vertex name '\\xc2\\x9f' holds a control character"},
+        {"LineSeparatorInName", "\xe2\x80\xa8 b\n", {}, prefix + "line 1: vertex name '\\xe2\\x80\\xa8' holds a line separator"},
+        {"ParagraphSeparatorInName", "a b\nc d\xe2\x80\xa9\n", {"--labels", "string"},
+         prefix + "line 2: vertex name 'd\\xe2\\x80\\xa9' holds a paragraph separator"},
         // The first problem in the order of the file is the one reported.
         {"FirstProblemWins", "1 2\n2 3\n3\n4 5\n\"6\n", {}, prefix + "line 3: expected two vertex ids, found one field"},
     };

@@ -296,10 +296,15 @@ void check_name(const std::string& field, int64_t line) {
     if (field.empty()) problem = "is empty";
     for (size_t i = 0; i < field.size() && problem == nullptr;) {
         const unsigned char c = static_cast<unsigned char>(field[i]);
+        const std::string rest = field.substr(i, 3);
         if (c < 0x20 || c == 0x7f) problem = "holds a control character";
         else if (c < 0x80) ++i;
-        else if (const size_t length = utf8_sequence_length(field, i)) i += length;
-        else problem = "is not UTF-8 text";
+        else if (utf8_sequence_length(field, i) == 0) problem = "is not UTF-8 text";
+        // U+0080 to U+009F, the C1 controls (U+0085 the next line among them).
+        else if (c == 0xc2 && static_cast<unsigned char>(field[i + 1]) < 0xa0) problem = "holds a control character";
+        else if (rest == "\xe2\x80\xa8") problem = "holds a line separator";
+        else if (rest == "\xe2\x80\xa9") problem = "holds a paragraph separator";
+        else i += utf8_sequence_length(field, i);
     }
     if (problem != nullptr) fail_at(line, "vertex name " + shown(field) + " " + problem);
 }
