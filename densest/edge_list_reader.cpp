@@ -8,7 +8,8 @@
 // as one field is not an id, an id being digits without a leading zero,
 // below 2^64). The first record line may instead be a header of field
 // names, or (auto and snap, ids) a count header "N M"; both are told at the
-// end, once the whole file is known.
+// end, once the whole file is known. A line ends at an LF, a CR or a CRLF
+// pair.
 //
 // In parallel:
 //   1. the lines up to the first record line are read on one thread and
@@ -121,7 +122,7 @@ public:
             if (!records_done && plain_lines(p, block.end, index) && p == block.end) break;
             const char* next = nullptr;
             const std::string_view line = line_at(p, block.end, next);
-            out_.breaks += next[-1] == '\n' ? 1 : 0;
+            out_.breaks += broke_before(next) ? 1 : 0;
             p = next;
             edge_fields fields;
             const char* split_problem = nullptr;
@@ -297,7 +298,7 @@ private:
             const char* next = nullptr;
             const std::string_view line = line_at(p, end, next);
             const int64_t line_number = line_;
-            line_ += next[-1] == '\n' ? 1 : 0;
+            line_ += broke_before(next) ? 1 : 0;
             p = next;
             std::string_view parts[2];
             const size_t blank_fields = split_at_blanks(line, parts, 2);

@@ -32,6 +32,7 @@ const char* const help_text =
     "                     mtx: Matrix Market coordinate file (1-based);\n"
     "                     bin32: pairs of little-endian 32-bit ids, no header.\n"
     "                     auto (default) tells the text formats apart.\n"
+    "                     Lines end at LF, CR or CRLF in every text format.\n"
     "  --labels auto|numeric|string\n"
     "                     edge-list fields are ids (numeric) or vertex names\n"
     "                     (string); auto: names once a field is not an id\n"

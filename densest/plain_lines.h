@@ -1,6 +1,6 @@
 // The lines most edge lists are made of, read at once: "ID ID", two runs
 // of at most 19 digits with spaces or tabs between and maybe after, and a
-// line break (a CRLF pair too, or the end of the text). Every such line is
+// line break (an LF, a CR or a CRLF pair, or the end of the text). Every such line is
 // a record of two ids under the general rules as well, so a reader may
 // take a run of them here and leave every other line (a comment, a field
 // more, a 20-digit number, a leading zero when that matters) to its
@@ -102,15 +102,16 @@ plain_run read_plain_lines(const char* p, const char* end, bool canonical, Take 
         q = number(second, end, v);
         if (q == nullptr || (canonical && *second == '0' && q - second > 1)) break;
         q = skip_spaces(q, end);
-        if (q < end && *q == '\r') ++q;
-        if (q < end && *q != '\n') break;
+        const char* after = q;
+        if (q < end) {
+            if (*q == '\n') after = q + 1;
+            else if (*q == '\r') after = q + 1 + (q + 1 < end && q[1] == '\n' ? 1 : 0);
+            else break;
+        }
         take(u, v);
         ++run.lines;
-        if (q < end) {
-            ++run.breaks;
-            ++q;
-        }
-        p = q;
+        run.breaks += after != q ? 1 : 0;
+        p = after;
     }
     run.next = p;
     return run;

@@ -104,7 +104,8 @@ def read(path: "os.PathLike[str] | str", format: str = "auto") -> Graph:
             names), ``"snap"`` (the same, and a first line ``N M`` that fits
             the file is a count line, as under ``"auto"``), ``"mtx"``
             (Matrix Market coordinate, 1-based) or ``"bin32"`` (pairs of
-            little-endian 32-bit ids, never told by content).
+            little-endian 32-bit ids, never told by content). In the text
+            formats a line ends at an LF, a CR or a CRLF pair.
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in

@@ -36,6 +36,7 @@ const std::vector<std::string> k4_native = {"0", "1", "2", "3"};
 const std::vector<std::string> k4_mtx = {"1", "2", "3", "4"};
 const std::vector<std::string> k4_snap = {"7", "42", "99", "1000000"};
 const std::vector<std::string> k4_tens = {"10", "20", "30", "40"};
+const std::vector<std::string> path_tens = {"10", "20", "30", "40", "50", "60"};
 
 std::string little_endian_pairs(const std::vector<uint32_t>& ids) {
     std::string bytes;
@@ -45,6 +46,14 @@ std::string little_endian_pairs(const std::vector<uint32_t>& ids) {
 }
 
 const std::string bin32_k4_path = little_endian_pairs({0, 1, 0, 2, 0, 3, 1, 2, 1, 3, 2, 3, 3, 4, 4, 5});
+
+// The text with every line break written `line_end` (old Mac files end
+// their lines with a lone CR).
+std::string with_line_ends(const std::string& text, const std::string& line_end) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? line_end : std::string(1, c);
+    return out;
+}
 
 // The K4 a, b, c, d with the path d - e - f, as "a b" lines.
 std::string named_edges(const std::vector<std::string>& v, const std::string& between, const std::string& after = "") {
@@ -168,6 +177,23 @@ std::vector<format_case> format_cases() {
         // What `cat a.gz b.gz` gives: two members, one text.
         {"GzipTwoMembers", snap_directed, {}, packing::gzip_two_members, false, "edge list", 16, 2, 6, 3, false, 7, 8,
          k4_snap},
+        // Lone CR line ends, in every text format, alone or among LF and
+        // CRLF ones: a CR ends a line as an LF does.
+        {"LoneCrEdgeList", with_line_ends(named_edges(path_tens, " "), "\r"), {}, packing::none, true,
+         "edge list", 8, 0, 0, 0, false, 6, 8, k4_tens},
+        {"LoneCrCommentsAndWeights",
+         "# made on an old Mac\r10,20,1\r10,30,1\r\r10,40,1\r20,30,1\r% half way\r20,40,1\r30,40,1\r40,50,1\r50,60,1",
+         {}, packing::none, false, "edge list", 8, 0, 0, 2, false, 6, 8, k4_tens, 8},
+        {"MixedLineEnds", "10 20\r10 30\r\n10 40\n20 30\r\r20 40\r\n\r\n30 40\n\r40 50\r50 60\r\n", {},
+         packing::none, false, "edge list", 8, 0, 0, 0, false, 6, 8, k4_tens},
+        {"LoneCrNative", with_line_ends(native_k4_path, "\r"), {}, packing::none, true, "native", 8, 0, 0, 0, false,
+         6, 8, k4_native},
+        {"LoneCrNativeForcedWithReferenceLoads", with_line_ends(native_k4_path + "1.5\n2.5\n", "\r"),
+         {"--format", "native"}, packing::none, false, "native", 8, 0, 0, 0, false, 6, 8, k4_native},
+        {"LoneCrMatrixMarket", with_line_ends(mtx_symmetric, "\r"), {}, packing::none, true, "Matrix Market", 9, 1,
+         0, 0, false, 6, 8, k4_mtx},
+        {"GzipLoneCrEdgeList", with_line_ends(named_edges(path_tens, "\t"), "\r"), {}, packing::gzip, false,
+         "edge list", 8, 0, 0, 0, false, 6, 8, k4_tens},
         // The K4 as little-endian 32-bit pairs (graph_gen --binary).
         {"Bin32", bin32_k4_path, {"--format", "bin32"}, packing::none, true, "bin32", 8, 0, 0, 0, false, 6, 8,
          k4_native},
@@ -313,6 +339,22 @@ std::vector<refused_case> refused_cases() {
         {"NameNotUtf8", "a b\nc \xff\xfe\n", {}, prefix + "line 2: vertex name '\\xff\\xfe' is not UTF-8 text"},
         {"ControlCharacterInQuotes", "a b\n\"c\td\" e\n", {},
          prefix + "line 2: vertex name 'c\\x09d' holds a control character"},
+        // Lines ended by a lone CR count in line numbers, in every format;
+        // a CRLF pair is one line break.
+        {"LoneCrLineNumbers", "1 2\r2 3\r3\r", {}, prefix + "line 3: expected two vertex ids, found one field"},
+        {"MixedLineEndsLineNumbers", "1 2\r\n2 3\r\r4\n5 6\r", {},
+         prefix + "line 4: expected two vertex ids, found one field"},
+        {"LoneCrNamesLineNumbers", "a b\rc d\r\re \"f\r", {}, prefix + "line 4: a quoted field is not closed on its line"},
+        {"LoneCrMatrixMarketLineNumbers", "%%MatrixMarket matrix coordinate pattern general\r3 3 2\r1 2\r4 1\r", {},
+         prefix + "line 4: row index 4 is outside 1..3"},
+        {"LoneCrMatrixMarketFewerEntries", "%%MatrixMarket matrix coordinate pattern general\r\n3 3 3\r1 2\r\n2 3\r", {},
+         prefix + "line 4: the size line gives 3 entries, the file holds 2"},
+        {"LoneCrNativeEndpointOutside", "3 1\r0 5\r", {"--format", "native"},
+         prefix + "input line 2: an edge endpoint 5 is outside the vertex range [0, 3)"},
+        {"LoneCrNativeReferenceLine", "3 1\r0 1\r1.5\rx\r", {"--format", "native"},
+         prefix + "stod: input line 4: reference line does not start with a number"},
+        {"LoneCrNativeTooManyReferenceLines", "2 1\r\n0 1 7\r1\r\n2\r3\r", {"--format", "native"},
+         prefix + "input line 5: more reference lines than the 2 vertices"},
         // Unicode's line breaks in a name, which a one-name-per-line output
         // would split for a Unicode-aware reader; other C1 controls too.
         {"NextLineInName", "a b\nc\xc2\x85" "d e\n", {}, prefix + "line 2: vertex name 'c\\xc2\\x85d' holds a control character"},

@@ -25,20 +25,34 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// The lines of a text without their line breaks (and one carriage return
-// before each), as the formats number them.
+// The lines of a text without their line breaks, as the formats number
+// them: a line ends at an LF, a CR, or a CR and the LF after it.
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t stop = text.find('\n', start);
-        if (stop == std::string::npos) stop = text.size();
-        std::string line = text.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line;
+    bool open = false;  // a line has begun
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r') {
+            line += c;
+            open = true;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         lines.push_back(line);
-        start = stop + 1;
+        line.clear();
+        open = false;
     }
+    if (open) lines.push_back(line);
     return lines;
+}
+
+// The text with every lone CR made an LF, for a reader that ends lines at
+// LF alone (a CR before an LF is a blank to it).
+std::string lone_cr_as_lf(std::string text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+    return text;
 }
 
 std::vector<std::string> blank_fields(const std::string& line) {
@@ -217,7 +231,8 @@ bool looks_native(const std::string& text) {
 }
 
 // Through the solvers' own reader, which takes a descriptor.
-void read_native(const std::string& text, reading& r) {
+void read_native(const std::string& input_text, reading& r) {
+    const std::string text = lone_cr_as_lf(input_text);
     const int fd = ::memfd_create("reference-native", MFD_CLOEXEC);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::logic_error("memfd");
