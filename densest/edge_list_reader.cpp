@@ -517,8 +517,8 @@ private:
             // (the vertex count SNAP states above its own sparse ids).
             const std::vector<uint64_t>& labels = result_.labels;
             const uint64_t n = first_.id[0];
-            const bool ids_fit = labels.empty() || (labels.front() == 0 ? labels.back() < n
-                                                                         : labels.back() <= n || labels.size() == n);
+            const bool ids_fit =
+                labels.empty() || (labels.front() == 0 ? labels.back() < n : labels.back() <= n || labels.size() == n);
             const bool count_header =
                 count_line_ && first_.count == 2 && first_.id[1] == static_cast<uint64_t>(records_) && ids_fit;
             if (count_header) {

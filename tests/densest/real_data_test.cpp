@@ -349,8 +349,9 @@ TEST_P(RawSourceTest, CountsMatchTheConverter) {
     scratch_folder folder;
     const std::string raw = data_dir + "/" + s.file;
     densest_test::write_file(folder.path("lone_cr.txt"), with_lone_cr(gunzip(densest_test::read_file(raw))));
+    const std::string lone_cr = folder.path("lone_cr.txt");
     const std::vector<std::vector<std::string>> ways = {
-        {raw}, {"--format", "snap", raw}, {folder.path("lone_cr.txt")}, {"--format", "snap", folder.path("lone_cr.txt")}};
+        {raw}, {"--format", "snap", raw}, {lone_cr}, {"--format", "snap", lone_cr}};
     for (const std::vector<std::string>& way : ways) {
         SCOPED_TRACE(testing::PrintToString(way));
         std::vector<std::string> arguments = {"--quiet", "--json", "--iterations", "0"};
