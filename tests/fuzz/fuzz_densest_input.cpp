@@ -18,8 +18,8 @@
 // self-loops + repeated pairs), and every message must be one line of
 // printable text. The input is read again compressed (unless it is gzip
 // data already, or bin32, which is never inflated): the same outcome,
-// gzip aside. An input without a CR is read again with each of its line
-// breaks made a lone CR and a CRLF pair: the same outcome, since every
+// gzip aside. A small input without a CR is read again with each of its
+// line breaks made a lone CR and a CRLF pair: the same outcome, since every
 // format ends a line at either. Any disagreement or broken invariant traps.
 #include <unistd.h>
 
@@ -120,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(got == expected);
     if (gzip_already || options.format == input_format::bin32) return 0;
 
-    if (bytes.find('\r') == std::string::npos)
+    // (Small inputs only: what tells GraphML apart is looked for in the
+    // first 64 KiB, which a CRLF copy of a larger text may push it out of.)
+    if (bytes.find('\r') == std::string::npos && bytes.size() < 16384)
         for (const char* line_end : {"\r", "\r\n"}) {
             std::string other;
             for (const char c : bytes) other += c == '\n' ? std::string(line_end) : std::string(1, c);
