@@ -1,10 +1,10 @@
 // The lines most edge lists are made of, read at once: "ID ID", two runs
 // of at most 19 digits with spaces or tabs between and maybe after, and a
-// line break (an LF, a CR or a CRLF pair, or the end of the text). Every such line is
-// a record of two ids under the general rules as well, so a reader may
-// take a run of them here and leave every other line (a comment, a field
-// more, a 20-digit number, a leading zero when that matters) to its
-// general reading, with the same result.
+// line break (an LF, a CR or a CRLF pair, or the end of the text). Every
+// such line is a record of two ids under the general rules as well, so a
+// reader may take a run of them here and leave every other line (a
+// comment, a field more, a 20-digit number, a leading zero when that
+// matters) to its general reading, with the same result.
 //
 // Numbers are read 8 bytes at a time: the bytes that are digits and their
 // value come from a few operations on one 64-bit word (SWAR). So the text
