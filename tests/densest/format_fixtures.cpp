@@ -353,6 +353,8 @@ std::vector<refused_case> refused_cases() {
          prefix + "line 4: the size line gives 3 entries, the file holds 2"},
         {"LoneCrNativeEndpointOutside", "3 1\r0 5\r", {"--format", "native"},
          prefix + "input line 2: an edge endpoint 5 is outside the vertex range [0, 3)"},
+        {"LoneCrNativeSignBeforeCr", "3 1\r0 -\r", {"--format", "native"},
+         prefix + "input line 2: expected an edge endpoint (an integer), found byte 0x0d"},
         {"LoneCrNativeReferenceLine", "3 1\r0 1\r1.5\rx\r", {"--format", "native"},
          prefix + "stod: input line 4: reference line does not start with a number"},
         {"LoneCrNativeTooManyReferenceLines", "2 1\r\n0 1 7\r1\r\n2\r3\r", {"--format", "native"},

@@ -47,12 +47,16 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// The text with every lone CR made an LF, for a reader that ends lines at
-// LF alone (a CR before an LF is a blank to it).
-std::string lone_cr_as_lf(std::string text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
-    return text;
+// The text with an LF after every lone CR, for a reader that ends lines
+// at LF alone and takes a CR for a blank: the same lines, and the same
+// bytes where a message names one.
+std::string lone_cr_as_crlf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
+    }
+    return out;
 }
 
 std::vector<std::string> blank_fields(const std::string& line) {
@@ -232,7 +236,7 @@ bool looks_native(const std::string& text) {
 
 // Through the solvers' own reader, which takes a descriptor.
 void read_native(const std::string& input_text, reading& r) {
-    const std::string text = lone_cr_as_lf(input_text);
+    const std::string text = lone_cr_as_crlf(input_text);
     const int fd = ::memfd_create("reference-native", MFD_CLOEXEC);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::logic_error("memfd");
