@@ -126,7 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* line_end : {"\r", "\r\n"}) {
             std::string other;
             for (const char c : bytes) other += c == '\n' ? std::string(line_end) : std::string(1, c);
-            check(serial_reference::load(other, options, pipe) == got);
+            reading copy = serial_reference::load(other, options, pipe);
+            // A native message names the byte after a lone sign, which may
+            // be the line break: the copy's CR where the input has its LF.
+            const std::string cr = "found byte 0x0d";
+            for (size_t at = copy.error.find(cr); at != std::string::npos; at = copy.error.find(cr, at))
+                copy.error.replace(at, cr.size(), "found byte 0x0a");
+            check(copy == got);
         }
 
     std::string packed;
