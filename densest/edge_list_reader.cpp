@@ -8,8 +8,9 @@
 // are comments. Fields are integer ids, or vertex names (--labels; auto:
 // names as soon as one field is not an id, an id being digits without a
 // leading zero, below 2^64). The first record line may instead be a header
-// of column names (--header), or (auto, ids) a count header "N M"; both
-// are told at the end, once the whole file is known.
+// of column names (--header), or (auto and snap, ids) a count header "N M";
+// both are told at the end, once the whole file is known. A line ends at an
+// LF, a CR or a CRLF pair.
 //
 // In parallel:
 //   1. the lines up to the first record line are read on one thread and
@@ -125,7 +126,7 @@ public:
             if (!records_done && plain_lines(p, block.end, index) && p == block.end) break;
             const char* next = nullptr;
             const std::string_view line = line_at(p, block.end, next);
-            out_.breaks += next[-1] == '\n' ? 1 : 0;
+            out_.breaks += broke_before(next) ? 1 : 0;
             p = next;
             edge_fields fields;
             const char* split_problem = nullptr;
@@ -301,10 +302,11 @@ private:
 
 class edge_list_reading {
 public:
-    edge_list_reading(const reader_settings& settings, bool automatic, loaded_graph& result)
-        : settings_(settings), automatic_(automatic), result_(result) {
+    edge_list_reading(const reader_settings& settings, input_format format, loaded_graph& result)
+        : settings_(settings), count_line_(format != input_format::edge_list), result_(result) {
         // --header yes or no says the file is an edge list.
-        shape_alive_ = automatic && settings.labels != label_mode::names && settings.header == header_mode::automatic;
+        shape_alive_ = format == input_format::automatic && settings.labels != label_mode::names &&
+                       settings.header == header_mode::automatic;
     }
 
     void run(text_batches& text) {
@@ -328,7 +330,7 @@ private:
             const char* next = nullptr;
             const std::string_view line = line_at(p, end, next);
             const int64_t line_number = line_;
-            line_ += next[-1] == '\n' ? 1 : 0;
+            line_ += broke_before(next) ? 1 : 0;
             p = next;
             std::string_view parts[2];
             const size_t blank_fields = split_at_blanks(line, parts, 2);
@@ -571,14 +573,16 @@ private:
         result_.labels = dense_ids(ids, records.chunks, settings_.threads);
         int64_t record_count = records_;
         if (first_is_record_) {
-            // A count header "N M": M records follow it and N vertices hold
-            // their ids (N at least the distinct ids, and above the largest
-            // when they start at 0).
+            // A count header "N M": M records follow it and their ids fit
+            // N vertices: all below N when they start at 0; when they start
+            // higher, all at most N (1-based), or exactly N distinct ones
+            // (the vertex count SNAP states above its own sparse ids).
             const std::vector<uint64_t>& labels = result_.labels;
-            const bool count_header = automatic_ && settings_.header == header_mode::automatic && first_.count == 2 &&
-                                      first_.id[1] == static_cast<uint64_t>(records_) &&
-                                      first_.id[0] >= labels.size() &&
-                                      (labels.empty() || labels.front() != 0 || labels.back() < first_.id[0]);
+            const uint64_t n = first_.id[0];
+            const bool ids_fit =
+                labels.empty() || (labels.front() == 0 ? labels.back() < n : labels.back() <= n || labels.size() == n);
+            const bool count_header = count_line_ && settings_.header == header_mode::automatic && first_.count == 2 &&
+                                      first_.id[1] == static_cast<uint64_t>(records_) && ids_fit;
             if (count_header) {
                 result_.counts.count_header_skipped = true;
                 result_.first_line_fields = first_.fields;
@@ -656,7 +660,7 @@ private:
     };
 
     const reader_settings& settings_;
-    const bool automatic_;
+    const bool count_line_;  // the first line may be a count header
     loaded_graph& result_;
     int64_t line_ = 1;  // the line the reading has reached
     int64_t comments_ = 0;
@@ -691,6 +695,6 @@ private:
 
 }  // namespace
 
-void read_edge_list(text_batches& text, const reader_settings& settings, bool automatic, loaded_graph& result) {
-    edge_list_reading(settings, automatic, result).run(text);
+void read_edge_list(text_batches& text, const reader_settings& settings, input_format format, loaded_graph& result) {
+    edge_list_reading(settings, format, result).run(text);
 }

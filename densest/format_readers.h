@@ -22,10 +22,11 @@ struct reader_settings {
 
 // --format native: the solvers' token rules and messages.
 void read_native(text_batches& text, const reader_settings& settings, loaded_graph& result);
-// Edge lists; with `automatic`, a file that has the native shape ("n m",
-// then exactly m lines of two ids below n, then one-number lines) is read
-// as native instead, and a count header may be skipped.
-void read_edge_list(text_batches& text, const reader_settings& settings, bool automatic, loaded_graph& result);
+// Edge lists, `format` being automatic, edge_list or snap. Under automatic,
+// a file that has the native shape ("n m", then exactly m lines of two ids
+// below n, then one-number lines) is read as native instead; under
+// automatic and snap, a count header may be skipped.
+void read_edge_list(text_batches& text, const reader_settings& settings, input_format format, loaded_graph& result);
 void read_matrix_market(text_batches& text, const reader_settings& settings, loaded_graph& result);
 void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result);
 

@@ -63,7 +63,8 @@ void read_input(input_source& source, const read_options& options, const reader_
     text_batches text(source, batch_bytes, settings.threads);
     const std::string_view start = text.peek_after_byte_order_mark();
     // Read as an edge list, these would fail on their first word.
-    if (options.format == input_format::automatic || options.format == input_format::edge_list)
+    if (options.format == input_format::automatic || options.format == input_format::edge_list ||
+        options.format == input_format::snap)
         if (const char* refusal = unread_format(start)) throw std::runtime_error(refusal);
     switch (options.format) {
         case input_format::native:
@@ -71,10 +72,11 @@ void read_input(input_source& source, const read_options& options, const reader_
         case input_format::matrix_market:
             return read_matrix_market(text, settings, result);
         case input_format::edge_list:
-            return read_edge_list(text, settings, false, result);
+        case input_format::snap:
         case input_format::automatic:
-            if (starts_with_banner(start)) return read_matrix_market(text, settings, result);
-            return read_edge_list(text, settings, true, result);
+            if (options.format == input_format::automatic && starts_with_banner(start))
+                return read_matrix_market(text, settings, result);
+            return read_edge_list(text, settings, options.format, result);
         case input_format::bin32:
             break;
     }
@@ -82,10 +84,17 @@ void read_input(input_source& source, const read_options& options, const reader_
 
 }  // namespace
 
+const char* first_line_reading(const conversion_counts& counts) {
+    if (counts.header_line_skipped) return "column names";
+    if (counts.count_header_skipped) return "counts";
+    return "edge";
+}
+
 bool parse_format_name(const std::string& text, input_format& format) {
     if (text == "auto") format = input_format::automatic;
     else if (text == "native") format = input_format::native;
-    else if (text == "edgelist" || text == "snap") format = input_format::edge_list;
+    else if (text == "edgelist") format = input_format::edge_list;
+    else if (text == "snap") format = input_format::snap;
     else if (text == "mtx") format = input_format::matrix_market;
     else if (text == "bin32") format = input_format::bin32;
     else return false;
@@ -97,6 +106,7 @@ const char* format_description(input_format format) {
         case input_format::native:
             return "native";
         case input_format::edge_list:
+        case input_format::snap:
             return "edge list";
         case input_format::matrix_market:
             return "Matrix Market";

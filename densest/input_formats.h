@@ -27,9 +27,11 @@
 
 #include "simple_graph.h"
 
-enum class input_format { automatic, native, edge_list, matrix_market, bin32 };
+// snap: an edge list whose first line may be a count line "N M", as auto
+// reads one; edge_list reads every line as a record.
+enum class input_format { automatic, native, edge_list, snap, matrix_market, bin32 };
 
-// The names of --format: "auto", "native", "edgelist" (or "snap"), "mtx",
+// The names of --format: "auto", "native", "edgelist", "snap", "mtx",
 // "bin32".
 bool parse_format_name(const std::string& text, input_format& format);
 // A name for summaries: "native", "edge list", "Matrix Market", "bin32".
@@ -72,6 +74,10 @@ struct conversion_counts {
     // An edge list's first line of field names ("source,target").
     bool header_line_skipped = false;
 };
+
+// What an edge list's first record line was read as: "column names",
+// "counts" or "edge".
+const char* first_line_reading(const conversion_counts& counts);
 
 // The names of a labelled edge list's vertices, back to back.
 struct vertex_names {

@@ -51,7 +51,7 @@ void read_block(const text_span& block, uint64_t rows, entry_block& out) {
     for (const char* p = block.begin; p < block.end; ++index) {
         const char* next = nullptr;
         const std::string_view line = line_at(p, block.end, next);
-        out.breaks += next[-1] == '\n' ? 1 : 0;
+        out.breaks += broke_before(next) ? 1 : 0;
         p = next;
         std::string_view fields[2];
         size_t count = 0;
@@ -109,7 +109,7 @@ public:
             const char* p = batch.begin;
             if (stage_ != stage::entries) p = read_head(p, batch.end);
             if (stage_ == stage::entries && p < batch.end) read_entries(p, batch.end);
-            ends_with_break = batch.end[-1] == '\n';
+            ends_with_break = broke_before(batch.end);
         }
         // Lines as counted in the file: a last one without a break counts.
         const int64_t lines = line_ - 1 + (ends_with_break ? 0 : 1);
@@ -132,7 +132,7 @@ private:
             const char* next = nullptr;
             const std::string_view line = line_at(p, end, next);
             const int64_t number = line_;
-            line_ += next[-1] == '\n' ? 1 : 0;
+            line_ += broke_before(next) ? 1 : 0;
             p = next;
             std::string_view fields[5];
             if (stage_ == stage::banner) {

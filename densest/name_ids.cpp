@@ -29,6 +29,13 @@ const char* name_problem(std::string_view name) {
         }
         const size_t length = utf8_sequence_length(name, i);
         if (length == 0) return "is not UTF-8 text";
+        // The C1 controls U+0080 to U+009F (among them U+0085, the next
+        // line), and Unicode's own line breaks: a reader that ends lines at
+        // them would split a one-name-per-line output there.
+        const unsigned char second = static_cast<unsigned char>(name[i + 1]);
+        if (c == 0xc2 && second < 0xa0) return "holds a control character";
+        if (c == 0xe2 && second == 0x80 && name[i + 2] == '\xa8') return "holds a line separator";
+        if (c == 0xe2 && second == 0x80 && name[i + 2] == '\xa9') return "holds a paragraph separator";
         i += length;
     }
     return nullptr;

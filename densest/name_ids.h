@@ -27,8 +27,8 @@ private:
     std::unordered_map<std::string_view, uint32_t> index_;
 };
 
-// What is wrong with `name` as a vertex name (empty, a control character,
-// not UTF-8), or nullptr.
+// What is wrong with `name` as a vertex name (empty, a control character
+// of ASCII or of C1, U+2028 or U+2029, not UTF-8), or nullptr.
 const char* name_problem(std::string_view name);
 
 // The first two fields of a header line are field names such as

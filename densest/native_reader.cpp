@@ -6,7 +6,9 @@
 // header "n m", then 2m endpoint tokens in [0, n) laid out in any way, then
 // the rest of the line holding the last one is discarded and every further
 // line is a reference load. The messages are the solvers' ("input line L:
-// ...").
+// ..."). A line ends at an LF, a CR or a CRLF pair, as in the other text
+// formats, so that a file with old Mac line ends keeps its reference lines
+// apart and its line numbers right.
 //
 // In parallel:
 //   1. the header is read on one thread;
@@ -106,13 +108,14 @@ std::string describe_byte(char c) {
 
 enum class scan { token, none, bad };
 
-// Skips white space (counting line breaks) and reads one token: an
-// optional sign and digits, the magnitude saturating just above 2^63. At
-// `bad`, `problem` holds the message for a token named `what`.
+// Skips white space (counting line breaks: an LF, a lone CR, a CRLF pair;
+// no block ends between the CR and the LF of a pair) and reads one token:
+// an optional sign and digits, the magnitude saturating just above 2^63.
+// At `bad`, `problem` holds the message for a token named `what`.
 scan next_token(const char*& p, const char* end, int64_t& breaks, bool& negative, uint64_t& magnitude,
                 const char* what, std::string& problem) {
     while (p < end && is_white(*p)) {
-        breaks += *p == '\n';
+        breaks += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n')) ? 1 : 0;
         ++p;
     }
     if (p == end) return scan::none;
@@ -269,21 +272,20 @@ private:
 
     // The rest of the line holding the last edge token is discarded.
     const char* skip_rest_of_line(const char* p, const char* end) {
-        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (found == nullptr) return end;
+        const char* stop = find_line_break(p, end);
+        if (stop == end) return end;
         ++line_;
-        return static_cast<const char*>(found) + 1;
+        return after_line_break(stop, end);
     }
 
     // Every further line is a reference load.
     void read_references(const char* p, const char* end) {
         while (p < end) {
-            const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
-            references_.take(p, stop, line_);
-            if (found == nullptr) break;
-            ++line_;
-            p = stop + 1;
+            const char* next = nullptr;
+            const std::string_view line = line_at(p, end, next);
+            references_.take(line.data(), line.data() + line.size(), line_);
+            line_ += broke_before(next) ? 1 : 0;
+            p = next;
         }
     }
 

@@ -22,15 +22,18 @@ const char* const help_text =
     "the two are equal exactly (as without edges, where both are 0).\n"
     "\n"
     "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
-    "  --format auto|native|edgelist|mtx|bin32\n"
+    "  --format auto|native|edgelist|snap|mtx|bin32\n"
     "                     native: 'n m' then m lines 'u v' with ids 0..n-1;\n"
-    "                     edgelist (or snap): one edge 'u v' per line, ids or\n"
-    "                     names, '#' and '%' comment lines, up to 14 extra\n"
-    "                     columns ignored, CSV quotes, a first line of column\n"
-    "                     names skipped (--header);\n"
+    "                     edgelist: one edge 'u v' per line, ids or names,\n"
+    "                     '#' and '%' comment lines, up to 14 extra columns\n"
+    "                     ignored, CSV quotes, a first line of column names\n"
+    "                     skipped (--header);\n"
+    "                     snap: edgelist, and a first line 'N M' is skipped as\n"
+    "                     counts when the ids fit N vertices (as under auto);\n"
     "                     mtx: Matrix Market coordinate file (1-based);\n"
     "                     bin32: pairs of little-endian 32-bit ids, no header.\n"
     "                     auto (default) tells the text formats apart.\n"
+    "                     Lines end at LF, CR or CRLF in every text format.\n"
     "  --labels auto|numeric|string\n"
     "                     edge-list fields are ids (numeric) or vertex names\n"
     "                     (string); auto: names once a field is not an id\n"
@@ -245,12 +248,13 @@ options parse_options(int argc, char** argv) {
         set_value_option(argument, value, result);
     }
     if (result.labels == label_mode::names && result.format != input_format::automatic &&
-        result.format != input_format::edge_list)
-        throw usage_problem{"--labels string needs an edge list (--format auto or edgelist)"};
-    const bool edge_list = result.format == input_format::automatic || result.format == input_format::edge_list;
+        result.format != input_format::edge_list && result.format != input_format::snap)
+        throw usage_problem{"--labels string needs an edge list (--format auto, edgelist or snap)"};
+    const bool edge_list = result.format == input_format::automatic || result.format == input_format::edge_list ||
+                           result.format == input_format::snap;
     if (result.delimiter != field_delimiter::automatic && !edge_list)
-        throw usage_problem{"--delimiter needs an edge list (--format auto or edgelist)"};
+        throw usage_problem{"--delimiter needs an edge list (--format auto, edgelist or snap)"};
     if (result.header != header_mode::automatic && !edge_list)
-        throw usage_problem{"--header needs an edge list (--format auto or edgelist)"};
+        throw usage_problem{"--header needs an edge list (--format auto, edgelist or snap)"};
     return result;
 }

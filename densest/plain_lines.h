@@ -1,11 +1,11 @@
 // The lines most edge lists are made of, read at once: "ID ID", two runs
 // of at most 19 digits with spaces or tabs between and maybe after, and a
-// line break (a CRLF pair too, or the end of the text); in a file with a
-// delimiter, "ID,ID" (the delimiter alone between, nothing after). Every such line is
-// a record of two ids under the general rules as well, so a reader may
-// take a run of them here and leave every other line (a comment, a field
-// more, a 20-digit number, a leading zero when that matters) to its
-// general reading, with the same result.
+// line break (an LF, a CR or a CRLF pair, or the end of the text); in a
+// file with a delimiter, "ID,ID" (the delimiter alone between, nothing
+// after). Every such line is a record of two ids under the general rules
+// as well, so a reader may take a run of them here and leave every other
+// line (a comment, a field more, a 20-digit number, a leading zero when
+// that matters) to its general reading, with the same result.
 //
 // Numbers are read 8 bytes at a time: the bytes that are digits and their
 // value come from a few operations on one 64-bit word (SWAR). So the text
@@ -104,15 +104,16 @@ plain_run read_plain_lines(const char* p, const char* end, bool canonical, Take 
         q = number(second, end, v);
         if (q == nullptr || (canonical && *second == '0' && q - second > 1)) break;
         if (Delimiter == 0) q = skip_spaces(q, end);
-        if (q < end && *q == '\r') ++q;
-        if (q < end && *q != '\n') break;
+        const char* after = q;
+        if (q < end) {
+            if (*q == '\n') after = q + 1;
+            else if (*q == '\r') after = q + 1 + (q + 1 < end && q[1] == '\n' ? 1 : 0);
+            else break;
+        }
         take(u, v);
         ++run.lines;
-        if (q < end) {
-            ++run.breaks;
-            ++q;
-        }
-        p = q;
+        run.breaks += after != q ? 1 : 0;
+        p = after;
     }
     run.next = p;
     return run;

@@ -86,13 +86,6 @@ std::string json_count(bool known, int64_t value) { return known ? std::to_strin
 
 bool is_edge_list(const loaded_graph& g) { return g.format == input_format::edge_list; }
 
-// What became of an edge list's first record line.
-const char* first_line_reading(const loaded_graph& g) {
-    if (g.counts.header_line_skipped) return "column names";
-    if (g.counts.count_header_skipped) return "counts";
-    return "edge";
-}
-
 std::string json_column_names(const loaded_graph& g) {
     if (!is_edge_list(g) || !g.counts.header_line_skipped) return "null";
     std::string text = "[";
@@ -167,7 +160,7 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
                  json_number(r.last.upper).c_str(), json_number(r.last.gap).c_str(), json_string(r.found_by).c_str(),
                  as_ll(r.found_at), as_ll(r.upper_improved_at), json_path(o.output).c_str(),
                  json_path(o.trace).c_str(), is_edge_list(g) ? json_string(delimiter_name(g.delimiter)).c_str() : "null",
-                 is_edge_list(g) ? json_string(first_line_reading(g)).c_str() : "null", json_column_names(g).c_str());
+                 is_edge_list(g) ? json_string(first_line_reading(g.counts)).c_str() : "null", json_column_names(g).c_str());
     // The answer itself, so one command gives a script everything: ids as
     // numbers, names as strings.
     bool first = true;

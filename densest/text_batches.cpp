@@ -10,9 +10,12 @@ namespace {
 constexpr size_t first_batch_bytes = size_t{64} << 10;
 constexpr size_t padding = 16;  // zero bytes after the data, for readers that look one byte ahead
 
-const char* last_line_break(const char* begin, const char* end) {
+// The byte after the last line break of [begin, end), or nullptr. A CR
+// that ends the bytes held may be the first half of a CRLF pair whose LF
+// is still to be read, so it is no break yet.
+const char* after_last_line_break(const char* begin, const char* end) {
     for (const char* p = end; p != begin; --p)
-        if (p[-1] == '\n') return p - 1;
+        if (p[-1] == '\n' || (p[-1] == '\r' && p != end)) return p;
     return nullptr;
 }
 }  // namespace
@@ -56,12 +59,12 @@ bool text_batches::next(text_span& batch) {
     }
     if (!started_) peek_after_byte_order_mark();
     else if (!input_over_) fill_more(batch_bytes_);
-    const char* cut = last_line_break(buffer_.get(), buffer_.get() + size_);
+    const char* cut = after_last_line_break(buffer_.get(), buffer_.get() + size_);
     while (cut == nullptr && !input_over_) {
         fill_more(std::max(batch_bytes_, size_));  // one line longer than a batch: grow
-        cut = last_line_break(buffer_.get(), buffer_.get() + size_);
+        cut = after_last_line_break(buffer_.get(), buffer_.get() + size_);
     }
-    consumed_ = input_over_ ? size_ : static_cast<size_t>(cut + 1 - buffer_.get());
+    consumed_ = input_over_ ? size_ : static_cast<size_t>(cut - buffer_.get());
     if (consumed_ == 0) return false;
     batch = {buffer_.get(), buffer_.get() + consumed_};
     return true;
@@ -74,9 +77,9 @@ std::vector<text_span> split_blocks(const char* begin, const char* end, size_t b
     while (start < end) {
         const char* stop = end;
         if (static_cast<size_t>(end - start) > block_bytes) {
-            const char* from = start + block_bytes - 1;
-            const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from));
-            if (found != nullptr) stop = static_cast<const char*>(found) + 1;
+            // A CR just before `from` with an LF at it: the LF is found,
+            // and the pair stays whole.
+            stop = after_line_break(find_line_break(start + block_bytes - 1, end), end);
         }
         blocks.push_back({start, stop});
         start = stop;

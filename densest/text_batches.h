@@ -1,8 +1,9 @@
 // The text of the input in batches of whole lines, and each batch in
 // blocks of whole lines that threads parse at the same time.
 //
-// A batch ends after its last line break; the bytes after it (the start
-// of a line) begin the next batch, so no line is ever cut. Only the last
+// A batch ends after its last line break (text_fields.h: an LF, a CR or a
+// CRLF pair, never cut between its CR and LF); the bytes after it (the
+// start of a line) begin the next batch, so no line is ever cut. Only the last
 // batch of the input may end without a line break. A line longer than a
 // batch makes the batch grow until it holds the line.
 #pragma once

@@ -5,17 +5,49 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void fail_at(int64_t line, const std::string& what) {
     throw input_error("line " + std::to_string(line) + ": " + what);
 }
 
+const char* find_line_break(const char* pos, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, the way memchr looks for one byte.
+    const __m128i lf16 = _mm_set1_epi8('\n');
+    const __m128i cr16 = _mm_set1_epi8('\r');
+    while (end - pos >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf16), _mm_cmpeq_epi8(bytes, cr16)));
+        if (found != 0) return pos + __builtin_ctz(static_cast<unsigned>(found));
+        pos += 16;
+    }
+#endif
+    // Eight bytes at a time: a byte of the word is an LF or a CR when the
+    // word XOR that byte repeated has a zero byte there. The zero-byte test
+    // (v - 1s) & ~v & 0x80s may also flag a byte above a zero one, never
+    // below, so the lowest flag is the first break.
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    while (end - pos >= 8) {
+        uint64_t word;
+        std::memcpy(&word, pos, 8);
+        const uint64_t lf = word ^ (ones * '\n');
+        const uint64_t cr = word ^ (ones * '\r');
+        const uint64_t found = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+        if (found != 0) return pos + __builtin_ctzll(found) / 8;  // little-endian: pos[0] is the lowest byte
+        pos += 8;
+    }
+    while (pos < end && *pos != '\n' && *pos != '\r') ++pos;
+    return pos;
+}
+
 std::string_view line_at(const char* pos, const char* end, const char*& next) {
-    const void* found = std::memchr(pos, '\n', static_cast<size_t>(end - pos));
-    const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
-    next = stop == end ? end : stop + 1;
-    const char* last = stop;
-    if (last != pos && last[-1] == '\r') --last;
-    return std::string_view(pos, static_cast<size_t>(last - pos));
+    const char* stop = find_line_break(pos, end);
+    next = after_line_break(stop, end);
+    return std::string_view(pos, static_cast<size_t>(stop - pos));
 }
 
 size_t split_at_blanks(std::string_view line, std::string_view* fields, size_t capacity) {
@@ -129,7 +161,7 @@ field_delimiter choose_delimiter(std::string_view start) {
     for (const char* p = window.data(); p < end && sampled < delimiter_sample_lines;) {
         const char* next = nullptr;
         const std::string_view line = line_at(p, end, next);
-        if (!whole && next[-1] != '\n') break;  // cut at the window's end
+        if (!whole && next[-1] != '\n' && next[-1] != '\r') break;  // cut at the window's end
         p = next;
         if (is_comment(line) || std::all_of(line.begin(), line.end(), is_blank)) continue;
         ++sampled;

@@ -22,8 +22,21 @@ struct input_error : std::runtime_error {
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The line starting at `pos` without its line break (and without a
-// carriage return before it); `next` is set after the line break.
+// A line ends at a line break: an LF, a CR, or a CR and the LF after it
+// (one break). The first break at or after `pos`, or `end` when there is
+// none.
+const char* find_line_break(const char* pos, const char* end);
+// The byte after the line break at `at` (`end` when `at` is `end`).
+inline const char* after_line_break(const char* at, const char* end) {
+    if (at == end) return end;
+    return at + (*at == '\r' && at + 1 < end && at[1] == '\n' ? 2 : 1);
+}
+// Whether the line that `next` follows (as line_at set it) ended with a
+// break, rather than at the end of the text.
+inline bool broke_before(const char* next) { return next[-1] == '\n' || next[-1] == '\r'; }
+
+// The line starting at `pos` without its line break; `next` is set after
+// the line break.
 std::string_view line_at(const char* pos, const char* end, const char*& next);
 
 // Splits a line at runs of blanks. Stores at most `capacity` fields and

@@ -106,11 +106,13 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
     Args:
         path: the file; gzip-compressed or not (told by its first bytes).
         format: ``"auto"`` (told apart by content, as ``--format auto``),
-            ``"native"`` (``n m`` then m pairs of ids), ``"edgelist"`` or
-            ``"snap"`` (one edge per line, ``#``/``%`` comments, integer ids
-            or vertex names), ``"mtx"`` (Matrix Market coordinate, 1-based)
-            or ``"bin32"`` (pairs of little-endian 32-bit ids, never told by
-            content).
+            ``"native"`` (``n m`` then m pairs of ids), ``"edgelist"`` (one
+            edge per line, ``#``/``%`` comments, integer ids or vertex
+            names), ``"snap"`` (the same, and a first line ``N M`` that fits
+            the file is a count line, as under ``"auto"``), ``"mtx"``
+            (Matrix Market coordinate, 1-based) or ``"bin32"`` (pairs of
+            little-endian 32-bit ids, never told by content). In the text
+            formats a line ends at an LF, a CR or a CRLF pair.
         delimiter: what separates an edge list's fields, as ``--delimiter``:
             ``","``, ``"tab"``, ``";"`` (one of them between fields; blanks
             inside a field are part of the name, trimmed at its ends),

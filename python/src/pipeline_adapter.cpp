@@ -145,9 +145,10 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
         throw std::invalid_argument("unknown delimiter '" + delimiter + "' (',', tab, ';', blank, auto)");
     if (!parse_header_mode(header, reading.header))
         throw std::invalid_argument("unknown header '" + header + "' (yes, no, auto)");
-    const bool edge_list = reading.format == input_format::automatic || reading.format == input_format::edge_list;
+    const bool edge_list = reading.format == input_format::automatic || reading.format == input_format::edge_list ||
+                           reading.format == input_format::snap;
     if (!edge_list && (reading.delimiter != field_delimiter::automatic || reading.header != header_mode::automatic))
-        throw std::invalid_argument("delimiter and header need an edge list (format 'auto' or 'edgelist')");
+        throw std::invalid_argument("delimiter and header need an edge list (format 'auto', 'edgelist' or 'snap')");
     reading.threads = conversion_threads();
     // The interpreter has no address-space limit for the reader to run into,
     // as the program has: an input that never ends would take every byte.
@@ -195,9 +196,7 @@ graph_facts facts_of(const pipeline_graph& graph) {
     facts.named = !input.names.empty();
     if (!graph.from_records && input.format == input_format::edge_list) {
         facts.delimiter = delimiter_name(input.delimiter);
-        facts.first_line = input.counts.header_line_skipped    ? "column names"
-                           : input.counts.count_header_skipped ? "counts"
-                                                               : "edge";
+        facts.first_line = first_line_reading(input.counts);
         if (input.counts.header_line_skipped) facts.column_names = input.first_line_fields;
     }
     return facts;

@@ -115,7 +115,7 @@ BAD_READ_SETTINGS = {
     "delimiter": ({"delimiter": "|"}, r"unknown delimiter '\|' \(',', tab, ';', blank, auto\)"),
     "header": ({"header": "maybe"}, r"unknown header 'maybe' \(yes, no, auto\)"),
     "delimiter of a native file": ({"format": "native", "delimiter": ","},
-                                   r"delimiter and header need an edge list \(format 'auto' or 'edgelist'\)"),
+                                   r"delimiter and header need an edge list \(format 'auto', 'edgelist' or 'snap'\)"),
 }
 
 

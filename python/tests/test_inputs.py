@@ -168,6 +168,19 @@ def test_read_reports_how_the_file_was_made_simple(tmp_path):
     assert densest.densest_subgraph(graph).vertices == [10, 20, 30, 40]
 
 
+@pytest.mark.parametrize("text, fmt, n, m",
+                         [(b"10 20\r10 30\r10 40\r20 30\r\r20 40\r30 40\r40 50\r", "auto", 5, 7),
+                          (b"4 6\r\n1 2\r\n1 3\r\n1 4\r\n2 3\r\n2 4\r\n3 4\r\n", "snap", 4, 6)],
+                         ids=["lone CR line ends", "a count line under snap"])
+def test_read_takes_the_lines_the_command_line_takes(tmp_path, cli, text, fmt, n, m):
+    path = tmp_path / "graph.txt"
+    path.write_bytes(text)
+    graph = densest.read(path, format=fmt)
+    summary = run_cli(cli, path, "--format", fmt)
+    assert (graph.n, graph.m, graph.records) == (n, m, m) == (summary["n"], summary["m"], summary["records"])
+    assert densest.densest_subgraph(graph).vertices == summary["vertices"]
+
+
 def test_read_takes_gzip_and_matrix_market(tmp_path):
     import gzip
 

@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown format 'gml' (auto, native, edgelist, snap, mtx, bin32)"},
         usage_case{"UnknownLabels", {"--labels", "words"}, "unknown labels 'words' (auto, numeric, string)"},
         usage_case{"NamesOutsideAnEdgeList", {"--format", "mtx", "--labels", "string"},
-                   "--labels string needs an edge list (--format auto or edgelist)"},
+                   "--labels string needs an edge list (--format auto, edgelist or snap)"},
         usage_case{"UnknownDelimiter", {"--delimiter", "|"}, "unknown delimiter '|' (',', tab, ';', blank, auto)"},
         usage_case{"DelimiterOutsideAnEdgeList", {"--format", "native", "--delimiter", "tab"},
-                   "--delimiter needs an edge list (--format auto or edgelist)"},
+                   "--delimiter needs an edge list (--format auto, edgelist or snap)"},
         usage_case{"UnknownHeader", {"--header=maybe"}, "unknown header 'maybe' (yes, no, auto)"},
         usage_case{"HeaderOutsideAnEdgeList", {"--format", "mtx", "--header", "no"},
-                   "--header needs an edge list (--format auto or edgelist)"},
+                   "--header needs an edge list (--format auto, edgelist or snap)"},
         usage_case{"MissingValue", {"--iterations"}, "option --iterations needs a value"},
         usage_case{"NegativeIterations", {"--iterations", "-1"},
                    "--iterations needs a whole number from 0 to 2147483647, not '-1'"},
@@ -258,7 +258,7 @@ TEST(SummaryTest, SaysHowTheFirstLineAndTheDelimiterWereRead) {
         }
     }
     // A count header, in words as well.
-    const std::string counted = "4 3\n10 20\n20 30\n30 10\n";
+    const std::string counted = "4 3\n1 2\n2 3\n3 4\n";
     const auto counts = run_densest({"--quiet"}, counted);
     ASSERT_TRUE(counts.exited && counts.exit_status == 0) << test_support::describe(counts);
     EXPECT_NE(counts.out.find("\nfirst line   read as vertex and edge counts: n = 4, m = 3\n"), std::string::npos) << counts.out;

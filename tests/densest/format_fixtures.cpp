@@ -36,6 +36,7 @@ const std::vector<std::string> k4_native = {"0", "1", "2", "3"};
 const std::vector<std::string> k4_mtx = {"1", "2", "3", "4"};
 const std::vector<std::string> k4_snap = {"7", "42", "99", "1000000"};
 const std::vector<std::string> k4_tens = {"10", "20", "30", "40"};
+const std::vector<std::string> path_tens = {"10", "20", "30", "40", "50", "60"};
 
 std::string repeated(const std::string& text, int times) {
     std::string all;
@@ -51,6 +52,14 @@ std::string little_endian_pairs(const std::vector<uint32_t>& ids) {
 }
 
 const std::string bin32_k4_path = little_endian_pairs({0, 1, 0, 2, 0, 3, 1, 2, 1, 3, 2, 3, 3, 4, 4, 5});
+
+// The text with every line break written `line_end` (old Mac files end
+// their lines with a lone CR).
+std::string with_line_ends(const std::string& text, const std::string& line_end) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? line_end : std::string(1, c);
+    return out;
+}
 
 // The K4 a, b, c, d with the path d - e - f, as "a b" lines.
 std::string named_edges(const std::vector<std::string>& v, const std::string& between, const std::string& after = "") {
@@ -199,8 +208,8 @@ std::vector<format_case> format_cases() {
          "20,30,4,2\n20,40,5,3\n% half way\n30,40,6,4\n40,50,7,5\n50,60,8,6\n",
          {}, packing::none, false, "edge list", 8, 0, 0, 2, false, 6, 8, k4_tens, 8},
         // A first line "N M" with M the number of records after it, whose
-        // ids lie beyond N: a count header, not an edge.
-        {"CountHeaderLine", "6 8\n10 20\n10 30\n10 40\n20 30\n20 40\n30 40\n40 50\n50 60\n", {}, packing::none,
+        // ids 10 to 60 fit N = 60 vertices: a count header, not an edge.
+        {"CountHeaderLine", "60 8\n10 20\n10 30\n10 40\n20 30\n20 40\n30 40\n40 50\n50 60\n", {}, packing::none,
          false, "edge list", 8, 0, 0, 0, true, 6, 8, k4_tens},
         // The native fixture read as an edge list: its header becomes the
         // edge 6 8 (and two more vertices); the densest set stays.
@@ -237,6 +246,26 @@ std::vector<format_case> format_cases() {
         // What `cat a.gz b.gz` gives: two members, one text.
         {"GzipTwoMembers", snap_directed, {}, packing::gzip_two_members, false, "edge list", 16, 2, 6, 3, false, 7, 8,
          k4_snap},
+        // Lone CR line ends, in every text format, alone or among LF and
+        // CRLF ones: a CR ends a line as an LF does.
+        {"LoneCrEdgeList", with_line_ends(named_edges(path_tens, " "), "\r"), {}, packing::none, true,
+         "edge list", 8, 0, 0, 0, false, 6, 8, k4_tens},
+        {"LoneCrCommentsAndWeights",
+         "# made on an old Mac\r10,20,1\r10,30,1\r\r10,40,1\r20,30,1\r% half way\r20,40,1\r30,40,1\r40,50,1\r50,60,1",
+         {}, packing::none, false, "edge list", 8, 0, 0, 2, false, 6, 8, k4_tens, 8},
+        {"MixedLineEnds", "10 20\r10 30\r\n10 40\n20 30\r\r20 40\r\n\r\n30 40\n\r40 50\r50 60\r\n", {},
+         packing::none, false, "edge list", 8, 0, 0, 0, false, 6, 8, k4_tens},
+        {"LoneCrNative", with_line_ends(native_k4_path, "\r"), {}, packing::none, true, "native", 8, 0, 0, 0, false,
+         6, 8, k4_native},
+        {"LoneCrNativeForcedWithReferenceLoads", with_line_ends(native_k4_path + "1.5\n2.5\n", "\r"),
+         {"--format", "native"}, packing::none, false, "native", 8, 0, 0, 0, false, 6, 8, k4_native},
+        {"LoneCrMatrixMarket", with_line_ends(mtx_symmetric, "\r"), {}, packing::none, true, "Matrix Market", 9, 1,
+         0, 0, false, 6, 8, k4_mtx},
+        {"GzipLoneCrEdgeList", with_line_ends(named_edges(path_tens, "\t"), "\r"), {}, packing::gzip, false,
+         "edge list", 8, 0, 0, 0, false, 6, 8, k4_tens},
+        // Longer than the delimiter is told from: its lines end at CRs too.
+        {"LoneCrCommaFileBeyondTheSample", with_line_ends(named_edges(path_tens, ",") + repeated("% pad\n", 12000), "\r"),
+         {}, packing::none, true, "edge list", 8, 0, 0, 12000, false, 6, 8, k4_tens},
         // The K4 as little-endian 32-bit pairs (graph_gen --binary).
         {"Bin32", bin32_k4_path, {"--format", "bin32"}, packing::none, true, "bin32", 8, 0, 0, 0, false, 6, 8,
          k4_native},
@@ -273,6 +302,19 @@ std::vector<header_case> header_cases() {
         {"OneBasedIdsUpToN", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", true, 5, 4, 5},
         // N may be larger than what is used (the comment makes it no native file).
         {"NAboveTheIdsUsed", "# c\n100 2\n7 8\n8 9\n", true, 2, 3, 2},
+        // An id above N: the first line is the edge 5 - 2 of a triangle.
+        {"IdAboveNFirstEdgeKept", "5 2\n2 9\n9 5\n", false, 3, 3, 3},
+        // Fewer distinct ids than N, from 1 up to more than N.
+        {"OneBasedIdAboveNFirstEdgeKept", "5 2\n1 2\n3 7\n", false, 3, 5, 3},
+        // Exactly N distinct ids, not from 0: N counts the vertices, as
+        // SNAP's "Nodes:" does above its own ids.
+        {"StatedVertexCountOfSparseIds", "4 3\n10 20\n20 30\n30 40\n", true, 3, 4, 3},
+        {"StatedVertexCountButIdsFromZero", "4 3\n0 20\n20 30\n30 40\n", false, 4, 6, 4},
+        // --format snap takes a count line as auto does; edgelist reads
+        // every line as an edge.
+        {"SnapFormatSkipsCountLine", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", true, 5, 4, 5, {"--format", "snap"}},
+        {"SnapFormatKeepsAnIdAboveN", "5 2\n2 9\n9 5\n", false, 3, 3, 3, {"--format=snap"}},
+        {"EdgeListFormatKeepsCountLine", "4 5\n1 2\n1 3\n2 3\n3 4\n4 1\n", false, 6, 5, 6, {"--format", "edgelist"}},
     };
 }
 
@@ -397,6 +439,36 @@ std::vector<refused_case> refused_cases() {
         {"TooManyFieldsOnTheFirstLine", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n1 2\n", {},
          prefix + "line 1: 18 fields, more than the 16 an edge record may have (its two endpoints and up to 14 "
                   "more columns)"},
+        // Lines ended by a lone CR count in line numbers, in every format;
+        // a CRLF pair is one line break.
+        {"LoneCrLineNumbers", "1 2\r2 3\r3\r", {}, prefix + "line 3: expected two vertex ids, found one field"},
+        {"MixedLineEndsLineNumbers", "1 2\r\n2 3\r\r4\n5 6\r", {},
+         prefix + "line 4: expected two vertex ids, found one field"},
+        {"LoneCrNamesLineNumbers", "a b\rc d\r\re \"f\r", {},
+         prefix + "line 4: a quoted field is not closed on its line"},
+        {"LoneCrMatrixMarketLineNumbers", "%%MatrixMarket matrix coordinate pattern general\r3 3 2\r1 2\r4 1\r", {},
+         prefix + "line 4: row index 4 is outside 1..3"},
+        {"LoneCrMatrixMarketFewerEntries",
+         "%%MatrixMarket matrix coordinate pattern general\r\n3 3 3\r1 2\r\n2 3\r", {},
+         prefix + "line 4: the size line gives 3 entries, the file holds 2"},
+        {"LoneCrNativeEndpointOutside", "3 1\r0 5\r", {"--format", "native"},
+         prefix + "input line 2: an edge endpoint 5 is outside the vertex range [0, 3)"},
+        {"LoneCrNativeSignBeforeCr", "3 1\r0 -\r", {"--format", "native"},
+         prefix + "input line 2: expected an edge endpoint (an integer), found byte 0x0d"},
+        {"LoneCrNativeReferenceLine", "3 1\r0 1\r1.5\rx\r", {"--format", "native"},
+         prefix + "stod: input line 4: reference line does not start with a number"},
+        {"LoneCrNativeTooManyReferenceLines", "2 1\r\n0 1 7\r1\r\n2\r3\r", {"--format", "native"},
+         prefix + "input line 5: more reference lines than the 2 vertices"},
+        // Unicode's line breaks in a name, which a one-name-per-line output
+        // would split for a Unicode-aware reader; other C1 controls too.
+        {"NextLineInName", "a b\nc\xc2\x85" "d e\n", {},
+         prefix + "line 2: vertex name 'c\\xc2\\x85d' holds a control character"},
+        {"C1ControlInName", "a b\ne \"\xc2\x9f\"\n", {},
+         prefix + "line 2: vertex name '\\xc2\\x9f' holds a control character"},
+        {"LineSeparatorInName", "\xe2\x80\xa8 b\n", {},
+         prefix + "line 1: vertex name '\\xe2\\x80\\xa8' holds a line separator"},
+        {"ParagraphSeparatorInName", "a b\nc d\xe2\x80\xa9\n", {"--labels", "string"},
+         prefix + "line 2: vertex name 'd\\xe2\\x80\\xa9' holds a paragraph separator"},
         // The first problem in the order of the file is the one reported.
         {"FirstProblemWins", "1 2\n2 3\n3\n4 5\n\"6\n", {}, prefix + "line 3: expected two vertex ids, found one field"},
     };

@@ -43,14 +43,16 @@ struct format_case {
 std::ostream& operator<<(std::ostream& out, const format_case& c);
 std::vector<format_case> format_cases();
 
-// When a first line "N M" is a count header: M records follow it and N is
-// at least the number of distinct ids (at least the largest id + 1 when the
-// ids start at 0). Otherwise it is an edge like any other.
+// When a first line "N M" is a count header (under --format auto or snap):
+// M records follow it and their ids fit N vertices: all below N when they
+// start at 0; when they start higher, all at most N, or exactly N distinct
+// ids. Otherwise it is an edge like any other.
 struct header_case {
     const char* name;
     std::string text;
     bool skipped;
     long long records, n, m;
+    std::vector<std::string> options = {};  // --format
 };
 std::ostream& operator<<(std::ostream& out, const header_case& c);
 std::vector<header_case> header_cases();

@@ -96,7 +96,9 @@ class CountHeaderTest : public testing::TestWithParam<header_case> {};
 
 TEST_P(CountHeaderTest, SkippedOnlyWhenConsistentWithTheFile) {
     const header_case& c = GetParam();
-    const auto result = run_densest({"--json", "--quiet", "--iterations", "0"}, c.text);
+    std::vector<std::string> arguments = c.options;
+    for (const char* option : {"--json", "--quiet", "--iterations", "0"}) arguments.push_back(option);
+    const auto result = run_densest(arguments, c.text);
     ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
     const auto summary = parse_summary(result.out);
     ASSERT_FALSE(summary.empty()) << result.out;

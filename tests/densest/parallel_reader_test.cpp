@@ -64,7 +64,11 @@ std::vector<fixture> every_fixture() {
         take_options(c.options, f);
         all.push_back(f);
     }
-    for (const densest_test::header_case& c : densest_test::header_cases()) all.push_back({c.name, c.text});
+    for (const densest_test::header_case& c : densest_test::header_cases()) {
+        fixture f{c.name, c.text};
+        take_options(c.options, f);
+        all.push_back(f);
+    }
     for (const densest_test::refused_case& c : densest_test::refused_cases()) {
         fixture f{c.name, c.bytes};
         take_options(c.options, f);
@@ -110,7 +114,7 @@ TEST(ParallelReaderTest, EveryFixtureAsTheSerialReaderReadsIt) {
 }
 
 // A text whose every cut falls somewhere awkward for some block size:
-// CRLF pairs, comments of both kinds, numbers of every length up to 20
+// CRLF pairs and lone CRs, comments of both kinds, numbers of every length up to 20
 // digits, blank lines, quoted fields with separators inside, a header of
 // names and extra columns.
 TEST(ParallelReaderTest, CutsInsideLinesNumbersCrlfCommentsAndQuotes) {
@@ -125,12 +129,33 @@ TEST(ParallelReaderTest, CutsInsideLinesNumbersCrlfCommentsAndQuotes) {
         if (k % 9 == 0) names += "   \n# x y\n";
     }
     const std::string native = "5 6\n0 1\r\n1   2\n2\t3\n\n3 4\n4 0\n0 2\n1.5\n2.5\n-3\n";
+    // Every kind of line end, a lone CR among them, next to each other so
+    // that a cut falls between a CR and the LF after it.
+    const char* const line_ends[] = {"\r", "\r\n", "\n", "\r\r", "\r\n\r", "\n\r"};
+    std::string mixed = "# old Mac\r";
+    std::string mixed_names = "a,b\r";
+    std::string mixed_mtx = "%%MatrixMarket matrix coordinate pattern general\r\n% rows\r50 50 40\r";
+    for (int k = 0; k < 40; ++k) {
+        const std::string end = line_ends[k % 6];
+        const std::string u = std::to_string(k * 7 % 50 + 1);
+        const std::string v = std::to_string(k * 13 % 50 + 1);
+        mixed += u + (k % 5 == 0 ? "\t" : " ") + v + (k % 4 == 0 ? " 0.5" : "") + end;
+        if (k % 9 == 0) mixed += "% c\r";
+        mixed_names += "\"n" + u + "\" o" + v + end;
+        mixed_mtx += u + " " + v + end;
+    }
+    const std::string native_lone_cr = "5 6\r0 1\r1   2\r2\t3\r\r3 4\r\n4 0\r0 2 9\r1.5\r\n2.5\r-3\r";
     const std::vector<fixture> texts = {{"Ids", ids},
                                         {"Names", names},
                                         {"NativeShapeWithReferenceLoads", native},
                                         {"NativeForced", "5\n6 0 1 1 2\n2 3 3 4 4 0 0 2 junk\n1\n",
                                          input_format::native},
-                                        {"NamesForced", ids, input_format::edge_list, label_mode::names}};
+                                        {"NamesForced", ids, input_format::edge_list, label_mode::names},
+                                        {"MixedLineEnds", mixed},
+                                        {"MixedLineEndsNames", mixed_names},
+                                        {"MixedLineEndsMatrixMarket", mixed_mtx},
+                                        {"NativeShapeLoneCr", native_lone_cr},
+                                        {"NativeForcedLoneCr", native_lone_cr, input_format::native}};
     std::vector<size_t> every_size;
     for (size_t block = 1; block <= 48; ++block) every_size.push_back(block);
     for (const fixture& f : texts) {
@@ -176,6 +201,13 @@ TEST(ParallelReaderTest, LinesAtTheEdgeOfTheUsualForm) {
         {"Blank", "\n"},
         {"NoLineBreakAtTheEnd", "5 6"},
         {"CrAtTheEnd", "5 6\r"},
+        {"LoneCr", "5 6\r7 8\n"},
+        {"LoneCrAfterBlanks", "5 6 \t\r7 8\n"},
+        {"TwoLoneCrs", "5 6\r\r7 8\n"},
+        {"CrCrlf", "5 6\r\r\n"},
+        {"LoneCrThenField", "5 6\r7\n"},
+        {"LfCr", "5 6\n\r7 8\n"},
+        {"LoneCrAfterComma", "5,6\r7 8\n"},
         {"SpaceAtTheEnd", "5 6 "},
     };
     for (const auto& [name, line] : lines)

@@ -1,9 +1,10 @@
 // densest on the real graphs of the shared data folder (DSG_SHARED_DATA_DIR),
 // whose exact optimum a/b is in ground_truth.tsv: the interval holds the
 // optimum at every iteration, the set recounts to the reported density,
-// --gap stops where it should, and the raw SNAP-style sources convert to
-// the same counts as the folder's own converter recorded. Every test skips
-// when the folder is absent.
+// --gap stops where it should, the raw SNAP-style sources convert to the
+// same counts as the folder's own converter recorded, and every file keeps
+// its graph with lone CR line ends. Every test skips when the folder is
+// absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "densest_support.h"
+#include "input_bytes.h"
 #include "table_rows.h"
 
 namespace {
@@ -251,6 +253,54 @@ TEST_P(RealGraphExactTest, ProvesTheOptimumAndWritesTheLargestDensestSet) {
 INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphExactTest, testing::ValuesIn(graph_names()),
                          test_support::string_name());
 
+// The text with every line break (LF or CRLF) made a lone CR, as old Mac
+// programs wrote them.
+std::string with_lone_cr(const std::string& text) {
+    std::string out;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
+        out += text[k] == '\n' ? '\r' : text[k];
+    }
+    return out;
+}
+
+// A graph of the folder with lone CR line ends is the same graph: read as
+// its format is told and as --format native, it has the folder's optimum
+// and largest densest set.
+class LoneCrGraphTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(LoneCrGraphTest, SameGraphAndOptimum) {
+    if (GetParam() == absent) GTEST_SKIP() << "no graphs in " << data_dir << " (ground_truth.tsv not found)";
+    const known_graph* g = find_graph(GetParam());
+    ASSERT_NE(g, nullptr);
+    scratch_folder folder;
+    const std::string text = densest_test::read_file(data_dir + "/" + g->name + ".txt");
+    ASSERT_EQ(text.find('\r'), std::string::npos);
+    densest_test::write_file(folder.path("graph.txt"), with_lone_cr(text));
+    for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"--format", "native"}}) {
+        SCOPED_TRACE(format.empty() ? "auto" : "native");
+        std::vector<std::string> arguments = format;
+        for (const std::string& argument : {std::string("--quiet"), std::string("--json"), std::string("--output"),
+                                            folder.path("set.txt"), folder.path("graph.txt")})
+            arguments.push_back(argument);
+        const auto result = run_densest(arguments);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+        const auto summary = parse_summary(result.out);
+        EXPECT_EQ(summary.at("format"), "native");
+        EXPECT_EQ(number_of(summary, "n"), g->n);
+        EXPECT_EQ(number_of(summary, "m"), g->m);
+        EXPECT_EQ(summary.at("optimal"), "true");
+        EXPECT_EQ(number_of(summary, "density_num"), g->a);
+        EXPECT_EQ(number_of(summary, "density_den"), g->b);
+        const std::vector<std::string> listed = read_lines(data_dir + "/densest_sets/" + g->name + ".txt");
+        if (!listed.empty()) {
+            EXPECT_EQ(read_lines(folder.path("set.txt")), listed);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, LoneCrGraphTest, testing::ValuesIn(graph_names()), test_support::string_name());
+
 // The raw sources of the folder that are edge lists (convert_all.sh names
 // them; GML sources are not a densest format), read by densest, give the
 // counts the folder's converter wrote to stats/NAME.json.
@@ -289,20 +339,33 @@ long long stats_value(const std::string& json, const std::string& key) {
 
 class RawSourceTest : public testing::TestWithParam<raw_source> {};
 
+// As the file is (under auto, and under --format snap, which a SNAP user
+// types), and inflated with lone CR line ends.
 TEST_P(RawSourceTest, CountsMatchTheConverter) {
     const raw_source& s = GetParam();
     if (s.name == absent) GTEST_SKIP() << "no convert_all.sh in " << data_dir;
     const std::string stats = densest_test::read_file(data_dir + "/stats/" + s.name + ".json");
     ASSERT_FALSE(stats.empty()) << "no stats for " << s.name;
-    const auto result = run_densest({"--quiet", "--json", "--iterations", "0", data_dir + "/" + s.file});
-    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
-    const auto summary = parse_summary(result.out);
-    EXPECT_EQ(summary.at("gzip"), "true");
-    EXPECT_EQ(number_of(summary, "records"), stats_value(stats, "records_read"));
-    EXPECT_EQ(number_of(summary, "self_loops_dropped"), stats_value(stats, "self_loops_dropped"));
-    EXPECT_EQ(number_of(summary, "repeated_pairs_dropped"), stats_value(stats, "duplicate_pairs_dropped"));
-    EXPECT_EQ(number_of(summary, "n"), stats_value(stats, "n"));
-    EXPECT_EQ(number_of(summary, "m"), stats_value(stats, "m"));
+    scratch_folder folder;
+    const std::string raw = data_dir + "/" + s.file;
+    densest_test::write_file(folder.path("lone_cr.txt"), with_lone_cr(gunzip(densest_test::read_file(raw))));
+    const std::string lone_cr = folder.path("lone_cr.txt");
+    const std::vector<std::vector<std::string>> ways = {
+        {raw}, {"--format", "snap", raw}, {lone_cr}, {"--format", "snap", lone_cr}};
+    for (const std::vector<std::string>& way : ways) {
+        SCOPED_TRACE(testing::PrintToString(way));
+        std::vector<std::string> arguments = {"--quiet", "--json", "--iterations", "0"};
+        arguments.insert(arguments.end(), way.begin(), way.end());
+        const auto result = run_densest(arguments);
+        ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+        const auto summary = parse_summary(result.out);
+        EXPECT_EQ(summary.at("gzip"), way.back() == raw ? "true" : "false");
+        EXPECT_EQ(number_of(summary, "records"), stats_value(stats, "records_read"));
+        EXPECT_EQ(number_of(summary, "self_loops_dropped"), stats_value(stats, "self_loops_dropped"));
+        EXPECT_EQ(number_of(summary, "repeated_pairs_dropped"), stats_value(stats, "duplicate_pairs_dropped"));
+        EXPECT_EQ(number_of(summary, "n"), stats_value(stats, "n"));
+        EXPECT_EQ(number_of(summary, "m"), stats_value(stats, "m"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, RawSourceTest, testing::ValuesIn(raw_sources()),

@@ -25,20 +25,38 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// The lines of a text without their line breaks (and one carriage return
-// before each), as the formats number them.
+// The lines of a text without their line breaks, as the formats number
+// them: a line ends at an LF, a CR, or a CR and the LF after it.
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t stop = text.find('\n', start);
-        if (stop == std::string::npos) stop = text.size();
-        std::string line = text.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line;
+    bool open = false;  // a line has begun
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r') {
+            line += c;
+            open = true;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         lines.push_back(line);
-        start = stop + 1;
+        line.clear();
+        open = false;
     }
+    if (open) lines.push_back(line);
     return lines;
+}
+
+// The text with an LF after every lone CR, for a reader that ends lines
+// at LF alone and takes a CR for a blank: the same lines, and the same
+// bytes where a message names one.
+std::string lone_cr_as_crlf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
+    }
+    return out;
 }
 
 std::vector<std::string> blank_fields(const std::string& line) {
@@ -217,7 +235,8 @@ bool looks_native(const std::string& text) {
 }
 
 // Through the solvers' own reader, which takes a descriptor.
-void read_native(const std::string& text, reading& r) {
+void read_native(const std::string& input_text, reading& r) {
+    const std::string text = lone_cr_as_crlf(input_text);
     const int fd = ::memfd_create("reference-native", MFD_CLOEXEC);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::logic_error("memfd");
@@ -258,7 +277,8 @@ char delimiter_of(field_delimiter d) {
 char sniffed_delimiter(const std::string& text) {
     std::string window = text.substr(0, 65536);
     std::vector<std::string> lines = lines_of(window);
-    if (text.size() >= 65536 && !window.empty() && window.back() != '\n' && !lines.empty()) lines.pop_back();
+    if (text.size() >= 65536 && !window.empty() && window.back() != '\n' && window.back() != '\r' && !lines.empty())
+        lines.pop_back();
     int sampled = 0;
     int with_comma = 0;
     int with_semicolon = 0;
@@ -399,10 +419,15 @@ void check_name(const std::string& field, int64_t line) {
     if (field.empty()) problem = "is empty";
     for (size_t i = 0; i < field.size() && problem == nullptr;) {
         const unsigned char c = static_cast<unsigned char>(field[i]);
+        const std::string rest = field.substr(i, 3);
         if (c < 0x20 || c == 0x7f) problem = "holds a control character";
         else if (c < 0x80) ++i;
-        else if (const size_t length = utf8_sequence_length(field, i)) i += length;
-        else problem = "is not UTF-8 text";
+        else if (utf8_sequence_length(field, i) == 0) problem = "is not UTF-8 text";
+        // U+0080 to U+009F, the C1 controls (U+0085 the next line among them).
+        else if (c == 0xc2 && static_cast<unsigned char>(field[i + 1]) < 0xa0) problem = "holds a control character";
+        else if (rest == "\xe2\x80\xa8") problem = "holds a line separator";
+        else if (rest == "\xe2\x80\xa9") problem = "holds a paragraph separator";
+        else i += utf8_sequence_length(field, i);
     }
     if (problem != nullptr) fail_at(line, "vertex name " + shown(field) + " " + problem);
 }
@@ -433,7 +458,7 @@ bool native_delimiter(const std::string& text, field_delimiter given) {
     return d == 0 || d == '\t';
 }
 
-void read_edge_list(const std::string& text, bool automatic, label_mode labels, field_delimiter given,
+void read_edge_list(const std::string& text, bool count_line, label_mode labels, field_delimiter given,
                     header_mode header, reading& r) {
     r.format = "edge list";
     const char d = given == field_delimiter::automatic ? sniffed_delimiter(text) : delimiter_of(given);
@@ -517,12 +542,17 @@ void read_edge_list(const std::string& text, bool automatic, label_mode labels, 
     if (r.header_line_skipped) r.first_line_fields = first.fields;
     const bool first_is_record = have_first && !r.header_line_skipped;
     const bool named = rest_named || (first_is_record && (!first.id[0] || !first.id[1]));
-    if (first_is_record && !named && automatic && header == header_mode::automatic && first_count == 2 &&
+    // A count line "N M": M records follow, whose ids are 0..N-1, or 1..N,
+    // or N ids of any values from 1 up.
+    if (first_is_record && !named && count_line && header == header_mode::automatic && first_count == 2 &&
         first.value[1] == rest.size()) {
         std::set<uint64_t> ids;
         for (const edge_record& record : rest) ids.insert({record.value[0], record.value[1]});
         const uint64_t n = first.value[0];
-        if (n >= ids.size() && (ids.empty() || *ids.begin() != 0 || *ids.rbegin() < n)) {
+        bool fits = ids.empty();
+        if (!ids.empty() && *ids.begin() == 0) fits = *ids.rbegin() < n;
+        if (!ids.empty() && *ids.begin() > 0) fits = *ids.rbegin() <= n || ids.size() == n;
+        if (fits) {
             r.count_header_skipped = true;
             r.first_line_fields = first.fields;
         }
@@ -686,7 +716,8 @@ reading read(const std::string& bytes, input_format format, label_mode labels, f
             return r;
         }
         if (text.rfind("\xef\xbb\xbf", 0) == 0) text.erase(0, 3);
-        if (format == input_format::automatic || format == input_format::edge_list) refuse_unread(text);
+        if (format == input_format::automatic || format == input_format::edge_list || format == input_format::snap)
+            refuse_unread(text);
         if (format == input_format::automatic) {
             if (lower(text.substr(0, 14)) == "%%matrixmarket") format = input_format::matrix_market;
             else if (labels != label_mode::names && header == header_mode::automatic && native_delimiter(text, delimiter) &&
@@ -696,7 +727,7 @@ reading read(const std::string& bytes, input_format format, label_mode labels, f
         }
         if (format == input_format::native) read_native(text, r);
         else if (format == input_format::matrix_market) read_matrix_market(text, r);
-        else read_edge_list(text, false, labels, delimiter, header, r);
+        else read_edge_list(text, format == input_format::snap, labels, delimiter, header, r);
     } catch (const std::exception& error) {
         const bool gzip = r.gzip;
         r = reading{};

@@ -3,7 +3,7 @@
 // threads with tiny blocks, from a memory file or a pipe.
 //
 // The first byte picks the format (its three low bits: auto, native,
-// edgelist, mtx, bin32; 5 to 7 are auto), the labels (bits 3 and 4: auto,
+// edgelist, mtx, bin32, snap; 6 and 7 are auto), the labels (bits 3 and 4: auto,
 // numeric, string), whether the compressed copy is one gzip member or two
 // (bit 5) and whether the input comes through a pipe (bit 6); the second
 // byte the block size (1 to 64 bytes, its six low bits) and the threads (1
@@ -21,7 +21,9 @@
 // self-loops + repeated pairs), and every message must be one line of
 // printable text. The input is read again compressed (unless it is gzip
 // data already, or bin32, which is never inflated): the same outcome,
-// gzip aside. Any disagreement or broken invariant traps.
+// gzip aside. A small input without a CR is read again with each of its
+// line breaks made a lone CR and a CRLF pair: the same outcome, since every
+// format ends a line at either. Any disagreement or broken invariant traps.
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ bool too_large(const std::string& text, input_format format) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return -1;
     static const input_format formats[] = {input_format::automatic, input_format::native,   input_format::edge_list,
-                                           input_format::matrix_market, input_format::bin32, input_format::automatic,
+                                           input_format::matrix_market, input_format::bin32, input_format::snap,
                                            input_format::automatic, input_format::automatic};
     static const label_mode modes[] = {label_mode::automatic, label_mode::numeric, label_mode::names,
                                        label_mode::automatic};
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // --labels string outside an edge list is a usage error.
     if (options.labels == label_mode::names && options.format != input_format::automatic &&
-        options.format != input_format::edge_list)
+        options.format != input_format::edge_list && options.format != input_format::snap)
         return -1;
     // As on the command line, the delimiter and header belong to edge lists.
     if ((options.delimiter != field_delimiter::automatic || options.header != header_mode::automatic) &&
@@ -138,6 +140,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_invariants(got);
     check(got == expected);
     if (gzip_already || options.format == input_format::bin32) return 0;
+
+    // (Small inputs only: what tells GraphML apart is looked for in the
+    // first 64 KiB, which a CRLF copy of a larger text may push it out of.)
+    if (bytes.find('\r') == std::string::npos && bytes.size() < 16384)
+        for (const char* line_end : {"\r", "\r\n"}) {
+            std::string other;
+            for (const char c : bytes) other += c == '\n' ? std::string(line_end) : std::string(1, c);
+            reading copy = serial_reference::load(other, options, pipe);
+            // A native message names the byte after a lone sign, which may
+            // be the line break: the copy's CR where the input has its LF.
+            const std::string cr = "found byte 0x0d";
+            for (size_t at = copy.error.find(cr); at != std::string::npos; at = copy.error.find(cr, at))
+                copy.error.replace(at, cr.size(), "found byte 0x0a");
+            check(copy == got);
+        }
 
     std::string packed;
     if (two_members) {
