@@ -15,6 +15,7 @@
 #include "format_readers.h"
 #include "graph_builder.h"
 #include "memory_check.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "reader.h"
 
@@ -84,16 +85,20 @@ void read_file(input_source& source, const reader_settings& settings, loaded_gra
     file_records records(source, bytes / 8);
     const size_t chunks = records.count();
     std::vector<scan_result> found(chunks);
+    parallel_failure failure;
 #pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
     {
         std::vector<int32_t> scratch;
 #pragma omp for schedule(dynamic, 1)
         for (size_t k = 0; k < chunks; ++k) {
-            size_t pairs = 0;
-            const int32_t* p = records.pairs_of(k, scratch, pairs);
-            found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+            failure.run([&] {
+                size_t pairs = 0;
+                const int32_t* p = records.pairs_of(k, scratch, pairs);
+                found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+            });
         }
     }
+    failure.rethrow();
     uint64_t largest = 0;
     for (const scan_result& chunk : found) {
         if (chunk.bad_record >= 0) fail_id(chunk);

@@ -36,6 +36,7 @@
 #include "memory_check.h"
 #include "memory_limit.h"
 #include "name_ids.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "plain_lines.h"
 #include "reader.h"
@@ -359,11 +360,15 @@ private:
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<edge_block> read(spans.size());
         const block_rules rules{settings_.labels, shape_alive_};
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < spans.size(); ++k) {
-            block_reader(rules, read[k]).read(spans[k]);
-            if (counting_) count_list_sizes(read[k]);
+            failure.run([&] {
+                block_reader(rules, read[k]).read(spans[k]);
+                if (counting_) count_list_sizes(read[k]);
+            });
         }
+        failure.rethrow();
         for (size_t k = 0; k < spans.size(); ++k) {
             edge_block& block = read[k];
             if (shape_alive_) follow_shape(block);
@@ -566,14 +571,18 @@ private:
     void finish_named() {
         std::vector<local_names> names(blocks_.size() + 1);
         std::vector<id_column> ids(blocks_.size() + 1);
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(blocks_.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks_.size(); ++k) {
-            edge_block& block = blocks_[k];
-            if (!block.named) block.ids = named_ids(block.ids, block.names);
-            names[k] = std::move(block.names);
-            ids[k] = std::move(block.ids);
-            block = edge_block();
+            failure.run([&] {
+                edge_block& block = blocks_[k];
+                if (!block.named) block.ids = named_ids(block.ids, block.names);
+                names[k] = std::move(block.names);
+                ids[k] = std::move(block.ids);
+                block = edge_block();
+            });
         }
+        failure.rethrow();
         blocks_.clear();
         int64_t record_count = records_;
         if (first_is_record_) {

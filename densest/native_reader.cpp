@@ -27,6 +27,7 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "memory_limit.h"
 #include "reader.h"
@@ -234,8 +235,10 @@ private:
     const char* read_edges(const char* begin, const char* end) {
         const std::vector<text_span> blocks = split_blocks(begin, end, settings_.block_bytes);
         std::vector<native_block> read(blocks.size());
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(blocks.size(), 1, settings_.threads)) schedule(dynamic, 1)
-        for (size_t k = 0; k < blocks.size(); ++k) read_block(blocks[k], n_, read[k]);
+        for (size_t k = 0; k < blocks.size(); ++k) failure.run([&] { read_block(blocks[k], n_, read[k]); });
+        failure.rethrow();
         for (size_t k = 0; k < blocks.size(); ++k) {
             native_block& block = read[k];
             const size_t needed = static_cast<size_t>(2 * m_ - tokens_);
