@@ -17,12 +17,24 @@
 #include <exception>
 #include <utility>
 
+// The C++ runtime's per-thread exception state lives in thread-local
+// storage that a library loaded at run time (the Python module's) gets only
+// on its first use in each thread, from the heap, and the C library ends the
+// process when that allocation fails. Taken before the work, it is there
+// when a throw comes at the moment the memory runs out.
+// (The call is declared pure: its result is stored so that it is made.)
+inline void take_exception_state() noexcept {
+    volatile int uncaught = std::uncaught_exceptions();
+    static_cast<void>(uncaught);
+}
+
 class parallel_failure {
 public:
     // Runs body() unless a piece has failed; what it throws stays here.
     template <class Body>
     void run(Body&& body) noexcept {
         if (failed()) return;
+        take_exception_state();
         try {
             std::forward<Body>(body)();
         } catch (...) {

@@ -18,7 +18,11 @@ constexpr int64_t edges_per_thread = 100000;
 
 int64_t most_threads(const options& settings) {
     std::string problem;
-    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
+    // By default the stacks take at most half of the address space left:
+    // the OpenMP runtime ends the threads a smaller team does not need and
+    // starts them again for a larger one, and a start that finds no room
+    // (the graph took it meanwhile) ends the process.
+    int64_t most = std::min<int64_t>(omp_get_num_procs(), std::max<int64_t>(1, startable_threads() / 2));
     if (settings.threads > 0) {
         problem = thread_count_problem(settings.threads, "--threads");
         most = settings.threads;
@@ -27,7 +31,16 @@ int64_t most_threads(const options& settings) {
         most = omp_get_max_threads();
     }
     if (!problem.empty()) throw std::runtime_error(problem);
-    return std::max<int64_t>(most, 1);
+    most = std::max<int64_t>(most, 1);
+    // Started now, while the room they were counted in is free, rather
+    // than at the first large loop, after the reader's buffers took it.
+    // Once started, the C library keeps the stacks of threads that end for
+    // a while, for the next ones.
+    int started = 0;
+#pragma omp parallel num_threads(static_cast<int>(most)) reduction(+ : started)
+    started += 1;
+    static_cast<void>(started);
+    return most;
 }
 
 int choose_threads(const options& settings, int64_t m) {

@@ -29,6 +29,7 @@
 #include "simple_graph.h"
 #include "summary.h"
 #include "thread_choice.h"
+#include "thread_limit.h"
 
 struct pipeline_graph {
     loaded_graph input;
@@ -119,7 +120,17 @@ private:
 
 }  // namespace
 
-int conversion_threads() { return static_cast<int>(most_threads(options{})); }
+int conversion_threads() {
+    // A conversion never fails for want of threads, as fewer only take
+    // longer; even with OMP_NUM_THREADS, their stacks get at most half of
+    // the address space left, as by default (most_threads).
+    const int64_t room = std::max<int64_t>(1, startable_threads() / 2);
+    try {
+        return static_cast<int>(std::min(most_threads(options{}), room));
+    } catch (const std::runtime_error&) {
+        return static_cast<int>(room);
+    }
+}
 
 graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels) {
     auto graph = std::make_shared<pipeline_graph>();
@@ -139,15 +150,16 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
         throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32)");
     reading.threads = conversion_threads();
     auto graph = std::make_shared<pipeline_graph>();
-    memory_told_apart([&] {
-        try {
-            graph->input = load_graph(fd, reading);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw std::runtime_error(name + ": " + error.what());
-        }
-    });
+    // Memory is told apart before the file's name goes in front.
+    try {
+        memory_told_apart([&] { graph->input = load_graph(fd, reading); });
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const out_of_memory& error) {
+        throw out_of_memory(name + ": " + error.what());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(name + ": " + error.what());
+    }
     return graph;
 }
 

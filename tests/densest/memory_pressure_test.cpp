@@ -39,8 +39,9 @@ void expect_success_or_one_line(const process_result& result) {
 
 // A 27 MB edge list of 2^18 vertices, read and solved under limits from
 // where the program barely starts to where it just fits, on 1 to 3
-// threads: the allocation that fails moves through the readers, the graph
-// builder, the peeling and the cut, on the calling thread or another.
+// threads and on as many as the run chooses: the allocation that fails
+// moves through the readers, the graph builder, the peeling and the cut, on
+// the calling thread or another, and the threads' own stacks must find room.
 TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
 #ifdef DSG_SANITIZED
     GTEST_SKIP() << "sanitizers reserve terabytes of address space: no address-space limit is possible";
@@ -51,11 +52,13 @@ TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
     generate.output_path = graph;
     const process_result made = test_support::run_process(DSG_GRAPH_GEN_PATH, {"rmat", "18", "8", "1"}, generate);
     ASSERT_TRUE(made.exited && made.exit_status == 0) << describe(made);
-    for (const int threads : {1, 2, 3}) {
+    // 0: as many threads as the run chooses.
+    for (const int threads : {0, 1, 2, 3}) {
         for (uint64_t mib = 40; mib <= 240; mib += 8) {
             SCOPED_TRACE(std::to_string(threads) + " threads, ulimit -v " + std::to_string(mib) + " MiB");
-            expect_success_or_one_line(
-                run_limited(mib * 1024, {"--quiet", "--threads", std::to_string(threads), graph}));
+            std::vector<std::string> arguments = {"--quiet", graph};
+            if (threads > 0) arguments.insert(arguments.begin(), {"--threads", std::to_string(threads)});
+            expect_success_or_one_line(run_limited(mib * 1024, arguments));
         }
     }
 #endif
