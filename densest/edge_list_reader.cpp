@@ -283,6 +283,7 @@ public:
     void run(text_batches& text) {
         text_span batch{};
         while (text.next(batch)) {
+            text_bytes_ += static_cast<uint64_t>(batch.end - batch.begin);
             const char* p = batch.begin;
             if (!first_.present) p = read_head(p, batch.end);
             if (p < batch.end) read_blocks(p, batch.end);
@@ -489,6 +490,7 @@ private:
         native_rules::check_count(false, header_n_, header_line_, "the vertex count n", max_vertex_count);
         native_rules::check_count(false, header_m_, header_line_, "the edge count m", max_edge_count);
         const int64_t n = static_cast<int64_t>(header_n_);
+        native_rules::check_described_vertices(n, text_bytes_, header_line_);
         check_vertex_memory(n);
         // Reference lines: the first that is no number, or the (n + 1)-th.
         const int64_t too_many = tail_lines_ > n ? tail_start_ + n : -1;
@@ -616,6 +618,7 @@ private:
     pending_error error_;
     // The native shape.
     bool shape_alive_ = false;
+    uint64_t text_bytes_ = 0;  // the text read
     bool shape_started_ = false;
     int64_t header_line_ = 0;
     uint64_t header_n_ = 0;

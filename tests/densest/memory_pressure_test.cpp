@@ -9,9 +9,13 @@
 
 #include "densest_support.h"
 #include "sanitized_build.h"
+#include "table_rows.h"
 
 namespace {
 
+using densest_test::number_of;
+using densest_test::parse_summary;
+using densest_test::read_lines;
 using densest_test::scratch_folder;
 using test_support::describe;
 using test_support::process_result;
@@ -63,5 +67,77 @@ TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
     }
 #endif
 }
+
+// A file of a few bytes that names a large vertex id, or declares many
+// vertices, is read within 256 MiB of address space (a vertex per id up
+// to the largest would take gigabytes): bin32 numbers the ids that occur
+// once they are sparse, and the output still shows the file's ids; a native
+// vertex count beyond what the file can describe is refused before
+// anything that size is allocated.
+struct tiny_file_case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    int64_t n;                       // 0: refused
+    std::vector<std::string> set;    // the vertices written by --output
+    std::string message;             // part of the refusal
+};
+
+std::ostream& operator<<(std::ostream& out, const tiny_file_case& c) { return out << c.name; }
+
+std::string bin32_record(uint32_t u, uint32_t v) {
+    std::string bytes;
+    for (const uint32_t id : {u, v})
+        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((id >> (8 * b)) & 0xff);
+    return bytes;
+}
+
+const tiny_file_case tiny_file_cases[] = {
+    {"Bin32LargestId", bin32_record(0, 2147483646), {"--format", "bin32"}, 2, {"0", "2147483646"}, ""},
+    {"Bin32IdTwoToThe28", bin32_record(0, 268435456), {"--format", "bin32"}, 2, {"0", "268435456"}, ""},
+    {"Bin32SparseIdsWithARepeat", bin32_record(7, 5000000) + bin32_record(5000000, 7) + bin32_record(3, 3),
+     {"--format", "bin32"}, 3, {"7", "5000000"}, ""},
+    // Dense ids: vertex u is id u, the ids in no record included.
+    {"Bin32DenseIds", bin32_record(0, 1) + bin32_record(3, 1), {"--format", "bin32"}, 4, {"0", "1", "3"}, ""},
+    {"NativeCountTwoToThe28", "268435456 1\n0 1\n", {"--format", "native"}, 0, {},
+     "input line 1: the vertex count n 268435456 is more than 16 bytes of input can describe"},
+    {"DetectedNativeCountTwoToThe28", "268435456 1\n0 1\n", {}, 0, {},
+     "input line 1: the vertex count n 268435456 is more than 16 bytes of input can describe"},
+    // Up to 2^20 vertices may be declared whatever the size.
+    {"NativeCountTwoToThe20", "1048576 1\n0 1\n", {"--format", "native"}, 1048576, {"0", "1"}, ""},
+};
+
+class TinyFileTest : public testing::TestWithParam<tiny_file_case> {};
+
+TEST_P(TinyFileTest, ReadWithinItsSize) {
+    const tiny_file_case& c = GetParam();
+#ifdef DSG_SANITIZED
+    const uint64_t kib = 0;  // sanitizers reserve terabytes of address space
+#else
+    const uint64_t kib = 262144;
+#endif
+    scratch_folder folder;
+    densest_test::write_file(folder.path("graph"), c.bytes);
+    std::vector<std::string> arguments = {"--json", "--quiet", "--output", folder.path("set.txt")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(folder.path("graph"));
+    const process_result result =
+        kib != 0 ? run_limited(kib, arguments) : test_support::run_process(DSG_DENSEST_PATH, arguments);
+    ASSERT_TRUE(result.exited) << describe(result);
+    if (c.n == 0) {
+        EXPECT_EQ(result.exit_status, 1) << describe(result);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        return;
+    }
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const auto summary = parse_summary(result.out);
+    ASSERT_FALSE(summary.empty()) << result.out;
+    EXPECT_EQ(number_of(summary, "n"), static_cast<double>(c.n));
+    EXPECT_EQ(read_lines(folder.path("set.txt")), c.set);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TinyFileTest, testing::ValuesIn(tiny_file_cases), test_support::row_name());
 
 }  // namespace
