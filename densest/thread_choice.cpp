@@ -32,14 +32,17 @@ int64_t most_threads(const options& settings) {
     }
     if (!problem.empty()) throw std::runtime_error(problem);
     most = std::max<int64_t>(most, 1);
-    // Started now, while the room they were counted in is free, rather
-    // than at the first large loop, after the reader's buffers took it.
-    // Once started, the C library keeps the stacks of threads that end for
-    // a while, for the next ones.
-    int started = 0;
+    // When their stacks take a good part of the address space left, the
+    // threads are started now, while the room they were counted in is
+    // free, rather than at the first large loop, after the reader's buffers
+    // took it. (The C library keeps the stacks of threads that end for a
+    // while, for the next ones.)
+    if (startable_threads() < 4 * most) {
+        int started = 0;
 #pragma omp parallel num_threads(static_cast<int>(most)) reduction(+ : started)
-    started += 1;
-    static_cast<void>(started);
+        started += 1;
+        static_cast<void>(started);
+    }
     return most;
 }
 

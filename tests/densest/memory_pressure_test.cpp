@@ -20,6 +20,12 @@ using densest_test::scratch_folder;
 using test_support::describe;
 using test_support::process_result;
 
+#ifdef DSG_SANITIZED
+constexpr bool address_space_can_be_limited = false;  // sanitizers reserve terabytes of it
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+
 // densest with `arguments` under an address-space limit of `kib` KiB.
 process_result run_limited(uint64_t kib, const std::vector<std::string>& arguments) {
     std::vector<std::string> shell = {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
@@ -47,9 +53,8 @@ void expect_success_or_one_line(const process_result& result) {
 // moves through the readers, the graph builder, the peeling and the cut, on
 // the calling thread or another, and the threads' own stacks must find room.
 TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
-#ifdef DSG_SANITIZED
-    GTEST_SKIP() << "sanitizers reserve terabytes of address space: no address-space limit is possible";
-#else
+    if (!address_space_can_be_limited)
+        GTEST_SKIP() << "sanitizers reserve terabytes of address space: no address-space limit is possible";
     scratch_folder folder;
     const std::string graph = folder.path("rmat.txt");
     test_support::process_options generate;
@@ -65,7 +70,6 @@ TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
             expect_success_or_one_line(run_limited(mib * 1024, arguments));
         }
     }
-#endif
 }
 
 // A file of a few bytes that names a large vertex id, or declares many
@@ -111,11 +115,7 @@ class TinyFileTest : public testing::TestWithParam<tiny_file_case> {};
 
 TEST_P(TinyFileTest, ReadWithinItsSize) {
     const tiny_file_case& c = GetParam();
-#ifdef DSG_SANITIZED
-    const uint64_t kib = 0;  // sanitizers reserve terabytes of address space
-#else
-    const uint64_t kib = 262144;
-#endif
+    const uint64_t kib = address_space_can_be_limited ? 262144 : 0;
     scratch_folder folder;
     densest_test::write_file(folder.path("graph"), c.bytes);
     std::vector<std::string> arguments = {"--json", "--quiet", "--output", folder.path("set.txt")};
