@@ -16,13 +16,21 @@ constexpr int64_t edges_per_thread = 100000;
 
 }  // namespace
 
+bool address_space_is_tight() { return startable_threads() < 4 * static_cast<int64_t>(omp_get_num_procs()); }
+
 int64_t most_threads(const options& settings) {
     std::string problem;
-    // By default the stacks take at most half of the address space left:
-    // the OpenMP runtime ends the threads a smaller team does not need and
+    // The OpenMP runtime ends the threads a smaller team does not need and
     // starts them again for a larger one, and a start that finds no room
-    // (the graph took it meanwhile) ends the process.
-    int64_t most = std::min<int64_t>(omp_get_num_procs(), std::max<int64_t>(1, startable_threads() / 2));
+    // for its stack (the graph took it meanwhile) ends the process. So when
+    // the stacks of a thread a core would take more than a quarter of the
+    // address space left, a run takes at most two threads by default (a
+    // team of two never shrinks to one that ends a thread), and the threads
+    // are started now, while the room they were counted in is free, rather
+    // than at the first large loop, after the reader's buffers took it.
+    const int64_t cores = omp_get_num_procs();
+    const bool tight = address_space_is_tight();
+    int64_t most = tight ? std::min<int64_t>({cores, 2, startable_threads()}) : cores;
     if (settings.threads > 0) {
         problem = thread_count_problem(settings.threads, "--threads");
         most = settings.threads;
@@ -32,12 +40,7 @@ int64_t most_threads(const options& settings) {
     }
     if (!problem.empty()) throw std::runtime_error(problem);
     most = std::max<int64_t>(most, 1);
-    // When their stacks take a good part of the address space left, the
-    // threads are started now, while the room they were counted in is
-    // free, rather than at the first large loop, after the reader's buffers
-    // took it. (The C library keeps the stacks of threads that end for a
-    // while, for the next ones.)
-    if (startable_threads() < 4 * most) {
+    if (tight) {
         int started = 0;
 #pragma omp parallel num_threads(static_cast<int>(most)) reduction(+ : started)
         started += 1;

@@ -122,14 +122,16 @@ private:
 
 int conversion_threads() {
     // A conversion never fails for want of threads, as fewer only take
-    // longer; even with OMP_NUM_THREADS, their stacks get at most half of
-    // the address space left, as by default (most_threads).
-    const int64_t room = std::max<int64_t>(1, startable_threads() / 2);
+    // longer: a count from OMP_NUM_THREADS that cannot be started now is
+    // lowered to what can be, and in a tight address space to at most two,
+    // as by default (most_threads).
+    int64_t most = 1;
     try {
-        return static_cast<int>(std::min(most_threads(options{}), room));
+        most = most_threads(options{});
     } catch (const std::runtime_error&) {
-        return static_cast<int>(room);
+        most = startable_threads();
     }
+    return static_cast<int>(address_space_is_tight() ? std::min<int64_t>(most, 2) : most);
 }
 
 graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels) {

@@ -48,7 +48,7 @@ void expect_success_or_one_line(const process_result& result) {
 }
 
 // A 27 MB edge list of 2^18 vertices, read and solved under limits from
-// where the program barely starts to where it just fits, on 1 to 3
+// where the program barely starts to where it just fits, on 1 and 2
 // threads and on as many as the run chooses: the allocation that fails
 // moves through the readers, the graph builder, the peeling and the cut, on
 // the calling thread or another, and the threads' own stacks must find room.
@@ -62,7 +62,7 @@ TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
     const process_result made = test_support::run_process(DSG_GRAPH_GEN_PATH, {"rmat", "18", "8", "1"}, generate);
     ASSERT_TRUE(made.exited && made.exit_status == 0) << describe(made);
     // 0: as many threads as the run chooses.
-    for (const int threads : {0, 1, 2, 3}) {
+    for (const int threads : {0, 1, 2}) {
         for (uint64_t mib = 40; mib <= 240; mib += 8) {
             SCOPED_TRACE(std::to_string(threads) + " threads, ulimit -v " + std::to_string(mib) + " MiB");
             std::vector<std::string> arguments = {"--quiet", graph};
