@@ -1,11 +1,19 @@
 // bin32: records of two little-endian unsigned 32-bit ids, 8 bytes each,
-// no header (what `graph_gen --binary` writes). Vertex u is id u, so n is
-// the largest id + 1; ids above max_vertex_count - 1 cannot be vertices.
+// no header (what `graph_gen --binary` writes); ids above
+// max_vertex_count - 1 are refused.
 //
-// A regular file is never held: one parallel pass over it finds the
-// largest id (and the first id too large), and the graph builder reads it
-// twice more, each thread its own chunks with positioned reads. Other
-// input (a pipe) is held as records, 8 bytes each, until it is built.
+// While the ids are dense (the largest below the number of record ends
+// plus 1024, so that the ends could name nearly every id below it), vertex
+// u is id u and n is the largest id + 1. Sparser ids would make vertex
+// arrays far larger than the file (one record naming id 2^31 - 2 would
+// take 16 GiB), so then only the ids that occur are vertices, numbered in
+// ascending order, each keeping its id as its label.
+//
+// A regular file of dense ids is never held: one parallel pass over it
+// finds the largest id (and the first id too large), and the graph builder
+// reads it twice more, each thread its own chunks with positioned reads.
+// Other input (a pipe) is held as records, 8 bytes each, until it is
+// built; sparse ids are held as ids and numbered (vertex_ids.h).
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -15,8 +23,10 @@
 #include "format_readers.h"
 #include "graph_builder.h"
 #include "memory_check.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "reader.h"
+#include "vertex_ids.h"
 
 namespace {
 
@@ -55,6 +65,39 @@ scan_result scan(const int32_t* pairs, size_t count, int64_t first_record) {
                              " is above " + std::to_string(largest_id) + ", the largest id a vertex can have");
 }
 
+bool ids_are_dense(uint64_t largest, uint64_t records) { return largest < 2 * records + 1024; }
+
+// The graph of the records with vertex u as id u when the ids are dense,
+// else with the ids that occur numbered.
+void finish_records(loaded_graph& result, uint64_t bytes, uint64_t largest, record_chunks& records, int threads) {
+    const uint64_t count = bytes / 8;
+    result.counts.records = static_cast<int64_t>(count);
+    if (bytes == 0 || ids_are_dense(largest, count)) {
+        finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, threads);
+        return;
+    }
+    check_memory(16 * count, "the ids of " + std::to_string(count) + " records");
+    std::vector<id_column> ids(records.count());
+    parallel_failure failure;
+#pragma omp parallel num_threads(threads_for_work(ids.size(), 1, threads))
+    {
+        std::vector<int32_t> scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < ids.size(); ++k) {
+            failure.run([&] {
+                size_t pairs = 0;
+                const uint32_t* p = reinterpret_cast<const uint32_t*>(records.pairs_of(k, scratch, pairs));
+                for (size_t i = 0; i < 2 * pairs; ++i) ids[k].push_back(p[i]);
+            });
+        }
+    }
+    failure.rethrow();
+    records.release();
+    stored_records numbered;
+    result.labels = dense_ids(ids, numbered.chunks, threads);
+    finish_graph(result, static_cast<int64_t>(result.labels.size()), numbered, threads);
+}
+
 [[noreturn]] void fail_size(uint64_t bytes) {
     throw std::runtime_error("the bin32 input holds " + std::to_string(bytes) +
                              " bytes, which is not a whole number of 8-byte records (two 32-bit ids each)");
@@ -84,23 +127,26 @@ void read_file(input_source& source, const reader_settings& settings, loaded_gra
     file_records records(source, bytes / 8);
     const size_t chunks = records.count();
     std::vector<scan_result> found(chunks);
+    parallel_failure failure;
 #pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
     {
         std::vector<int32_t> scratch;
 #pragma omp for schedule(dynamic, 1)
         for (size_t k = 0; k < chunks; ++k) {
-            size_t pairs = 0;
-            const int32_t* p = records.pairs_of(k, scratch, pairs);
-            found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+            failure.run([&] {
+                size_t pairs = 0;
+                const int32_t* p = records.pairs_of(k, scratch, pairs);
+                found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+            });
         }
     }
+    failure.rethrow();
     uint64_t largest = 0;
     for (const scan_result& chunk : found) {
         if (chunk.bad_record >= 0) fail_id(chunk);
         largest = std::max<uint64_t>(largest, chunk.largest);
     }
-    result.counts.records = static_cast<int64_t>(bytes / 8);
-    finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, settings.threads);
+    finish_records(result, bytes, largest, records, settings.threads);
 }
 
 void read_stream(input_source& source, const reader_settings& settings, loaded_graph& result) {
@@ -128,8 +174,7 @@ void read_stream(input_source& source, const reader_settings& settings, loaded_g
     }
     if (bytes % 8 != 0) fail_size(bytes);
     if (first_bad.bad_record >= 0) fail_id(first_bad);
-    result.counts.records = static_cast<int64_t>(bytes / 8);
-    finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, settings.threads);
+    finish_records(result, bytes, largest, records, settings.threads);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "memory_check.h"
 #include "memory_limit.h"
 #include "name_ids.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "plain_lines.h"
 #include "reader.h"
@@ -315,6 +316,7 @@ public:
                          : choose_delimiter(text.peek_after_byte_order_mark());
         text_span batch{};
         while (text.next(batch)) {
+            text_bytes_ += static_cast<uint64_t>(batch.end - batch.begin);
             const char* p = batch.begin;
             if (!first_.present) p = read_head(p, batch.end);
             if (p < batch.end) read_blocks(p, batch.end);
@@ -402,11 +404,15 @@ private:
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<edge_block> read(spans.size());
         const block_rules rules{settings_.labels, delimiter_, shape_alive_};
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < spans.size(); ++k) {
-            block_reader(rules, read[k]).read(spans[k]);
-            if (counting_) count_list_sizes(read[k]);
+            failure.run([&] {
+                block_reader(rules, read[k]).read(spans[k]);
+                if (counting_) count_list_sizes(read[k]);
+            });
         }
+        failure.rethrow();
         for (size_t k = 0; k < spans.size(); ++k) {
             edge_block& block = read[k];
             if (shape_alive_) follow_shape(block);
@@ -547,6 +553,7 @@ private:
         native_rules::check_count(false, header_n_, header_line_, "the vertex count n", max_vertex_count);
         native_rules::check_count(false, header_m_, header_line_, "the edge count m", max_edge_count);
         const int64_t n = static_cast<int64_t>(header_n_);
+        native_rules::check_described_vertices(n, text_bytes_, header_line_);
         check_vertex_memory(n);
         // Reference lines: the first that is no number, or the (n + 1)-th.
         const int64_t too_many = tail_lines_ > n ? tail_start_ + n : -1;
@@ -633,14 +640,18 @@ private:
     void finish_named() {
         std::vector<local_names> names(blocks_.size() + 1);
         std::vector<id_column> ids(blocks_.size() + 1);
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(blocks_.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks_.size(); ++k) {
-            edge_block& block = blocks_[k];
-            if (!block.named) block.ids = named_ids(block.ids, block.names);
-            names[k] = std::move(block.names);
-            ids[k] = std::move(block.ids);
-            block = edge_block();
+            failure.run([&] {
+                edge_block& block = blocks_[k];
+                if (!block.named) block.ids = named_ids(block.ids, block.names);
+                names[k] = std::move(block.names);
+                ids[k] = std::move(block.ids);
+                block = edge_block();
+            });
         }
+        failure.rethrow();
         blocks_.clear();
         int64_t record_count = records_;
         if (first_is_record_) {
@@ -677,6 +688,7 @@ private:
     pending_error error_;
     // The native shape.
     bool shape_alive_ = false;
+    uint64_t text_bytes_ = 0;  // the text read
     bool shape_started_ = false;
     int64_t header_line_ = 0;
     uint64_t header_n_ = 0;

@@ -48,6 +48,13 @@ namespace native_rules {
 // Checks a count of the header as the solvers' reader does ("input line L:
 // the vertex count n 5000000000 is outside [0, 2147483647]").
 void check_count(bool negative, uint64_t magnitude, int64_t line, const char* what, int64_t largest);
+// Input of B bytes names at most B / 2 vertices in its edges and reference
+// lines, so a vertex count above both 2^20 and B is refused ("input line
+// L: the vertex count n N is more than B bytes of input can describe ..."):
+// its arrays would take memory out of all proportion to the file (16 bytes
+// a vertex and more). Checked before anything that size is allocated.
+constexpr int64_t any_input_may_declare = int64_t{1} << 20;
+void check_described_vertices(int64_t n, uint64_t bytes, int64_t line);
 // Reference lines: every line after the one holding the last edge token.
 // The first that is no number, or the (n + 1)-th, is refused with the
 // solvers' messages (std::invalid_argument / std::out_of_range from

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "huge_page_allocator.h"
 #include "list_sort.h"
 #include "memory_check.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "prefetch.h"
 
@@ -55,16 +57,20 @@ template <class Take>
 int64_t for_each_chunk(const record_chunks& records, int team, Take take) {
     const size_t chunks = records.count();
     int64_t sum = 0;
+    parallel_failure failure;
 #pragma omp parallel num_threads(team) reduction(+ : sum)
     {
         std::vector<int32_t> scratch;
 #pragma omp for schedule(dynamic, 1)
         for (size_t k = 0; k < chunks; ++k) {
-            size_t pairs = 0;
-            const int32_t* p = records.pairs_of(k, scratch, pairs);
-            sum += take(p, pairs);
+            failure.run([&] {
+                size_t pairs = 0;
+                const int32_t* p = records.pairs_of(k, scratch, pairs);
+                sum += take(p, pairs);
+            });
         }
     }
+    failure.rethrow();
     return sum;
 }
 
@@ -160,24 +166,31 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
         range_start[r] = first_vertex[r] == 0 ? 0 : offsets[first_vertex[r] - 1];
     }
     std::vector<int64_t> range_length(ranges, 0);
+    parallel_failure failure;
 #pragma omp parallel num_threads(team)
     {
-        list_sorter sorter(static_cast<int32_t>(std::max<int64_t>(n - 1, 0)));
+        // Made by the first range a thread takes, inside the guard, as its
+        // buffers are allocated.
+        std::optional<list_sorter> sorter;
 #pragma omp for schedule(dynamic, 1)
         for (size_t r = 0; r < ranges; ++r) {
-            int64_t begin = range_start[r];
-            int64_t write = begin;
-            for (int64_t u = first_vertex[r]; u < first_vertex[r + 1]; ++u) {
-                const int64_t end = offsets[u];
-                const int64_t length =
-                    static_cast<int64_t>(sorter.sort_unique(neighbours + begin, neighbours + end, neighbours + write));
-                write += length;
-                offsets[u] = length;
-                begin = end;
-            }
-            range_length[r] = write - range_start[r];
+            failure.run([&] {
+                if (!sorter) sorter.emplace(static_cast<int32_t>(std::max<int64_t>(n - 1, 0)));
+                int64_t begin = range_start[r];
+                int64_t write = begin;
+                for (int64_t u = first_vertex[r]; u < first_vertex[r + 1]; ++u) {
+                    const int64_t end = offsets[u];
+                    const int64_t length = static_cast<int64_t>(
+                        sorter->sort_unique(neighbours + begin, neighbours + end, neighbours + write));
+                    write += length;
+                    offsets[u] = length;
+                    begin = end;
+                }
+                range_length[r] = write - range_start[r];
+            });
         }
     }
+    failure.rethrow();
     // 5. The ranges together, in order (each moves towards the front), and
     //    the offsets from the lengths.
     int64_t write = 0;

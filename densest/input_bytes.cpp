@@ -15,6 +15,7 @@
 
 #include "gzip_stream.h"
 #include "inflate_ahead.h"
+#include "parallel_failure.h"
 
 namespace {
 
@@ -162,12 +163,16 @@ size_t input_source::read(char* out, size_t want, int threads) {
     const size_t piece = (total + pieces - 1) / pieces;
     bool short_read = false;
     const uint64_t base = offset_;
+    parallel_failure failure;
 #pragma omp parallel for num_threads(static_cast<int>(pieces)) schedule(static, 1) reduction(|| : short_read)
     for (size_t k = 0; k < pieces; ++k) {
         const size_t begin = std::min(total, k * piece);
         const size_t length = std::min(total, begin + piece) - begin;
-        if (length > 0 && pread_fully(fd_, out + begin, length, base + begin) != length) short_read = true;
+        failure.run([&] {
+            if (length > 0 && pread_fully(fd_, out + begin, length, base + begin) != length) short_read = true;
+        });
     }
+    failure.rethrow();
     if (short_read) fail_changed();
     offset_ += total;
     return total;

@@ -19,6 +19,7 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "text_fields.h"
 #include "vertex_ids.h"
@@ -174,8 +175,10 @@ private:
     void read_entries(const char* begin, const char* end) {
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<entry_block> read(spans.size());
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
-        for (size_t k = 0; k < spans.size(); ++k) read_block(spans[k], rows_, read[k]);
+        for (size_t k = 0; k < spans.size(); ++k) failure.run([&] { read_block(spans[k], rows_, read[k]); });
+        failure.rethrow();
         for (size_t k = 0; k < spans.size(); ++k) {
             entry_block& block = read[k];
             if (seen_ + static_cast<uint64_t>(block.entries) > entries_) {

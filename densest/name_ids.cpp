@@ -6,6 +6,7 @@
 
 #include "json_text.h"
 #include "memory_check.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "reader.h"
 
@@ -100,12 +101,16 @@ vertex_names dense_name_ids(std::vector<local_names>& names, std::vector<id_colu
 
     // 3. The blocks' records in global numbers.
     dense.assign(ids.size(), {});
+    parallel_failure failure;
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1)
     for (size_t k = 0; k < ids.size(); ++k) {
-        dense[k].resize(ids[k].size());
-        for (size_t i = 0; i < ids[k].size(); ++i) dense[k][i] = global[k][static_cast<size_t>(ids[k][i])];
-        ids[k].release();
-        names[k] = local_names();
+        failure.run([&] {
+            dense[k].resize(ids[k].size());
+            for (size_t i = 0; i < ids[k].size(); ++i) dense[k][i] = global[k][static_cast<size_t>(ids[k][i])];
+            ids[k].release();
+            names[k] = local_names();
+        });
     }
+    failure.rethrow();
     return result;
 }

@@ -29,6 +29,7 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "memory_limit.h"
 #include "reader.h"
@@ -59,6 +60,13 @@ bool in_range(bool negative, uint64_t magnitude, int64_t largest) {
 void check_count(bool negative, uint64_t magnitude, int64_t line, const char* what, int64_t largest) {
     if (!in_range(negative, magnitude, largest))
         fail_input_line(line, range_message(negative, magnitude, what, largest, false));
+}
+
+void check_described_vertices(int64_t n, uint64_t bytes, int64_t line) {
+    if (n <= any_input_may_declare || static_cast<uint64_t>(n) <= bytes) return;
+    fail_input_line(line, "the vertex count n " + std::to_string(n) + " is more than " + std::to_string(bytes) +
+                              " bytes of input can describe (at most " + std::to_string(any_input_may_declare) +
+                              " vertices, or one a byte of input)");
 }
 
 int reference_problem(const char* begin, const char* end, std::string& scratch) {
@@ -187,6 +195,7 @@ public:
     void run(text_batches& text) {
         text_span batch{};
         while (text.next(batch)) {
+            text_bytes_ += static_cast<uint64_t>(batch.end - batch.begin);
             const char* p = batch.begin;
             if (state_ == state::header) p = read_header(p, batch.end);
             if (state_ == state::edges && p < batch.end) p = read_edges(p, batch.end);
@@ -198,6 +207,7 @@ public:
         if (state_ == state::edges)
             fail_input_line(line_, "input ended after " + std::to_string(tokens_ / 2) + " of " + std::to_string(m_) +
                                        " edges");
+        native_rules::check_described_vertices(n_, text_bytes_, header_line_);
         result_.counts.records = m_;
         finish_graph(result_, n_, records_, settings_.threads);
     }
@@ -220,9 +230,12 @@ private:
             const int64_t largest = tokens_ == 0 ? max_vertex_count : max_edge_count;
             native_rules::check_count(negative, magnitude, line_, what, largest);
             (tokens_ == 0 ? n_ : m_) = static_cast<int64_t>(magnitude);
+            if (tokens_ == 0) header_line_ = line_;
             ++tokens_;
         }
         tokens_ = 0;
+        // A file's size is known before it is read.
+        if (settings_.input_bytes != 0) native_rules::check_described_vertices(n_, settings_.input_bytes, line_);
         check_vertex_memory(n_);
         references_ = native_rules::reference_lines(n_);
         state_ = state::edges;
@@ -237,8 +250,10 @@ private:
     const char* read_edges(const char* begin, const char* end) {
         const std::vector<text_span> blocks = split_blocks(begin, end, settings_.block_bytes);
         std::vector<native_block> read(blocks.size());
+        parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(blocks.size(), 1, settings_.threads)) schedule(dynamic, 1)
-        for (size_t k = 0; k < blocks.size(); ++k) read_block(blocks[k], n_, read[k]);
+        for (size_t k = 0; k < blocks.size(); ++k) failure.run([&] { read_block(blocks[k], n_, read[k]); });
+        failure.rethrow();
         for (size_t k = 0; k < blocks.size(); ++k) {
             native_block& block = read[k];
             const size_t needed = static_cast<size_t>(2 * m_ - tokens_);
@@ -293,6 +308,8 @@ private:
     loaded_graph& result_;
     state state_ = state::header;
     int64_t line_ = 1;  // the line the reading has reached
+    int64_t header_line_ = 1;  // the line of the vertex count
+    uint64_t text_bytes_ = 0;
     int64_t n_ = 0;
     int64_t m_ = 0;
     int64_t tokens_ = 0;  // header tokens, then endpoint tokens

@@ -62,6 +62,9 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     };
     std::vector<piece> pieces(static_cast<size_t>(team));
     scan_result result;
+    // At most `size` are kept: with the room made here, the resize inside
+    // the region below never allocates (nothing may throw there).
+    kept.reserve(static_cast<size_t>(size));
 #pragma omp parallel num_threads(team) if (team > 1)
     {
         const int t = omp_get_thread_num();

@@ -16,9 +16,21 @@ constexpr int64_t edges_per_thread = 100000;
 
 }  // namespace
 
+bool address_space_is_tight() { return startable_threads() < 4 * static_cast<int64_t>(omp_get_num_procs()); }
+
 int64_t most_threads(const options& settings) {
     std::string problem;
-    int64_t most = std::min<int64_t>(omp_get_num_procs(), startable_threads());
+    // The OpenMP runtime ends the threads a smaller team does not need and
+    // starts them again for a larger one, and a start that finds no room
+    // for its stack (the graph took it meanwhile) ends the process. So when
+    // the stacks of a thread a core would take more than a quarter of the
+    // address space left, a run takes at most two threads by default (a
+    // team of two never shrinks to one that ends a thread), and the threads
+    // are started now, while the room they were counted in is free, rather
+    // than at the first large loop, after the reader's buffers took it.
+    const int64_t cores = omp_get_num_procs();
+    const bool tight = address_space_is_tight();
+    int64_t most = tight ? std::min<int64_t>({cores, 2, startable_threads()}) : cores;
     if (settings.threads > 0) {
         problem = thread_count_problem(settings.threads, "--threads");
         most = settings.threads;
@@ -27,7 +39,14 @@ int64_t most_threads(const options& settings) {
         most = omp_get_max_threads();
     }
     if (!problem.empty()) throw std::runtime_error(problem);
-    return std::max<int64_t>(most, 1);
+    most = std::max<int64_t>(most, 1);
+    if (tight) {
+        int started = 0;
+#pragma omp parallel num_threads(static_cast<int>(most)) reduction(+ : started)
+        started += 1;
+        static_cast<void>(started);
+    }
+    return most;
 }
 
 int choose_threads(const options& settings, int64_t m) {

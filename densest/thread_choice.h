@@ -6,9 +6,14 @@
 
 #include "options.h"
 
+// Whether the stacks of a thread a core would take more than a quarter of
+// the address space left.
+bool address_space_is_tight();
+
 // The most threads a run may use: --threads, OMP_NUM_THREADS, or one per
-// core; a count that cannot be started throws std::runtime_error naming the
-// most that can.
+// core (at most two when the address space is tight); a count that cannot
+// be started throws std::runtime_error naming the most that can. In a
+// tight address space the threads are started before it returns.
 int64_t most_threads(const options& settings);
 
 // Threads only pay for themselves on large graphs: the solver's parallel

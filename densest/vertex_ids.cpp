@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memory_check.h"
+#include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "reader.h"
 
@@ -20,13 +21,17 @@ void check_count(size_t distinct) {
 template <class Map>
 void map_chunks(std::vector<id_column>& ids, std::vector<std::vector<int32_t>>& dense, int threads, Map map_one) {
     dense.assign(ids.size(), {});
+    parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(ids.size(), 1, threads)) schedule(dynamic, 1)
     for (size_t k = 0; k < ids.size(); ++k) {
-        std::vector<int32_t>& out = dense[k];
-        out.resize(ids[k].size());
-        for (size_t i = 0; i < out.size(); ++i) out[i] = map_one(ids[k][i]);
-        ids[k].release();
+        failure.run([&] {
+            std::vector<int32_t>& out = dense[k];
+            out.resize(ids[k].size());
+            for (size_t i = 0; i < out.size(); ++i) out[i] = map_one(ids[k][i]);
+            ids[k].release();
+        });
     }
+    failure.rethrow();
 }
 
 }  // namespace
@@ -66,12 +71,16 @@ std::vector<uint64_t> dense_ids(std::vector<id_column>& ids, std::vector<std::ve
     }
     // 1. Each chunk's distinct ids, 2. all of them, 3. binary search.
     std::vector<std::vector<uint64_t>> distinct(ids.size());
+    parallel_failure failure;
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1)
     for (size_t k = 0; k < ids.size(); ++k) {
-        for (size_t i = 0; i < ids[k].size(); ++i) distinct[k].push_back(ids[k][i]);
-        std::sort(distinct[k].begin(), distinct[k].end());
-        distinct[k].erase(std::unique(distinct[k].begin(), distinct[k].end()), distinct[k].end());
+        failure.run([&] {
+            for (size_t i = 0; i < ids[k].size(); ++i) distinct[k].push_back(ids[k][i]);
+            std::sort(distinct[k].begin(), distinct[k].end());
+            distinct[k].erase(std::unique(distinct[k].begin(), distinct[k].end()), distinct[k].end());
+        });
     }
+    failure.rethrow();
     size_t all = 0;
     for (const std::vector<uint64_t>& chunk : distinct) all += chunk.size();
     check_memory(8 * all, "the ids of " + std::to_string(all) + " vertices");

@@ -17,6 +17,8 @@
 #include <string>
 #include <type_traits>
 
+#include "parallel_failure.h"
+
 namespace {
 
 // Vertex numbers are 32-bit signed.
@@ -167,6 +169,7 @@ struct occurring_body {
         // Few vertices occur only in self-loops: each thread lists the ones
         // it meets, and they are cleared afterwards, on one thread.
         std::vector<std::vector<int64_t>> met(static_cast<size_t>(std::max(threads, 1)));
+        parallel_failure failure;
 #pragma omp parallel num_threads(threads)
         {
             std::vector<int64_t>& mine = met[static_cast<size_t>(omp_get_thread_num())];
@@ -174,9 +177,10 @@ struct occurring_body {
             for (int64_t r = 0; r < ids.rows; ++r)
                 for (const id_column& column : {ids.first, ids.second}) {
                     const auto u = static_cast<size_t>(value_at<T>(column, r));
-                    if (isolated[u]) mine.push_back(static_cast<int64_t>(u));
+                    if (isolated[u]) failure.run([&] { mine.push_back(static_cast<int64_t>(u)); });
                 }
         }
+        failure.rethrow();
         for (const std::vector<int64_t>& list : met)
             for (const int64_t u : list) isolated[static_cast<size_t>(u)] = 0;
         return 0;

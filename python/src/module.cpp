@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "edge_records.h"
+#include "parallel_failure.h"
 #include "pipeline_adapter.h"
 
 namespace py = pybind11;
@@ -59,6 +60,7 @@ struct graph_object {
 // Runs `body`, turning the pipeline's exceptions into Python's.
 template <class Body>
 auto translated(Body&& body) -> decltype(body()) {
+    take_exception_state();
     try {
         return body();
     } catch (const py::error_already_set&) {

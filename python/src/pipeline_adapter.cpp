@@ -31,6 +31,7 @@
 #include "simple_graph.h"
 #include "summary.h"
 #include "thread_choice.h"
+#include "thread_limit.h"
 
 struct pipeline_graph {
     loaded_graph input;
@@ -121,7 +122,19 @@ private:
 
 }  // namespace
 
-int conversion_threads() { return static_cast<int>(most_threads(options{})); }
+int conversion_threads() {
+    // A conversion never fails for want of threads, as fewer only take
+    // longer: a count from OMP_NUM_THREADS that cannot be started now is
+    // lowered to what can be, and in a tight address space to at most two,
+    // as by default (most_threads).
+    int64_t most = 1;
+    try {
+        most = most_threads(options{});
+    } catch (const std::runtime_error&) {
+        most = startable_threads();
+    }
+    return static_cast<int>(address_space_is_tight() ? std::min<int64_t>(most, 2) : most);
+}
 
 graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels) {
     auto graph = std::make_shared<pipeline_graph>();
@@ -163,21 +176,20 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
         next_look = now + std::chrono::milliseconds(5);
         const uint64_t held = resident_bytes();
         if (held > held_before && held - held_before > budget)
-            throw out_of_memory("out of memory: reading " + name + " has taken more than the memory budget of " +
+            throw out_of_memory("out of memory: the reading has taken more than the memory budget of " +
                                 std::to_string(budget >> 20) + " MiB");
     };
     auto graph = std::make_shared<pipeline_graph>();
-    memory_told_apart([&] {
-        try {
-            graph->input = load_graph(fd, reading);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const out_of_memory&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw std::runtime_error(name + ": " + error.what());
-        }
-    });
+    // Memory is told apart before the file's name goes in front.
+    try {
+        memory_told_apart([&] { graph->input = load_graph(fd, reading); });
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const out_of_memory& error) {
+        throw out_of_memory(name + ": " + error.what());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(name + ": " + error.what());
+    }
     return graph;
 }
 

@@ -4,6 +4,8 @@ down."""
 
 import math
 import os
+import subprocess
+import sys
 
 import networkx as nx
 import numpy as np
@@ -182,3 +184,53 @@ def test_more_vertices_than_32_bits_hold_are_refused():
     matrix = sparse.coo_matrix(([1], ([0], [1])), shape=(n, n))
     with pytest.raises(ValueError, match="at most 2147483647"):
         densest.densest_subgraph(matrix)
+
+
+# Run in a fresh interpreter with NumPy loaded: its address space is capped
+# at what it holds plus a margin, densest.read() reads the file, and the
+# interpreter prints how the call ended and goes on.
+UNDER_A_LIMIT = r"""
+import resource, sys
+import numpy
+import densest
+
+def address_space():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+limit = address_space() + int(sys.argv[2]) * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+try:
+    densest.read(sys.argv[1])
+    print("read")
+except MemoryError:
+    print("MemoryError")
+except BaseException as error:
+    print("other", type(error).__name__, error)
+print("still running")
+"""
+
+
+def test_reading_under_an_address_space_limit_raises_memory_error(tmp_path):
+    # 1.3 million edges, 20 MB of text: reading them takes about 60 MB.
+    rows = np.random.default_rng(7).integers(0, 2**18, size=(1_300_000, 2))
+    path = tmp_path / "graph.txt"
+    path.write_text("\n".join(f"{u} {v}" for u, v in rows.tolist()) + "\n")
+    outcomes = set()
+    for threads in ("1", "3", None):
+        environment = dict(os.environ)
+        environment.pop("OMP_NUM_THREADS", None)
+        if threads is not None:
+            environment["OMP_NUM_THREADS"] = threads
+        for margin_mib in range(0, 200, 10):
+            done = subprocess.run([sys.executable, "-c", UNDER_A_LIMIT, str(path), str(margin_mib)],
+                                  capture_output=True, text=True, env=environment, timeout=300)
+            where = f"{margin_mib} MiB more, OMP_NUM_THREADS={threads}: {done.stdout!r} {done.stderr[-400:]!r}"
+            assert done.returncode == 0, where
+            lines = done.stdout.splitlines()
+            assert lines in (["read", "still running"], ["MemoryError", "still running"]), where
+            outcomes.add(lines[0])
+    # The margins reach from too little to enough.
+    assert outcomes == {"read", "MemoryError"}

@@ -52,6 +52,8 @@ std::string little_endian_pairs(const std::vector<uint32_t>& ids) {
 }
 
 const std::string bin32_k4_path = little_endian_pairs({0, 1, 0, 2, 0, 3, 1, 2, 1, 3, 2, 3, 3, 4, 4, 5});
+const std::string bin32_sparse_k4_path = little_endian_pairs(
+    {3, 5000, 3, 70000, 3, 2147483646, 5000, 70000, 5000, 2147483646, 70000, 2147483646, 2147483646, 9, 9, 10});
 
 // The text with every line break written `line_end` (old Mac files end
 // their lines with a lone CR).
@@ -269,6 +271,13 @@ std::vector<format_case> format_cases() {
         // The K4 as little-endian 32-bit pairs (graph_gen --binary).
         {"Bin32", bin32_k4_path, {"--format", "bin32"}, packing::none, true, "bin32", 8, 0, 0, 0, false, 6, 8,
          k4_native},
+        // The K4 on ids 3, 5000, 70000, 2^31 - 2 and the path to 9 and 10:
+        // ids far sparser than the records, so only those that occur are
+        // vertices, written back as they are; from a file and a pipe.
+        {"Bin32SparseIdsFromFile", bin32_sparse_k4_path, {"--format", "bin32"}, packing::none, true, "bin32", 8, 0, 0,
+         0, false, 6, 8, {"3", "5000", "70000", "2147483646"}},
+        {"Bin32SparseIdsFromStandardInput", bin32_sparse_k4_path, {"--format", "bin32"}, packing::none, false, "bin32",
+         8, 0, 0, 0, false, 6, 8, {"3", "5000", "70000", "2147483646"}},
     };
     // The rules for the files people have, each read plain and compressed.
     std::vector<everyday_case> everyday = everyday_cases();

@@ -426,31 +426,26 @@ TEST(MemoryCheckTest, GraphBeyondTheAddressSpaceLimitIsOneLine) {
 #ifdef DSG_SANITIZED
     GTEST_SKIP() << "sanitizers reserve terabytes of address space";
 #else
-    densest_test::scratch_folder folder;
-    // One record naming vertex 2^31 - 2: the offsets of 2^31 - 1 vertices
-    // need 16 GiB.
-    std::string huge_id = "\xfe\xff\xff\x7f";
-    huge_id += std::string(4, '\0');
-    densest_test::write_file(folder.path("huge.bin"), huge_id);
-    // A native header that declares as many vertices.
-    densest_test::write_file(folder.path("huge.txt"), "2147483647 1\n0 1\n");
+    // A native header that declares 2^31 - 1 vertices, through a pipe: the
+    // vertex memory is checked at the header, before the size of the input
+    // is known (a file's size would refuse the count as more than the file
+    // can describe).
     struct limited_case {
-        std::string file;
+        std::string input;
         std::vector<std::string> options;
         std::string start;
     };
     const std::vector<limited_case> cases = {
-        {folder.path("huge.bin"), {"--format", "bin32"},
-         "densest: " + folder.path("huge.bin") + ": out of memory: 16384 MiB needed for the list offsets of 2147483647 vertices, more than the "},
-        {folder.path("huge.txt"), {},
-         "densest: " + folder.path("huge.txt") + ": out of memory: 2147483647 vertices need 32768 MiB, more than the "},
+        {"2147483647 1\n0 1\n", {"--format", "native", "-"},
+         "densest: standard input: out of memory: 2147483647 vertices need 32768 MiB, more than the "},
     };
     for (const limited_case& c : cases) {
         std::vector<std::string> arguments = {"-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", DSG_DENSEST_PATH,
                                               "--quiet"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        arguments.push_back(c.file);
-        const auto result = test_support::run_process("/bin/sh", arguments);
+        test_support::process_options options;
+        options.input = c.input;
+        const auto result = test_support::run_process("/bin/sh", arguments, options);
         ASSERT_TRUE(result.exited) << test_support::describe(result);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.out, "");

@@ -683,8 +683,24 @@ void read_bin32(const std::string& bytes, reading& r) {
         pairs.pairs.emplace_back(id[0], id[1]);
     }
     r.records = static_cast<int64_t>(pairs.pairs.size());
-    r.n = largest + 1;
-    for (int64_t u = 0; u < r.n; ++u) r.vertices.push_back(std::to_string(u));
+    // Dense ids (the largest below the record ends + 1024): vertex u is id
+    // u. Sparser: the ids that occur, ascending.
+    if (largest < 2 * r.records + 1024) {
+        r.n = largest + 1;
+        for (int64_t u = 0; u < r.n; ++u) r.vertices.push_back(std::to_string(u));
+    } else {
+        std::map<int64_t, int64_t> dense;
+        for (const auto& [u, v] : pairs.pairs) dense[u] = dense[v] = 0;
+        for (auto& [id, number] : dense) {
+            number = static_cast<int64_t>(r.vertices.size());
+            r.vertices.push_back(std::to_string(id));
+        }
+        for (auto& [u, v] : pairs.pairs) {
+            u = dense[u];
+            v = dense[v];
+        }
+        r.n = static_cast<int64_t>(r.vertices.size());
+    }
     simplify(r, pairs);
 }
 

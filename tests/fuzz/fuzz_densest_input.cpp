@@ -68,17 +68,10 @@ void check_invariants(const reading& r) {
 }
 
 // Inputs whose declared sizes would take the reader past the fuzzer's
-// memory limit: a native header above the fuzz limit, or a bin32 id that
-// makes millions of vertices.
+// memory limit: a native header above the fuzz limit. (A bin32 id far
+// above the records is numbered, never a vertex count.)
 bool too_large(const std::string& text, input_format format) {
-    if (format == input_format::bin32) {
-        for (size_t k = 0; k + 4 <= text.size(); k += 4) {
-            uint32_t id = 0;
-            for (size_t b = 0; b < 4; ++b) id |= uint32_t{static_cast<unsigned char>(text[k + b])} << (8 * b);
-            if (id > fuzz_checks::max_header_value) return true;
-        }
-        return false;
-    }
+    if (format == input_format::bin32) return false;
     size_t start = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
     return fuzz_checks::header_too_large(reinterpret_cast<const uint8_t*>(text.data() + start), text.size() - start);
 }
