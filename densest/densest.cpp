@@ -284,7 +284,7 @@ int run(const options& settings, clock_type::time_point program_start) {
     summary.input_name = input.name;
     summary.input = &input.graph;
     summary.settings = &settings;
-    // The exact mode's threads build the compact graph.
+    // The exact mode peels on every thread it may take.
     if (solved.exact_ran && solved.exact.fallback.empty()) threads = omp_get_max_threads();
     summary.threads = threads;
     summary.read_seconds = input.seconds;

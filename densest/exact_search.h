@@ -9,7 +9,10 @@
 //    finitely many sets, so it ends). Otherwise rho is the optimum and the
 //    cut's side is the largest densest set.
 // The split of each round starts from the previous one's, rescaled, and the
-// first from an even split, or from a solver's shares when they are given.
+// first from an even split, as every run of densest starts it. `shares` can
+// start it from a solver's assignment instead; densest passes none, since
+// the solver's iterations cost more than they save the flow (the flow
+// benchmark times that warm start through holdings_from_shares).
 // A round given up at a safe point (step_poll.h) ends the search with the
 // set of the rounds before, not proved.
 #pragma once
@@ -56,7 +59,7 @@ struct exact_outcome {
 // them) is the set to start from; `core` is a k-core of the graph with
 // k <= ceil(its density), pruned further here; `shares`, when not empty,
 // holds for each edge of `core` (edge_ids order) the share of its smaller
-// endpoint in a solver's assignment.
+// endpoint in a solver's assignment, the first round's start.
 exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int64_t start_edges,
                             const round_observer& after_round = {}, const std::vector<double>& shares = {});
 

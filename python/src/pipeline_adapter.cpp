@@ -291,7 +291,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings)
             // The points are its rounds; it runs no solver iteration.
             outcome.rounds = exact.rounds;
             last.iteration = 0;
-            // Its threads build the compact graph.
+            // It peels on every thread it may take.
             outcome.threads = omp_get_max_threads();
         } else {
             outcome.fallback = exact.fallback;

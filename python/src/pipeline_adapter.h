@@ -88,7 +88,7 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
 std::string pipeline_version();
 
 graph_facts facts_of(const pipeline_graph& graph);
-// Whether ids are int64 bit patterns (see graph_from_records).
+// Whether ids are int64 bit patterns (see graph_from_rows).
 bool has_signed_ids(const pipeline_graph& graph);
 // The edges of the simple graph as pairs of ids, 2m values, in ascending
 // order of their vertices (a named graph: of their names, in edge_names).

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -14,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "brute_force.h"
 #include "densest_support.h"
 #include "graph_text.h"
 #include "table_rows.h"
@@ -433,8 +433,8 @@ struct brute_force_answer {
     std::vector<int> largest;  // the union of all sets of that density, ascending
 };
 
-// Reads the native text (header, then 2m tokens anywhere) and tries every
-// non-empty vertex set.
+// Reads the native text (header, then 2m tokens anywhere), makes it simple,
+// and tries every non-empty vertex set (brute_force::densest).
 brute_force_answer brute_force(const std::string& text) {
     std::istringstream in(text);
     int64_t n = 0;
@@ -451,27 +451,12 @@ brute_force_answer brute_force(const std::string& text) {
             ++answer.repeated_pairs;
         }
     }
-    int64_t best_edges = 0;
-    int64_t best_size = 1;
-    uint32_t union_of_best = 0;
-    for (uint32_t mask = 1; mask < (1u << n); ++mask) {
-        int64_t size = __builtin_popcount(mask);
-        int64_t inside = 0;
-        for (const auto& [u, v] : answer.edges) inside += ((mask >> u) & 1u) && ((mask >> v) & 1u);
-        if (inside * best_size > best_edges * size || union_of_best == 0) {
-            best_edges = inside;
-            best_size = size;
-            union_of_best = mask;
-        } else if (inside * best_size == best_edges * size) {
-            union_of_best |= mask;
-        }
-    }
-    answer.optimum = static_cast<double>(best_edges) / static_cast<double>(best_size);
-    const int64_t common = std::gcd(best_edges, best_size);
-    answer.best_edges = best_edges / common;
-    answer.best_size = best_size / common;
-    for (int u = 0; u < n; ++u)
-        if ((union_of_best >> u) & 1u) answer.largest.push_back(u);
+    const std::vector<std::pair<int, int>> edges(answer.edges.begin(), answer.edges.end());
+    const brute_force::answer found = brute_force::densest(static_cast<int>(n), edges);
+    answer.optimum = static_cast<double>(found.edges) / static_cast<double>(found.vertices);
+    answer.best_edges = found.edges;
+    answer.best_size = found.vertices;
+    answer.largest.assign(found.largest.begin(), found.largest.end());
     return answer;
 }
 

@@ -19,6 +19,7 @@
 
 #include "densest_support.h"
 #include "input_bytes.h"
+#include "known_graphs.h"
 #include "table_rows.h"
 
 namespace {
@@ -30,38 +31,10 @@ using densest_test::read_trace;
 using densest_test::run_densest;
 using densest_test::scratch_folder;
 using densest_test::trace_line;
+using test_support::known_graph;
 
 const std::string data_dir = DSG_SHARED_DATA_DIR;
-const char* const absent = "data_folder_absent";
-
-struct known_graph {
-    std::string name;
-    long long n = 0;
-    long long m = 0;
-    long long a = 0;  // edges of a densest set
-    long long b = 0;  // its vertices
-};
-
-// ground_truth.tsv: a header, then name, n, m, density_num, density_den, ...
-std::vector<known_graph> known_graphs() {
-    std::vector<known_graph> graphs;
-    std::ifstream in(data_dir + "/ground_truth.tsv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        known_graph g;
-        if (fields >> g.name >> g.n >> g.m >> g.a >> g.b) graphs.push_back(g);
-    }
-    return graphs;
-}
-
-const known_graph* find_graph(const std::string& name) {
-    static const std::vector<known_graph> graphs = known_graphs();
-    for (const known_graph& g : graphs)
-        if (g.name == name) return &g;
-    return nullptr;
-}
+const char* const absent = test_support::no_known_graphs;
 
 struct run_case {
     std::string graph;
@@ -74,7 +47,7 @@ std::ostream& operator<<(std::ostream& out, const run_case& c) { return out << c
 // skips) when the folder is absent.
 std::vector<run_case> run_cases(long long max_edges) {
     std::vector<run_case> cases;
-    for (const known_graph& g : known_graphs())
+    for (const known_graph& g : test_support::known_graphs(data_dir))
         if (g.m <= max_edges)
             for (const char* solver : {"fista", "fista-parallel", "frankwolfe"}) cases.push_back({g.name, solver});
     if (cases.empty()) cases.push_back({absent, "fista"});
@@ -165,7 +138,7 @@ class RealGraphTest : public testing::TestWithParam<run_case> {};
 TEST_P(RealGraphTest, IntervalHoldsTheOptimumAndTheSetRecounts) {
     const run_case& c = GetParam();
     if (c.graph == absent) GTEST_SKIP() << "no graphs in " << data_dir << " (ground_truth.tsv not found)";
-    const known_graph* g = find_graph(c.graph);
+    const known_graph* g = test_support::find_known_graph(data_dir, c.graph);
     ASSERT_NE(g, nullptr);
     const long long iterations = iteration_budget(*g, 2e5, 200);
     const checked_run run = run_and_check(*g, c.solver, iterations, "0");
@@ -182,7 +155,7 @@ class RealGraphGapTest : public testing::TestWithParam<run_case> {};
 TEST_P(RealGraphGapTest, StopsOnceTheGapIsReached) {
     const run_case& c = GetParam();
     if (c.graph == absent) GTEST_SKIP() << "no graphs in " << data_dir << " (ground_truth.tsv not found)";
-    const known_graph* g = find_graph(c.graph);
+    const known_graph* g = test_support::find_known_graph(data_dir, c.graph);
     ASSERT_NE(g, nullptr);
     const long long iterations = iteration_budget(*g, 6e5, 1000);
     const checked_run run = run_and_check(*g, c.solver, iterations, "1e-3");
@@ -216,16 +189,9 @@ INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphGapTest, testing::ValuesIn(run_cas
 // folder's own list where densest_sets/NAME.txt exists.
 class RealGraphExactTest : public testing::TestWithParam<std::string> {};
 
-std::vector<std::string> graph_names() {
-    std::vector<std::string> names;
-    for (const known_graph& g : known_graphs()) names.push_back(g.name);
-    if (names.empty()) names.push_back(absent);
-    return names;
-}
-
 TEST_P(RealGraphExactTest, ProvesTheOptimumAndWritesTheLargestDensestSet) {
     if (GetParam() == absent) GTEST_SKIP() << "no graphs in " << data_dir << " (ground_truth.tsv not found)";
-    const known_graph* g = find_graph(GetParam());
+    const known_graph* g = test_support::find_known_graph(data_dir, GetParam());
     ASSERT_NE(g, nullptr);
     scratch_folder folder;
     const std::string path = data_dir + "/" + g->name + ".txt";
@@ -250,7 +216,8 @@ TEST_P(RealGraphExactTest, ProvesTheOptimumAndWritesTheLargestDensestSet) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphExactTest, testing::ValuesIn(graph_names()),
+INSTANTIATE_TEST_SUITE_P(DataFolder, RealGraphExactTest,
+                         testing::ValuesIn(test_support::known_graph_names(data_dir)),
                          test_support::string_name());
 
 // The text with every line break (LF or CRLF) made a lone CR, as old Mac
@@ -271,7 +238,7 @@ class LoneCrGraphTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(LoneCrGraphTest, SameGraphAndOptimum) {
     if (GetParam() == absent) GTEST_SKIP() << "no graphs in " << data_dir << " (ground_truth.tsv not found)";
-    const known_graph* g = find_graph(GetParam());
+    const known_graph* g = test_support::find_known_graph(data_dir, GetParam());
     ASSERT_NE(g, nullptr);
     scratch_folder folder;
     const std::string text = densest_test::read_file(data_dir + "/" + g->name + ".txt");
@@ -299,7 +266,9 @@ TEST_P(LoneCrGraphTest, SameGraphAndOptimum) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, LoneCrGraphTest, testing::ValuesIn(graph_names()), test_support::string_name());
+INSTANTIATE_TEST_SUITE_P(DataFolder, LoneCrGraphTest,
+                         testing::ValuesIn(test_support::known_graph_names(data_dir)),
+                         test_support::string_name());
 
 // The raw sources of the folder that are edge lists (convert_all.sh names
 // them; GML sources are not a densest format), read by densest, give the

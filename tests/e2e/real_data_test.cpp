@@ -7,79 +7,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "known_graphs.h"
 #include "programs.h"
 
 namespace {
 
+using test_support::known_graph;
 using test_support::process_result;
 using test_support::program;
 
 const std::string data_dir = DSG_SHARED_DATA_DIR;
 
-struct optimum {
-    long long a = 0;  // edges of a densest set
-    long long b = 0;  // its vertices
-};
-
 bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
-
-// ground_truth.tsv: a header line, then name, n, m, density_num,
-// density_den, ... separated by tabs.
-std::map<std::string, optimum> read_tsv(const std::string& path) {
-    std::map<std::string, optimum> result;
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name, n, m, a, b;
-        if (std::getline(fields, name, '\t') && std::getline(fields, n, '\t') && std::getline(fields, m, '\t') &&
-            std::getline(fields, a, '\t') && std::getline(fields, b, '\t'))
-            result[name] = {std::atoll(a.c_str()), std::atoll(b.c_str())};
-    }
-    return result;
-}
-
-// GROUND_TRUTH.md: table rows "| name | n | m | a/b | ... |".
-std::map<std::string, optimum> read_markdown(const std::string& path) {
-    std::map<std::string, optimum> result;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("| ", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::istringstream row(line.substr(1));
-        std::string cell;
-        while (std::getline(row, cell, '|')) {
-            const size_t first = cell.find_first_not_of(' ');
-            const size_t last = cell.find_last_not_of(' ');
-            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
-        }
-        if (cells.size() < 4) continue;
-        const size_t slash = cells[3].find('/');
-        if (slash == std::string::npos) continue;
-        const std::string a = cells[3].substr(0, slash);
-        const std::string b = cells[3].substr(slash + 1);
-        if (a.empty() || b.empty() || a.find_first_not_of("0123456789") != std::string::npos ||
-            b.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        result[cells[0]] = {std::atoll(a.c_str()), std::atoll(b.c_str())};
-    }
-    return result;
-}
-
-const std::map<std::string, optimum>& ground_truth() {
-    static const std::map<std::string, optimum> table = [] {
-        const std::string tsv = data_dir + "/ground_truth.tsv";
-        return file_exists(tsv) ? read_tsv(tsv) : read_markdown(data_dir + "/GROUND_TRUTH.md");
-    }();
-    return table;
-}
 
 // The values of every line that starts with `label`.
 std::vector<double> values_of(const std::string& output, const std::string& label) {
@@ -94,13 +37,13 @@ std::vector<double> values_of(const std::string& output, const std::string& labe
 // A printed density is the true one rounded to six significant digits, and
 // rounding never reverses an order: a value at most a/b prints at most as
 // a/b prints. So the bound is a/b as the programs would print it.
-double printed_bound(const optimum& o) {
+double printed_bound(const known_graph& o) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(o.a) / static_cast<double>(o.b));
     return std::strtod(text, nullptr);
 }
 
-void check_densities(const std::string& output, const std::string& label, const optimum& o) {
+void check_densities(const std::string& output, const std::string& label, const known_graph& o) {
     const std::vector<double> values = values_of(output, label);
     ASSERT_EQ(values.size(), 20u) << label << " lines in:\n" << output;
     const double bound = printed_bound(o);
@@ -130,9 +73,9 @@ TEST_P(RealGraph, DensitiesRiseToTheOptimumAndNeverBeyond) {
     const std::string name = GetParam();
     const std::string graph_path = data_dir + "/" + name + ".txt";
     if (!file_exists(graph_path)) GTEST_SKIP() << graph_path << " is absent from the shared data";
-    const auto found = ground_truth().find(name);
-    ASSERT_NE(found, ground_truth().end()) << "no exact optimum listed for " << name;
-    const optimum o = found->second;
+    const known_graph* found = test_support::find_known_graph(data_dir, name);
+    ASSERT_NE(found, nullptr) << "no exact optimum listed for " << name;
+    const known_graph& o = *found;
     ASSERT_GT(o.b, 0);
     const double optimum_value = static_cast<double>(o.a) / static_cast<double>(o.b);
 

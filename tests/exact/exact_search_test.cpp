@@ -11,6 +11,7 @@
 #include "exact_search.h"
 #include "exact_support.h"
 #include "graph_text.h"
+#include "known_graphs.h"
 #include "min_degree_peeling.h"
 #include "parallel_peeling.h"
 #include "table_rows.h"
@@ -123,21 +124,12 @@ TEST(ExactSearch, StoppedAfterARoundKeepsTheDenserSetFound) {
 
 // ---- the shared data folder --------------------------------------------
 
-std::vector<std::string> data_graph_names() {
-    std::vector<std::string> names;
-    for (const auto& g : exact_test::known_graphs()) names.push_back(g.name);
-    if (names.empty()) names.push_back("data_folder_absent");
-    return names;
-}
-
 class DataGraphTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
-    const std::vector<exact_test::known_graph> graphs = exact_test::known_graphs();
-    if (graphs.empty()) GTEST_SKIP() << "no graphs in " << exact_test::data_dir() << " (ground_truth.tsv not found)";
-    const exact_test::known_graph* known = nullptr;
-    for (const auto& g : graphs)
-        if (g.name == GetParam()) known = &g;
+    if (test_support::known_graphs(exact_test::data_dir()).empty())
+        GTEST_SKIP() << "no graphs in " << exact_test::data_dir() << " (ground_truth.tsv not found)";
+    const test_support::known_graph* known = test_support::find_known_graph(exact_test::data_dir(), GetParam());
     ASSERT_NE(known, nullptr);
     const simple_graph g = exact_test::load_data_graph(known->name);
     ASSERT_EQ(vertex_count(g), known->n);
@@ -167,7 +159,8 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, DataGraphTest, testing::ValuesIn(data_graph_names()),
+INSTANTIATE_TEST_SUITE_P(DataFolder, DataGraphTest,
+                         testing::ValuesIn(test_support::known_graph_names(exact_test::data_dir())),
                          test_support::string_name());
 
 }  // namespace

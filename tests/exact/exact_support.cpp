@@ -6,10 +6,10 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "brute_force.h"
 #include "graph.h"
 #include "graph_text.h"
 #include "input_formats.h"
@@ -64,48 +64,19 @@ simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor) {
 
 brute_force_answer brute_force_densest(const simple_graph& graph) {
     const int n = static_cast<int>(vertex_count(graph));
-    if (n > 20) throw std::invalid_argument("brute force: too many vertices");
-    std::vector<uint32_t> adjacent(static_cast<size_t>(n), 0);
+    edge_list edges;
     for (int u = 0; u < n; ++u)
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            adjacent[static_cast<size_t>(u)] |= 1u << graph.neighbours[static_cast<size_t>(a)];
-    brute_force_answer answer;
-    uint32_t union_of_best = 0;
-    for (uint32_t set = 1; set < (1u << n); ++set) {
-        int64_t arcs = 0;
-        for (int u = 0; u < n; ++u)
-            if ((set >> u) & 1u) arcs += __builtin_popcount(adjacent[static_cast<size_t>(u)] & set);
-        const density_fraction d{arcs / 2, __builtin_popcount(set)};
-        if (union_of_best == 0 || denser(d, answer.best)) {
-            answer.best = d;
-            union_of_best = set;
-        } else if (!denser(answer.best, d)) {
-            union_of_best |= set;
+        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
+            const int w = graph.neighbours[static_cast<size_t>(a)];
+            if (w > u) edges.push_back({u, w});
         }
-    }
-    answer.best = reduced(answer.best.num, answer.best.den);
-    for (int u = 0; u < n; ++u)
-        if ((union_of_best >> u) & 1u) answer.largest.push_back(u);
-    return answer;
+    brute_force::answer found = brute_force::densest(n, edges);
+    return {density_fraction{found.edges, found.vertices}, std::move(found.largest)};
 }
 
 const std::string& data_dir() {
     static const std::string dir = DSG_SHARED_DATA_DIR;
     return dir;
-}
-
-std::vector<known_graph> known_graphs() {
-    std::vector<known_graph> graphs;
-    std::ifstream in(data_dir() + "/ground_truth.tsv");
-    std::string line;
-    std::getline(in, line);  // header: name n m density_num density_den density set_size set_edges ...
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        known_graph g;
-        std::string decimal;
-        if (fields >> g.name >> g.n >> g.m >> g.a >> g.b >> decimal >> g.set_size >> g.set_edges) graphs.push_back(g);
-    }
-    return graphs;
 }
 
 simple_graph load_data_graph(const std::string& name) {

@@ -1,6 +1,6 @@
 // What the exact-search tests share: small graphs from edge lists, random
-// graphs with a denser part planted in them, the densest sets by brute force
-// over all subsets, and the graphs and answers of the shared data folder.
+// graphs with a denser part planted in them, their densest sets by brute
+// force over all subsets, and the graphs of the shared data folder.
 #pragma once
 
 #include <cstdint>
@@ -34,22 +34,12 @@ struct brute_force_answer {
     density_fraction best;         // reduced
     std::vector<int32_t> largest;  // the union of all sets of density `best`, ascending
 };
-// Every non-empty subset (n <= 20).
+// brute_force::densest (tests/reference) on the graph (n <= 20).
 brute_force_answer brute_force_densest(const simple_graph& graph);
 
-// Graphs of the shared data folder (DSG_SHARED_DATA_DIR) with their answers
-// from ground_truth.tsv.
-struct known_graph {
-    std::string name;
-    int64_t n = 0;
-    int64_t m = 0;
-    int64_t a = 0;  // the optimum a / b, reduced
-    int64_t b = 0;
-    int64_t set_size = 0;   // the largest densest set
-    int64_t set_edges = 0;
-};
+// The shared data folder (DSG_SHARED_DATA_DIR), whose graphs and answers
+// test_support::known_graphs reads.
 const std::string& data_dir();
-std::vector<known_graph> known_graphs();  // empty when the folder is absent
 simple_graph load_data_graph(const std::string& name);
 // densest_sets/NAME.txt (ids ascending), or empty when there is no such file.
 std::vector<int32_t> listed_densest_set(const std::string& name);
