@@ -74,10 +74,10 @@ int64_t longest_list(const adjacency_list& graph, int64_t n) {
 struct best_set {
     double density = -infinity;
     peeling_record record;
-    const char* found_by = "";
+    set_source found_by = set_source::whole_graph;
     int64_t found_at = 0;
 
-    void offer(double candidate, peeling_record& evaluation, const char* by, int64_t iteration) {
+    void offer(double candidate, peeling_record& evaluation, set_source by, int64_t iteration) {
         if (!(candidate > density)) return;
         density = candidate;
         std::swap(record, evaluation);
@@ -122,14 +122,14 @@ struct point_keeper {
         note(iteration, lower, upper);
         // The stop request is read before the point is handed out, so one
         // that comes after a point was shown takes effect at the next one.
-        const stop_reason asked = should_stop ? should_stop() : stop_reason::iterations;
+        const std::optional<stop_reason> asked = should_stop ? should_stop() : std::nullopt;
         if (observe) observe(last);
         if (last.gap <= gap_target) {
             stopped_by = stop_reason::gap;
             return true;
         }
-        if (asked == stop_reason::interrupt || asked == stop_reason::time_limit) {
-            stopped_by = asked;
+        if (asked) {
+            stopped_by = *asked;
             return true;
         }
         return false;
@@ -141,19 +141,19 @@ struct point_keeper {
 // first evaluation that is the whole graph, whose every set has a density of
 // at most half the largest degree.
 void stop_part_way(point_keeper& keeper, best_set& best, int64_t n, int64_t m, int64_t iteration, double upper,
-                   int64_t longest, stop_reason asked) {
+                   int64_t longest, std::optional<stop_reason> asked) {
     if (best.density == -infinity) {
         peeling_record whole;
         whole.order.resize(static_cast<size_t>(n));
         std::iota(whole.order.begin(), whole.order.end(), 0);
-        best.offer(static_cast<double>(m) / static_cast<double>(n), whole, "whole graph", 0);
+        best.offer(static_cast<double>(m) / static_cast<double>(n), whole, set_source::whole_graph, 0);
     }
     upper = std::min(upper, static_cast<double>(longest) / 2.0);
     if (!keeper.recorded || best.density != keeper.last.lower || upper < keeper.last.upper) {
         keeper.note(iteration, best.density, upper);
         if (keeper.observe) keeper.observe(keeper.last);
     }
-    keeper.stopped_by = asked;
+    keeper.stopped_by = *asked;  // set by the poll that gave the step up
 }
 
 certified_result finish(const point_keeper& keeper, const best_set& best) {
@@ -175,7 +175,7 @@ certified_result run_with_stops(const adjacency_list& graph, int64_t n, int64_t 
                                 const point_observer& observe, const stop_check& should_stop, Steps&& steps) {
     point_keeper keeper(gap_target, observe, should_stop);
     best_set best;
-    stop_reason asked = stop_reason::iterations;
+    std::optional<stop_reason> asked;
     const step_poll_scope polls(stop_poll(should_stop, asked));
     const int64_t longest = longest_list(graph, n);
     double upper = infinity;
@@ -200,7 +200,7 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
             peeling_record sweep;
             // The set-up evaluation again, recorded this time: the loads of the
             // start at scale 1 (y is x there).
-            best.offer(current_density_recorded(graph, state.loads, state.x_out, n, m, 1, peel), peel, "peeling", 0);
+            best.offer(current_density_recorded(graph, state.loads, state.x_out, n, m, 1, peel), peel, set_source::peeling, 0);
             const assignment_measure start = measure_assignment(graph, state.x_out, parallel);
             upper = bound_of(start, 1.0, start.min_pair, longest);
             if (keeper.record(0, best.density, upper)) return;
@@ -209,8 +209,8 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
                 const fista_momentum momentum = core(graph, state);
                 // Every iteration peels (period 1), which copies x into x_out.
                 const fista_evaluation evaluation = fista_evaluate(graph, state, i, 1, &peel, &sweep);
-                best.offer(evaluation.peel, peel, "peeling", i);
-                best.offer(evaluation.sweep, sweep, "sweep", i);
+                best.offer(evaluation.peel, peel, set_source::peeling, i);
+                best.offer(evaluation.sweep, sweep, set_source::sweep, i);
                 const assignment_measure x = measure_assignment(graph, state.x_out, parallel);
                 upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
                 state.t = momentum.t_next;
@@ -229,7 +229,7 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
             peeling_record whole;
             whole.order.resize(static_cast<size_t>(n));
             std::iota(whole.order.begin(), whole.order.end(), 0);
-            best.offer(static_cast<double>(m) / static_cast<double>(n), whole, "whole graph", 0);
+            best.offer(static_cast<double>(m) / static_cast<double>(n), whole, set_source::whole_graph, 0);
             peeling_record peel;
             peeling_record sweep;
 
@@ -243,8 +243,8 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
             for (i = 1; i <= iterations; ++i) {
                 frankwolfe_iteration_core(graph, state, i);
                 const frankwolfe_evaluation evaluation = frankwolfe_evaluate(graph, state, i, &peel, &sweep);
-                best.offer(evaluation.peel, peel, "peeling", i);
-                best.offer(evaluation.sweep, sweep, "sweep", i);
+                best.offer(evaluation.peel, peel, set_source::peeling, i);
+                best.offer(evaluation.sweep, sweep, set_source::sweep, i);
 
                 const assignment_measure x = measure_assignment(graph, state.x, false);
                 upper = std::min(upper, bound_of(x, 1.0, x.min_pair, longest));
@@ -273,7 +273,7 @@ certified_result certified_run(const simple_graph& graph, solver_kind solver, in
     const int64_t m = edge_count(graph);
     adjacency_list lists;
     {
-        stop_reason asked = stop_reason::iterations;
+        std::optional<stop_reason> asked;
         const step_poll_scope polls(stop_poll(should_stop, asked));
         try {
             lists = adjacency_list_from(graph);
@@ -289,14 +289,14 @@ certified_result certified_run(const simple_graph& graph, solver_kind solver, in
     return certified_run(lists, n, m, solver, iterations, gap_target, observe, should_stop);
 }
 
-std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked) {
+std::function<void()> stop_poll(const stop_check& should_stop, std::optional<stop_reason>& asked) {
     if (!should_stop) return {};
     return [&should_stop, &asked] {
         // Any parallel region, also one that runs on one thread (its body
         // is still a function no exception may leave).
         if (omp_get_level() != 0) return;
-        const stop_reason reason = should_stop();
-        if (reason != stop_reason::interrupt && reason != stop_reason::time_limit) return;
+        const std::optional<stop_reason> reason = should_stop();
+        if (!reason) return;
         asked = reason;
         throw step_abandoned{};
     };
@@ -344,4 +344,18 @@ certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m
             break;
     }
     return run_frankwolfe(graph, n, m, iterations, gap_target, observe, should_stop);
+}
+
+const char* set_source_name(set_source source) {
+    switch (source) {
+        case set_source::whole_graph:
+            return "whole graph";
+        case set_source::peeling:
+            return "peeling";
+        case set_source::sweep:
+            return "sweep";
+        case set_source::minimum_cut:
+            break;
+    }
+    return "minimum cut";
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "graph.h"
@@ -35,19 +36,25 @@ struct certified_point {
     double gap = 0.0;       // (upper - lower) / upper, 0 when upper is 0
 };
 
+// Where a run's set came from.
+enum class set_source { whole_graph, peeling, sweep, minimum_cut };
+
+// "whole graph", "peeling", "sweep" or "minimum cut".
+const char* set_source_name(set_source source);
+
 struct certified_result {
     certified_point last;
     stop_reason stopped_by = stop_reason::iterations;
     std::vector<int32_t> best_set;  // the vertices of the lower bound's set, ascending
-    const char* found_by = "";      // "whole graph", "peeling" or "sweep"
+    set_source found_by = set_source::whole_graph;  // whole_graph, peeling or sweep
     int64_t found_at = 0;           // the iteration of that evaluation
     int64_t upper_improved_at = 0;  // the last iteration that lowered the upper bound
 };
 
 using point_observer = std::function<void(const certified_point&)>;
-// Asked after every point: stop_reason::gap and ::iterations mean "go on";
-// anything else ends the run there, with that reason.
-using stop_check = std::function<stop_reason()>;
+// Asked after every point: nothing means "go on"; a reason (interrupt or
+// time_limit) ends the run there, with that reason.
+using stop_check = std::function<std::optional<stop_reason>()>;
 
 // Runs up to `iterations` iterations of the solver and stops after the
 // first point (the set-up's included) whose gap is at most `gap_target`,
@@ -62,11 +69,10 @@ certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m
                                int64_t iterations, double gap_target, const point_observer& observe,
                                const stop_check& should_stop = {});
 
-// A poll for step_poll_scope: asks `should_stop` and, when it says stop
-// (interrupt or time_limit), notes the reason in `asked` and gives the step
-// up (throws step_abandoned); never inside an OpenMP parallel region, even
+// A poll for step_poll_scope: asks `should_stop` and, when it says stop,
+// notes the reason in `asked` and gives the step up (throws step_abandoned); never inside an OpenMP parallel region, even
 // one on a single thread (omp_get_level() > 0). Empty when `should_stop` is.
-std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked);
+std::function<void()> stop_poll(const stop_check& should_stop, std::optional<stop_reason>& asked);
 
 // The same on the compact simple graph: the solvers' lists (32 bytes an
 // edge) are built first, as part of the set-up.

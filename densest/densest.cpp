@@ -6,18 +6,18 @@
 //   1. check the command line, including that no output names the input
 //      or another output (before anything is read);
 //   2. read the graph;
-//   3. choose the thread count and check that it can be started;
-//   4. create the temporary output files, so a path that cannot be written
+//   3. create the temporary output files, so a path that cannot be written
 //      costs no solving;
-//   5. solve: by default prove the optimum (exact_run.h); with --gap, or
-//      when the cut of the core does not fit the memory budget, run the
-//      solver until the gap target or the iteration limit; either ends
-//      early at the time limit or the first SIGINT / SIGTERM;
-//   6. recount the set found, and refuse to report one that does not
+//   4. solve (solve.h): choose the thread count; by default prove the
+//      optimum (exact_run.h); with --gap, or when the cut of the core does
+//      not fit the memory budget, run the solver until the gap target or
+//      the iteration limit; either ends early at the time limit (counted
+//      from the start of the program) or the first SIGINT / SIGTERM;
+//   5. recount the set found, and refuse to report one that does not
 //      recount to the reported density;
-//   7. write the set and finish the trace, and only once both are complete
+//   6. write the set and finish the trace, and only once both are complete
 //      rename them over their targets;
-//   8. print the summary and check that it was written.
+//   7. print the summary and check that it was written.
 //
 // Exit status: 0 after a run, 1 for input or files that cannot be used (or
 // memory that cannot be had), 2 for a usage error, 3 when the reported set
@@ -29,7 +29,6 @@
 // ends the program at once, by the signal, with no summary.
 #include <fcntl.h>
 #include <signal.h>
-#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,8 +42,6 @@
 #include <string>
 #include <vector>
 
-#include "certified_run.h"
-#include "exact_run.h"
 #include "exact_search.h"
 #include "input_formats.h"
 #include "memory_limit.h"
@@ -52,6 +49,7 @@
 #include "output_file.h"
 #include "progress.h"
 #include "simple_graph.h"
+#include "solve.h"
 #include "standard_descriptors.h"
 #include "stop_request.h"
 #include "summary.h"
@@ -72,11 +70,6 @@ namespace {
 constexpr const char* program_name = "densest";
 
 using clock_type = std::chrono::steady_clock;
-
-// A result that failed its own check: exit status 3.
-struct program_fault : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
@@ -108,8 +101,6 @@ struct read_input {
     double seconds = 0.0;
 };
 
-// most_threads and choose_threads: thread_choice.h.
-
 // Step 2, on as many threads as the run may use.
 read_input read_graph_file(const options& settings) {
     read_input result;
@@ -119,7 +110,7 @@ read_input read_graph_file(const options& settings) {
     reading.labels = settings.labels;
     reading.delimiter = settings.delimiter;
     reading.header = settings.header;
-    reading.threads = static_cast<int>(most_threads(settings));
+    reading.threads = static_cast<int>(most_threads(settings.threads));
     int fd = STDIN_FILENO;
     if (!reads_standard_input(settings)) {
         fd = ::open(settings.file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -140,34 +131,33 @@ read_input read_graph_file(const options& settings) {
     return result;
 }
 
-// Step 3: choose_threads (thread_choice.h).
-
-// Step 5: the exact mode, unless --gap asks for the certified gap only;
-// the exact mode falls back to the certified gap when the cut of the core
-// does not fit the memory budget.
-struct solve_result {
-    certified_result run;     // the reported set and bounds
-    exact_run_result exact;   // the exact mode's, when it ran
-    bool exact_ran = false;
-};
-
-// The exact mode's result as a run's: the rounds are its iterations.
-certified_result as_certified(const exact_run_result& exact) {
-    certified_result run;
-    run.last = exact.last;
-    run.stopped_by = exact.stopped_by;
-    run.best_set = exact.set;
-    run.found_by = exact.found_by;
-    run.found_at = exact.found_by == std::string("peeling") ? 0 : exact.rounds;
-    run.upper_improved_at = exact.proved ? exact.rounds : 0;
-    return run;
+// The solve's settings from the command line's.
+solve_settings solve_settings_for(const options& settings, clock_type::time_point program_start) {
+    solve_settings solving;
+    solving.exact = settings.exact;
+    solving.solver = settings.solver;
+    solving.iterations = settings.iterations;
+    solving.gap = settings.gap;
+    solving.cut_memory_budget = settings.memory_budget;
+    solving.time_limit = settings.time_limit;
+    // The limit bounds the whole run, reading included.
+    solving.limit_from = program_start;
+    solving.threads = settings.threads;
+    solving.stop_requested = [] {
+        stop_hook_asked();
+        return stop_signal() != 0;
+    };
+    return solving;
 }
 
-solve_result solve(const options& settings, const loaded_graph& input, output_file& trace,
-                   clock_type::time_point program_start) {
+// Steps 4 and 5 (solve.h), with the trace and the progress shown as the
+// points come.
+solve_result solve_with_progress(const options& settings, const loaded_graph& input, output_file& trace,
+                                 clock_type::time_point program_start) {
     progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
     if (trace.stream != nullptr) std::fprintf(trace.stream, "iteration,seconds,lower,upper,gap\n");
-    const point_observer observe = [&](const certified_point& point) {
+    solve_observer observer;
+    observer.point = [&](const certified_point& point) {
         if (trace.stream != nullptr) {
             std::fprintf(trace.stream, "%lld,%.6f,%.17g,%.17g,%.17g\n", static_cast<long long>(point.iteration),
                          point.seconds, point.lower, point.upper, point.gap);
@@ -175,47 +165,14 @@ solve_result solve(const options& settings, const loaded_graph& input, output_fi
         }
         progress.show(point);
     };
-    const stop_check should_stop = [&]() {
-        stop_hook_asked();
-        if (stop_signal() != 0) return stop_reason::interrupt;
-        if (settings.time_limit > 0.0 && seconds_since(program_start) >= settings.time_limit)
-            return stop_reason::time_limit;
-        return stop_reason::iterations;
-    };
-    solve_result out;
-    if (settings.exact) {
-        const uint64_t budget = settings.memory_budget != 0 ? settings.memory_budget : available_memory_bytes();
-        out.exact = exact_run(input.graph, budget, observe, should_stop);
-        out.exact_ran = true;
-        if (out.exact.fallback.empty()) {
-            out.run = as_certified(out.exact);
-            progress.finish(out.run.last);
-            return out;
-        }
+    observer.fell_back = [&](const exact_fallback& fallback) {
         if (!settings.silent)
-            std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, out.exact.fallback.c_str());
+            std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, fallback.reason.c_str());
         progress.limit = settings.iterations;
-    }
-    out.run = certified_run(input.graph, settings.solver, settings.iterations, settings.gap, observe, should_stop);
-    progress.finish(out.run.last);
-    return out;
-}
-
-// Step 6: the edges of the graph with both ends in the set, counted from
-// the compact graph; the density they give must be the one reported.
-int64_t recount_set(const loaded_graph& input, const certified_result& result) {
-    const int64_t edges = edges_within(input.graph, result.best_set);
-    const double size = static_cast<double>(std::max<size_t>(result.best_set.size(), 1));
-    const double recounted = static_cast<double>(edges) / size;
-    if (result.best_set.empty() || recounted != result.last.lower) {
-        char message[256];
-        std::snprintf(message, sizeof message,
-                      "internal error: the set found has %zu vertices and %lld edges, density %.17g, but the "
-                      "reported density is %.17g",
-                      result.best_set.size(), static_cast<long long>(edges), recounted, result.last.lower);
-        throw program_fault(message);
-    }
-    return edges;
+    };
+    solve_result solved = solve(input.graph, solve_settings_for(settings, program_start), observer);
+    progress.finish(solved.run.last);
+    return solved;
 }
 
 // The set as the input named its vertices, in ascending order (of the
@@ -227,7 +184,7 @@ std::vector<std::string> original_names(const loaded_graph& input, const std::ve
     return names;
 }
 
-// Step 7: one vertex per line.
+// Step 6: one vertex per line.
 void write_set(std::FILE* out, const std::vector<std::string>& names) {
     for (const std::string& name : names) std::fprintf(out, "%s\n", name.c_str());
 }
@@ -243,7 +200,6 @@ void check_stream(std::FILE* stream, const char* what) {
 
 int run(const options& settings, clock_type::time_point program_start) {
     const read_input input = read_graph_file(settings);
-    int threads = choose_threads(settings, input.graph.m);
 
     // From here a signal asks for a stop (until here it ends the program:
     // no output file is open yet).
@@ -259,14 +215,9 @@ int run(const options& settings, clock_type::time_point program_start) {
         open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    const solve_result solved = solve(settings, input.graph, trace_file, program_start);
+    const solve_result solved = solve_with_progress(settings, input.graph, trace_file, program_start);
     stop_hook_solved();
-    const certified_result& result = solved.run;
-    const int64_t set_edges = recount_set(input.graph, result);
-    if (solved.exact_ran && solved.exact.fallback.empty() && set_edges != solved.exact.set_edges)
-        throw program_fault("internal error: the set proved optimal recounts to " + std::to_string(set_edges) +
-                            " edges, not " + std::to_string(solved.exact.set_edges));
-    const std::vector<std::string> set_ids = original_names(input.graph, result.best_set);
+    const std::vector<std::string> set_ids = original_names(input.graph, solved.run.best_set);
 
     if (set_to_stdout) {
         write_set(stdout, set_ids);
@@ -284,13 +235,8 @@ int run(const options& settings, clock_type::time_point program_start) {
     summary.input_name = input.name;
     summary.input = &input.graph;
     summary.settings = &settings;
-    // The exact mode peels on every thread it may take.
-    if (solved.exact_ran && solved.exact.fallback.empty()) threads = omp_get_max_threads();
-    summary.threads = threads;
     summary.read_seconds = input.seconds;
-    summary.run = &result;
-    summary.exact = solved.exact_ran ? &solved.exact : nullptr;
-    summary.set_edges = set_edges;
+    summary.solved = &solved;
     summary.set_ids = &set_ids;
     summary.stop_signal = stop_signal();
     std::FILE* out = summary_to_stderr ? stderr : stdout;
@@ -341,7 +287,7 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
         return run(settings, program_start);
-    } catch (const program_fault& fault) {
+    } catch (const solve_fault& fault) {
         message = fault.what();
         status = 3;
     } catch (const certificate_fault& fault) {

@@ -24,9 +24,9 @@ double seconds_since(clock_type::time_point start) {
 
 bool asked_to_stop(const stop_check& should_stop, exact_run_result& result) {
     if (!should_stop) return false;
-    const stop_reason asked = should_stop();
-    if (asked != stop_reason::interrupt && asked != stop_reason::time_limit) return false;
-    result.stopped_by = asked;
+    const std::optional<stop_reason> asked = should_stop();
+    if (!asked) return false;
+    result.stopped_by = *asked;
     return true;
 }
 
@@ -58,12 +58,12 @@ void stop_before_peeled(const simple_graph& graph, exact_run_result& result, sto
     std::iota(result.set.begin(), result.set.end(), 0);
     result.set_edges = edge_count(graph);
     result.density = reduced(result.set_edges, n);
-    result.found_by = "whole graph";
+    result.found_by = set_source::whole_graph;
 }
 
 }  // namespace
 
-exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, const point_observer& observe,
+exact_run_result exact_run(const simple_graph& graph, uint64_t cut_memory_budget, const point_observer& observe,
                            const stop_check& should_stop) {
     exact_run_result result;
     const auto start = clock_type::now();
@@ -77,7 +77,7 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
     };
 
     // The stop check is also asked at the safe points inside the steps.
-    stop_reason asked_inside = stop_reason::iterations;
+    std::optional<stop_reason> asked_inside;
     const step_poll_scope polls(stop_poll(should_stop, asked_inside));
 
     // 1. The peeling.
@@ -87,12 +87,12 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
     try {
         peel = peel_in_parallel(graph, peeling).peel;
     } catch (const step_abandoned&) {
-        stop_before_peeled(graph, result, asked_inside);
-        result.solve_seconds = seconds_since(start);
+        stop_before_peeled(graph, result, *asked_inside);
+        result.peel_seconds = seconds_since(start);
         hand_out(0, static_cast<double>(largest_degree(graph)) / 2.0);
         return result;
     }
-    result.solve_seconds = seconds_since(start);
+    result.peel_seconds = seconds_since(start);
     result.set = std::move(peel.best_set);
     result.set_edges = peel.best_edges;
     result.density = peel.best;
@@ -102,12 +102,13 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
     result.core_k = core_order_for(result.density);
     result.core_vertices = peel.core_vertices[static_cast<size_t>(result.core_k)];
     result.core_edges = peel.core_edges[static_cast<size_t>(result.core_k)];
-    result.core_bytes = cut_memory_bytes(result.core_vertices, result.core_edges);
-    if (result.core_bytes > memory_budget) {
-        result.fallback = "the cut of the " + std::to_string(result.core_k) + "-core (" +
-                          std::to_string(result.core_vertices) + " vertices, " + std::to_string(result.core_edges) +
-                          " edges) needs " + size_text(result.core_bytes) + ", more than the memory budget of " +
-                          size_text(memory_budget);
+    result.cut_bytes_needed = cut_memory_bytes(result.core_vertices, result.core_edges);
+    if (result.cut_bytes_needed > cut_memory_budget) {
+        result.fallback = exact_fallback{"the cut of the " + std::to_string(result.core_k) + "-core (" +
+                                         std::to_string(result.core_vertices) + " vertices, " +
+                                         std::to_string(result.core_edges) + " edges) needs " +
+                                         size_text(result.cut_bytes_needed) + ", more than the memory budget of " +
+                                         size_text(cut_memory_budget)};
         return result;
     }
     hand_out(0, k_max);
@@ -123,9 +124,9 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, co
         return round.proved || !asked_to_stop(should_stop, result);
     };
     exact_outcome outcome = prove_densest(std::move(core), result.set, result.set_edges, after_round);
-    if (!outcome.proved && asked_inside != stop_reason::iterations) result.stopped_by = asked_inside;
+    if (!outcome.proved && asked_inside) result.stopped_by = *asked_inside;
     result.proved = outcome.proved;
-    result.found_by = outcome.set == result.set ? "peeling" : "minimum cut";
+    result.found_by = outcome.set == result.set ? set_source::peeling : set_source::minimum_cut;
     result.density = outcome.density;
     result.set = std::move(outcome.set);
     result.set_edges = outcome.set_edges;

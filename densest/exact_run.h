@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,25 +29,32 @@
 #include "density_fraction.h"
 #include "simple_graph.h"
 
+// Why the exact mode made no cut: the cut of the core that must hold every
+// densest set needs more memory than it may take.
+struct exact_fallback {
+    std::string reason;  // one clause, for a note and the summary
+};
+
 struct exact_run_result {
     bool proved = false;
     stop_reason stopped_by = stop_reason::optimal;  // or interrupt / time_limit when stopped before the proof
-    std::string fallback;                           // why no cut was made (the core did not fit), or empty
+    std::optional<exact_fallback> fallback;         // set when no cut was made (the core did not fit)
     density_fraction density;                       // of `set`, reduced
     std::vector<int32_t> set;                       // ascending; the largest densest set when proved
     int64_t set_edges = 0;
-    const char* found_by = "peeling";  // where the set came from: "peeling", "minimum cut" or "whole graph"
-    int64_t rounds = 0;                // minimum cuts made
+    set_source found_by = set_source::peeling;  // peeling, minimum_cut, or whole_graph (stopped in the peeling)
+    int64_t rounds = 0;                         // minimum cuts made
     int64_t core_k = 0;                // the core of the last round (or the one that did not fit)
     int64_t core_vertices = 0;
     int64_t core_edges = 0;
-    uint64_t core_bytes = 0;     // what its cut needs
-    certified_point last;        // the last point handed out
-    double solve_seconds = 0.0;  // the peeling
+    uint64_t cut_bytes_needed = 0;  // what the cut of that core needs
+    certified_point last;           // the last point handed out
+    double peel_seconds = 0.0;
     double reduce_seconds = 0.0;
     double cut_seconds = 0.0;
 };
 
-// `graph` has n >= 1 vertices.
-exact_run_result exact_run(const simple_graph& graph, uint64_t memory_budget, const point_observer& observe,
+// `graph` has n >= 1 vertices; `cut_memory_budget` is the most bytes the
+// cut may take.
+exact_run_result exact_run(const simple_graph& graph, uint64_t cut_memory_budget, const point_observer& observe,
                            const stop_check& should_stop);

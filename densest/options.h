@@ -6,6 +6,7 @@
 
 #include "certified_run.h"
 #include "input_formats.h"
+#include "solve.h"
 
 // The largest --threads: more threads than this never help the solvers,
 // and each one reserves its stack in the address space.
@@ -21,12 +22,13 @@ struct options {
     label_mode labels = label_mode::automatic;
     field_delimiter delimiter = field_delimiter::automatic;
     header_mode header = header_mode::automatic;
-    solver_kind solver = solver_kind::fista_parallel;
-    int64_t iterations = 1000;
-    double gap = 1e-4;
+    // The solve's settings (solve.h) and their defaults.
+    solver_kind solver = solve_settings{}.solver;
+    int64_t iterations = solve_settings{}.iterations;
+    double gap = solve_settings{}.gap;
     bool exact = true;           // false once --gap asks for the certified gap only
     uint64_t memory_budget = 0;  // bytes the exact mode's cut may take; 0: what the machine has available
-    double time_limit = 0.0;  // seconds; 0: none
+    double time_limit = 0.0;  // seconds from the start of solving; 0: none
     int threads = 0;          // 0: chosen from the graph, or OMP_NUM_THREADS
     std::string output;       // "-": standard output
     std::string trace;

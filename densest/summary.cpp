@@ -46,19 +46,11 @@ const char* stop_reason_name(stop_reason reason) {
 
 namespace {
 
-// The exact mode's result is the one reported (it did not fall back).
-bool exact_reported(const run_summary& s) { return s.exact != nullptr && s.exact->fallback.empty(); }
+bool exact_reported(const run_summary& s) { return exact_reported(*s.solved); }
 
-// The reported set's density as a reduced fraction.
-density_fraction set_fraction(const run_summary& s) {
-    if (exact_reported(s)) return s.exact->density;
-    const int64_t size = static_cast<int64_t>(s.run->best_set.size());
-    return reduced(s.set_edges, std::max<int64_t>(size, 1));
-}
-
-// Whether the reported density is proved to be the optimum.
-bool proved(const run_summary& s) {
-    return optimum_proved(exact_reported(s) && s.exact->proved, set_fraction(s), s.run->last.upper);
+// The exact mode's result, when it ran.
+const exact_run_result* exact_of(const run_summary& s) {
+    return s.solved->exact ? &*s.solved->exact : nullptr;
 }
 
 std::string core_text(const exact_run_result& e) {
@@ -68,17 +60,18 @@ std::string core_text(const exact_run_result& e) {
 
 // The human summary's "optimal" line, after its label.
 std::string optimal_text(const run_summary& s) {
-    if (exact_reported(s) && s.exact->proved) {
-        const exact_run_result& e = *s.exact;
+    const exact_run_result* exact = exact_of(s);
+    if (exact_reported(s) && exact->proved) {
+        const exact_run_result& e = *exact;
         return "proved by a minimum cut on the " + core_text(e) +
                (e.rounds == 1 ? "" : ", in round " + std::to_string(e.rounds));
     }
-    if (proved(s)) return "proved: the upper bound equals the density";
+    if (s.solved->optimal) return "proved: the upper bound equals the density";
     if (exact_reported(s)) {
-        const exact_run_result& e = *s.exact;
+        const exact_run_result& e = *exact;
         return "not proved: stopped after " + std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
     }
-    if (s.exact != nullptr) return "not proved: " + s.exact->fallback + "; certified gap instead";
+    if (exact != nullptr) return "not proved: " + exact->fallback->reason + "; certified gap instead";
     return "not proved (--gap asks for the certified gap only)";
 }
 
@@ -116,51 +109,89 @@ std::string first_line_text(const loaded_graph& g) {
 
 }  // namespace
 
-void print_json_summary(std::FILE* out, const run_summary& s) {
+namespace {
+
+// One field of the JSON summary: its key and its value as JSON text.
+struct json_field {
+    const char* key;
+    std::string value;
+};
+
+std::string json_bool(bool value) { return value ? "true" : "false"; }
+
+// The JSON summary's fields before the set, in the order written.
+std::vector<json_field> json_fields(const run_summary& s) {
     const loaded_graph& g = *s.input;
-    const certified_result& r = *s.run;
+    const certified_result& r = s.solved->run;
     const options& o = *s.settings;
     const bool exact = exact_reported(s);
-    const bool core_known = s.exact != nullptr;
-    const density_fraction fraction = set_fraction(s);
-    std::fprintf(out,
-                 "{\"version\": %s, \"input\": %s, \"format\": %s, \"gzip\": %s, \"records\": %lld, \"self_loops_dropped\": %lld, "
-                 "\"repeated_pairs_dropped\": %lld, \"comment_lines\": %lld, \"count_header_skipped\": %s, "
-                 "\"header_line_skipped\": %s, \"records_with_extra_fields\": %lld, \"vertex_names\": %s, "
-                 "\"n\": %lld, \"m\": %lld, \"mode\": %s, \"optimal\": %s, \"exact_fallback\": %s, "
-                 "\"solver\": %s, \"threads\": %d, \"iteration_limit\": %lld, "
-                 "\"gap_target\": %s, \"time_limit\": %s, \"iterations\": %lld, \"stopped_by\": %s, \"signal\": %s, "
-                 "\"read_seconds\": %s, \"solve_seconds\": %s, \"reduce_seconds\": %s, \"cut_seconds\": %s, "
-                 "\"core_k\": %s, \"core_vertices\": %s, \"core_edges\": %s, \"flow_rounds\": %lld, "
-                 "\"set_size\": %lld, \"set_edges\": %lld, \"density_num\": %lld, \"density_den\": %lld, "
-                 "\"density\": %s, \"upper_bound\": %s, \"gap\": %s, \"found_by\": %s, "
-                 "\"found_at_iteration\": %lld, \"upper_improved_at_iteration\": %lld, \"output\": %s, "
-                 "\"trace\": %s, \"delimiter\": %s, \"first_line\": %s, \"column_names\": %s, \"vertices\": [",
-                 json_string(densest_version).c_str(), json_string(s.input_name).c_str(), json_string(format_description(g.format)).c_str(),
-                 g.gzip ? "true" : "false", as_ll(g.counts.records), as_ll(g.counts.self_loops),
-                 as_ll(g.counts.repeated_pairs), as_ll(g.counts.comment_lines),
-                 g.counts.count_header_skipped ? "true" : "false", g.counts.header_line_skipped ? "true" : "false",
-                 as_ll(g.counts.extra_field_records), g.names.empty() ? "false" : "true", as_ll(g.n), as_ll(g.m),
-                 json_string(exact ? "exact" : "gap").c_str(), proved(s) ? "true" : "false",
-                 core_known && !exact ? json_string(s.exact->fallback).c_str() : "null",
-                 json_string(exact ? "minimum cut" : solver_name(o.solver)).c_str(), s.threads, as_ll(o.iterations),
-                 exact ? "null" : json_number(o.gap).c_str(),
-                 o.time_limit > 0.0 ? json_number(o.time_limit).c_str() : "null", as_ll(exact ? 0 : r.last.iteration),
-                 json_string(stop_reason_name(r.stopped_by)).c_str(),
-                 s.stop_signal != 0 ? json_string(signal_name(s.stop_signal)).c_str() : "null",
-                 json_number(s.read_seconds).c_str(),
-                 json_number(exact ? s.exact->solve_seconds : r.last.seconds).c_str(),
-                 json_number(exact ? s.exact->reduce_seconds : 0.0).c_str(),
-                 json_number(exact ? s.exact->cut_seconds : 0.0).c_str(),
-                 json_count(core_known, core_known ? s.exact->core_k : 0).c_str(),
-                 json_count(core_known, core_known ? s.exact->core_vertices : 0).c_str(),
-                 json_count(core_known, core_known ? s.exact->core_edges : 0).c_str(),
-                 as_ll(exact ? s.exact->rounds : 0), as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.set_edges), as_ll(fraction.num), as_ll(fraction.den), json_number(r.last.lower).c_str(),
-                 json_number(r.last.upper).c_str(), json_number(r.last.gap).c_str(), json_string(r.found_by).c_str(),
-                 as_ll(r.found_at), as_ll(r.upper_improved_at), json_path(o.output).c_str(),
-                 json_path(o.trace).c_str(), is_edge_list(g) ? json_string(delimiter_name(g.delimiter)).c_str() : "null",
-                 is_edge_list(g) ? json_string(first_line_reading(g.counts)).c_str() : "null", json_column_names(g).c_str());
+    const exact_run_result* e = exact_of(s);
+    const bool core_known = e != nullptr;
+    const density_fraction fraction = s.solved->density;
+    const auto count = [](int64_t value) { return std::to_string(value); };
+    return {
+        {"version", json_string(densest_version)},
+        {"input", json_string(s.input_name)},
+        {"format", json_string(format_description(g.format))},
+        {"gzip", json_bool(g.gzip)},
+        {"records", count(g.counts.records)},
+        {"self_loops_dropped", count(g.counts.self_loops)},
+        {"repeated_pairs_dropped", count(g.counts.repeated_pairs)},
+        {"comment_lines", count(g.counts.comment_lines)},
+        {"count_header_skipped", json_bool(g.counts.count_header_skipped)},
+        {"header_line_skipped", json_bool(g.counts.header_line_skipped)},
+        {"records_with_extra_fields", count(g.counts.extra_field_records)},
+        {"vertex_names", json_bool(!g.names.empty())},
+        {"n", count(g.n)},
+        {"m", count(g.m)},
+        {"mode", json_string(exact ? "exact" : "gap")},
+        {"optimal", json_bool(s.solved->optimal)},
+        {"exact_fallback", core_known && !exact ? json_string(e->fallback->reason) : "null"},
+        {"solver", json_string(exact ? "minimum cut" : solver_name(o.solver))},
+        {"threads", std::to_string(s.solved->threads)},
+        {"iteration_limit", count(o.iterations)},
+        {"gap_target", exact ? "null" : json_number(o.gap)},
+        {"time_limit", o.time_limit > 0.0 ? json_number(o.time_limit) : "null"},
+        {"iterations", count(s.solved->iterations)},
+        {"stopped_by", json_string(stop_reason_name(r.stopped_by))},
+        {"signal", s.stop_signal != 0 ? json_string(signal_name(s.stop_signal)) : "null"},
+        {"read_seconds", json_number(s.read_seconds)},
+        // The peeling's time in the exact mode, the solver's otherwise.
+        {"solve_seconds", json_number(exact ? e->peel_seconds : r.last.seconds)},
+        {"reduce_seconds", json_number(exact ? e->reduce_seconds : 0.0)},
+        {"cut_seconds", json_number(exact ? e->cut_seconds : 0.0)},
+        {"core_k", json_count(core_known, core_known ? e->core_k : 0)},
+        {"core_vertices", json_count(core_known, core_known ? e->core_vertices : 0)},
+        {"core_edges", json_count(core_known, core_known ? e->core_edges : 0)},
+        {"flow_rounds", count(s.solved->rounds)},
+        {"set_size", count(static_cast<int64_t>(r.best_set.size()))},
+        {"set_edges", count(s.solved->set_edges)},
+        {"density_num", count(fraction.num)},
+        {"density_den", count(fraction.den)},
+        {"density", json_number(r.last.lower)},
+        {"upper_bound", json_number(r.last.upper)},
+        {"gap", json_number(r.last.gap)},
+        {"found_by", json_string(set_source_name(r.found_by))},
+        {"found_at_iteration", count(r.found_at)},
+        {"upper_improved_at_iteration", count(r.upper_improved_at)},
+        {"output", json_path(o.output)},
+        {"trace", json_path(o.trace)},
+        {"delimiter", is_edge_list(g) ? json_string(delimiter_name(g.delimiter)) : "null"},
+        {"first_line", is_edge_list(g) ? json_string(first_line_reading(g.counts)) : "null"},
+        {"column_names", json_column_names(g)},
+    };
+}
+
+}  // namespace
+
+void print_json_summary(std::FILE* out, const run_summary& s) {
+    const loaded_graph& g = *s.input;
+    const char* separator = "{";
+    for (const json_field& field : json_fields(s)) {
+        std::fprintf(out, "%s%s: %s", separator, json_string(field.key).c_str(), field.value.c_str());
+        separator = ", ";
+    }
+    std::fputs(", \"vertices\": [", out);
     // The answer itself, so one command gives a script everything: ids as
     // numbers, names as strings.
     bool first = true;
@@ -176,8 +207,8 @@ namespace {
 
 // The exact mode's lines, from the method to the optimal line.
 void print_exact_lines(std::FILE* out, const run_summary& s) {
-    const exact_run_result& e = *s.exact;
-    const certified_result& r = *s.run;
+    const exact_run_result& e = *s.solved->exact;
+    const certified_result& r = s.solved->run;
     std::fprintf(out, "method       exact: peeling by smallest degree, then minimum cuts on the core\n");
     const std::string cuts = std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
     if (r.stopped_by == stop_reason::interrupt)
@@ -187,12 +218,12 @@ void print_exact_lines(std::FILE* out, const run_summary& s) {
         std::fprintf(out, "stopped      time limit %s s reached after %s\n",
                      shortest_number(s.settings->time_limit).c_str(), cuts.c_str());
     std::fprintf(out, "time         %.3f s reading, %.3f s solving, %.3f s reducing, %.3f s cutting\n",
-                 s.read_seconds, e.solve_seconds, e.reduce_seconds, e.cut_seconds);
+                 s.read_seconds, e.peel_seconds, e.reduce_seconds, e.cut_seconds);
     std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.set_edges));
-    const bool whole = std::strcmp(r.found_by, "whole graph") == 0;
+                 as_ll(s.solved->set_edges));
+    const bool whole = r.found_by == set_source::whole_graph;
     std::fprintf(out, "density      %s = %lld/%lld  (%s%s)\n", shortest_number(r.last.lower).c_str(),
-                 as_ll(e.density.num), as_ll(e.density.den), whole ? "the " : "found by the ", r.found_by);
+                 as_ll(e.density.num), as_ll(e.density.den), whole ? "the " : "found by the ", set_source_name(r.found_by));
     if (!e.proved) {
         // Before the peeling ended, no core number was known.
         std::fprintf(out, "upper bound  %s  (%s)\n", shortest_number(r.last.upper).c_str(),
@@ -203,10 +234,11 @@ void print_exact_lines(std::FILE* out, const run_summary& s) {
 
 // The certified gap's lines, from the solver to the gap.
 void print_gap_lines(std::FILE* out, const run_summary& s) {
-    const certified_result& r = *s.run;
+    const certified_result& r = s.solved->run;
     const options& o = *s.settings;
+    const int threads = s.solved->threads;
     if (o.solver == solver_kind::fista_parallel)
-        std::fprintf(out, "solver       %s, %d thread%s\n", solver_name(o.solver), s.threads, s.threads == 1 ? "" : "s");
+        std::fprintf(out, "solver       %s, %d thread%s\n", solver_name(o.solver), threads, threads == 1 ? "" : "s");
     else
         std::fprintf(out, "solver       %s\n", solver_name(o.solver));
     const long long iterations = as_ll(r.last.iteration);
@@ -231,12 +263,12 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
     }
     std::fprintf(out, "time         %.3f s reading, %.3f s solving\n", s.read_seconds, r.last.seconds);
     std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.set_edges));
+                 as_ll(s.solved->set_edges));
     const std::string density = shortest_number(r.last.lower);
-    if (std::strcmp(r.found_by, "whole graph") == 0)
+    if (r.found_by == set_source::whole_graph)
         std::fprintf(out, "density      %s  (the whole graph)\n", density.c_str());
     else
-        std::fprintf(out, "density      %s  (found by the %s in iteration %lld)\n", density.c_str(), r.found_by,
+        std::fprintf(out, "density      %s  (found by the %s in iteration %lld)\n", density.c_str(), set_source_name(r.found_by),
                      as_ll(r.found_at));
     std::fprintf(out, "upper bound  %s\n", shortest_number(r.last.upper).c_str());
     std::fprintf(out, "gap          %.3e  (relative: (upper - density) / upper)\n", r.last.gap);
@@ -264,7 +296,7 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
         print_exact_lines(out, s);
     else
         print_gap_lines(out, s);
-    if (s.stop_signal != 0 && s.run->stopped_by != stop_reason::interrupt)
+    if (s.stop_signal != 0 && s.solved->run.stopped_by != stop_reason::interrupt)
         std::fprintf(out, "signal       %s came after the run was complete: the result is complete\n",
                      signal_name(s.stop_signal).c_str());
     std::fprintf(out, "optimal      %s\n", optimal_text(s).c_str());

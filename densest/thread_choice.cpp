@@ -18,7 +18,7 @@ constexpr int64_t edges_per_thread = 100000;
 
 bool address_space_is_tight() { return startable_threads() < 4 * static_cast<int64_t>(omp_get_num_procs()); }
 
-int64_t most_threads(const options& settings) {
+int64_t most_threads(int asked) {
     std::string problem;
     // The OpenMP runtime ends the threads a smaller team does not need and
     // starts them again for a larger one, and a start that finds no room
@@ -31,9 +31,9 @@ int64_t most_threads(const options& settings) {
     const int64_t cores = omp_get_num_procs();
     const bool tight = address_space_is_tight();
     int64_t most = tight ? std::min<int64_t>({cores, 2, startable_threads()}) : cores;
-    if (settings.threads > 0) {
-        problem = thread_count_problem(settings.threads, "--threads");
-        most = settings.threads;
+    if (asked > 0) {
+        problem = thread_count_problem(asked, "--threads");
+        most = asked;
     } else if (std::getenv("OMP_NUM_THREADS") != nullptr) {
         problem = thread_count_problem(omp_get_max_threads(), "OMP_NUM_THREADS");
         most = omp_get_max_threads();
@@ -49,7 +49,7 @@ int64_t most_threads(const options& settings) {
     return most;
 }
 
-int choose_threads(const options& settings, int64_t m) {
-    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, most_threads(settings))));
-    return settings.solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
+int choose_threads(int asked, solver_kind solver, int64_t m) {
+    omp_set_num_threads(static_cast<int>(std::clamp<int64_t>(m / edges_per_thread, 1, most_threads(asked))));
+    return solver == solver_kind::fista_parallel ? omp_get_max_threads() : 1;
 }

@@ -4,17 +4,18 @@
 
 #include <cstdint>
 
-#include "options.h"
+#include "certified_run.h"
 
 // Whether the stacks of a thread a core would take more than a quarter of
 // the address space left.
 bool address_space_is_tight();
 
-// The most threads a run may use: --threads, OMP_NUM_THREADS, or one per
-// core (at most two when the address space is tight); a count that cannot
-// be started throws std::runtime_error naming the most that can. In a
-// tight address space the threads are started before it returns.
-int64_t most_threads(const options& settings);
+// The most threads a run may use: `asked` (--threads; 0 for none),
+// OMP_NUM_THREADS, or one per core (at most two when the address space is
+// tight); a count that cannot be started throws std::runtime_error naming
+// the most that can. In a tight address space the threads are started
+// before it returns.
+int64_t most_threads(int asked);
 
 // Threads only pay for themselves on large graphs: the solver's parallel
 // loops are short on a small one, and idle threads spinning between them
@@ -25,4 +26,4 @@ int64_t most_threads(const options& settings);
 //
 // Sets the OpenMP thread count of the calling thread and returns the number
 // the solver runs on (1 for the serial solvers).
-int choose_threads(const options& settings, int64_t m);
+int choose_threads(int asked, solver_kind solver, int64_t m);

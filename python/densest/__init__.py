@@ -147,15 +147,14 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
         KeyboardInterrupt: Ctrl-C while the file is opened (a FIFO waits
             for a writer) or read.
     """
-    if memory_budget is not None and (isinstance(memory_budget, bool) or not isinstance(memory_budget, int)
-                                      or memory_budget <= 0):
-        raise ValueError(f"memory_budget needs a whole number of bytes above 0, not {memory_budget!r}")
+    _check_memory_budget(memory_budget)
     return _core.read(os.fsdecode(os.fspath(path)), format, delimiter, header, memory_budget)
 
 
 def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[float] = None,
                      solver: Optional[str] = None, threads: Optional[int] = None,
-                     time_limit: Optional[float] = None) -> DensestResult:
+                     time_limit: Optional[float] = None,
+                     memory_budget: Optional[int] = None) -> DensestResult:
     """The densest vertex set of ``graph``, proved optimal by default.
 
     Args:
@@ -177,8 +176,8 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
             proves the optimum, as the command line does by default:
             peeling, the core that holds every densest set, and minimum cuts
             until one proves that no set is denser. When the core's cut does
-            not fit in the memory available, a RuntimeWarning says so and
-            the certified gap is used instead. False: the certified gap only
+            not fit in ``memory_budget``, a RuntimeWarning says so and the
+            certified gap is used instead. False: the certified gap only
             (``densest --gap``). Default: True, unless ``gap`` is given.
         gap: the certified gap, as ``densest --gap``: giving it runs the
             certified gap (exact=False; with exact=True it is a
@@ -196,7 +195,11 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
             what OMP_NUM_THREADS says). Results do not depend on it.
         time_limit: stop after this many seconds of solving with the best set
             so far (checked after every step and every few thousand
-            operations inside one).
+            operations inside one). As on the command line, the seconds
+            count from the start of solving; reading is not counted.
+        memory_budget: the bytes the exact mode's minimum cuts may take, a
+            whole number above 0, as ``densest --memory-budget``. Default:
+            the memory the machine has available when the solve starts.
 
     Returns:
         A DensestResult.
@@ -226,10 +229,11 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
     _check_number("gap", gap)
     _check_number("threads", threads, whole=True)
     _check_number("time_limit", time_limit)
+    _check_memory_budget(memory_budget)
     prepared, labels = _prepare(graph)
     try:
         raw = _core.solve(prepared, exact=exact_mode, gap=gap, solver=solver, threads=threads,
-                          time_limit=time_limit)
+                          time_limit=time_limit, memory_budget=memory_budget)
     except BaseException as stopped:
         partial = getattr(stopped, "_densest_partial", None)
         if partial is not None:
@@ -237,6 +241,13 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
             del stopped._densest_partial
         raise
     return _result(raw, labels)
+
+
+def _check_memory_budget(memory_budget: Any) -> None:
+    """A memory budget is None or a whole number of bytes above 0."""
+    if memory_budget is not None and (isinstance(memory_budget, bool) or not isinstance(memory_budget, int)
+                                      or memory_budget <= 0):
+        raise ValueError(f"memory_budget needs a whole number of bytes above 0, not {memory_budget!r}")
 
 
 def _exact_mode(exact: Any, gap: Any) -> bool:

@@ -295,14 +295,16 @@ py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
 }
 
 py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double> gap,
-                     std::optional<std::string> solver, std::optional<int> threads, std::optional<double> time_limit) {
+                     std::optional<std::string> solver, std::optional<int> threads, std::optional<double> time_limit,
+                     std::optional<uint64_t> memory_budget) {
     signal_watch watch;
-    solve_settings settings;
+    solve_request settings;
     settings.exact = exact;
     settings.gap = gap;
     settings.solver = solver.value_or("");
     settings.threads = threads;
     settings.time_limit = time_limit;
+    settings.memory_budget = memory_budget;
     settings.stop_requested = [&watch] { return watch(); };
     const solve_outcome outcome = translated([&] {
         py::gil_scoped_release unlocked;
@@ -401,5 +403,5 @@ PYBIND11_MODULE(_core, module) {
     module.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("delimiter"), py::arg("header"),
                py::arg("memory_budget"));
     module.def("solve", &solve_graph, py::arg("graph"), py::kw_only(), py::arg("exact"), py::arg("gap"),
-               py::arg("solver"), py::arg("threads"), py::arg("time_limit"));
+               py::arg("solver"), py::arg("threads"), py::arg("time_limit"), py::arg("memory_budget"));
 }

@@ -1,11 +1,7 @@
 // The module's calls into densest's pipeline (see pipeline_adapter.h).
 //
-// solve() runs what `densest` runs with the same settings: by default the
-// exact mode (peeling, the core that holds every densest set, minimum cuts
-// until one proves the optimum), else, or when the core's cut does not fit
-// in memory, the certified solver run to the gap target; then a recount of
-// the set found. The fraction is the set's edge count over its vertex
-// count, reduced.
+// solve() turns the module's request into the settings of densest's one
+// solve (solve.h), runs it, and hands back its result over plain types.
 #include "pipeline_adapter.h"
 
 #include <omp.h>
@@ -17,18 +13,14 @@
 #include <string>
 #include <utility>
 
-#include "certified_run.h"
-#include "density_fraction.h"
-#include "exact_run.h"
 #include "format_readers.h"
 #include "graph_builder.h"
 #include "input_formats.h"
 #include "json_text.h"
 #include "memory_check.h"
-#include "memory_limit.h"
-#include "optimality.h"
 #include "options.h"
 #include "simple_graph.h"
+#include "solve.h"
 #include "summary.h"
 #include "thread_choice.h"
 #include "thread_limit.h"
@@ -49,27 +41,34 @@ solver_kind solver_named(const std::string& name) {
     throw std::invalid_argument("unknown solver '" + name + "' (fista, fista-parallel, frankwolfe)");
 }
 
-// The command line's options for these settings, within its limits.
-options options_for(const solve_settings& settings) {
-    options result;
-    if (!settings.solver.empty()) result.solver = solver_named(settings.solver);
-    if (settings.gap) {
-        if (!usable_gap(*settings.gap))
-            throw std::invalid_argument("gap needs a relative gap from 0 to 1, not " + shortest_number(*settings.gap));
-        result.gap = *settings.gap;
+// The solve's settings for this request, within the command line's limits.
+solve_settings settings_for(const solve_request& request) {
+    solve_settings result;
+    result.exact = request.exact;
+    if (!request.solver.empty()) result.solver = solver_named(request.solver);
+    if (request.gap) {
+        if (!usable_gap(*request.gap))
+            throw std::invalid_argument("gap needs a relative gap from 0 to 1, not " + shortest_number(*request.gap));
+        result.gap = *request.gap;
     }
-    if (settings.threads) {
-        if (*settings.threads < 1 || *settings.threads > max_thread_option)
+    if (request.threads) {
+        if (*request.threads < 1 || *request.threads > max_thread_option)
             throw std::invalid_argument("threads needs a whole number from 1 to " + std::to_string(max_thread_option) +
-                                        ", not " + std::to_string(*settings.threads));
-        result.threads = *settings.threads;
+                                        ", not " + std::to_string(*request.threads));
+        result.threads = *request.threads;
     }
-    if (settings.time_limit) {
-        if (!(*settings.time_limit > 0.0) || !std::isfinite(*settings.time_limit))
+    if (request.time_limit) {
+        if (!(*request.time_limit > 0.0) || !std::isfinite(*request.time_limit))
             throw std::invalid_argument("time_limit needs a number of seconds above 0, not " +
-                                        shortest_number(*settings.time_limit));
-        result.time_limit = *settings.time_limit;
+                                        shortest_number(*request.time_limit));
+        result.time_limit = *request.time_limit;
     }
+    if (request.memory_budget) {
+        if (*request.memory_budget == 0)
+            throw std::invalid_argument("memory_budget needs a number of bytes above 0, not 0");
+        result.cut_memory_budget = *request.memory_budget;
+    }
+    result.stop_requested = request.stop_requested;
     return result;
 }
 
@@ -129,7 +128,7 @@ int conversion_threads() {
     // as by default (most_threads).
     int64_t most = 1;
     try {
-        most = most_threads(options{});
+        most = most_threads(0);
     } catch (const std::runtime_error&) {
         most = startable_threads();
     }
@@ -259,70 +258,25 @@ std::vector<std::string> edge_names(const pipeline_graph& graph) {
     return names;
 }
 
-solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings) {
+solve_outcome solve(const pipeline_graph& graph, const solve_request& request) {
     const loaded_graph& input = graph.input;
-    options run = options_for(settings);
-    run.exact = settings.exact;
-    const auto start = clock_type::now();
+    const solve_settings settings = settings_for(request);
     const thread_count_guard keep_thread_count;
+    solve_result solved = memory_told_apart([&] { return solve(input.graph, settings); });
     solve_outcome outcome;
-    outcome.threads = choose_threads(run, input.m);
-
-    const stop_check should_stop = [&]() {
-        if (settings.stop_requested && settings.stop_requested()) return stop_reason::interrupt;
-        if (run.time_limit > 0.0 && std::chrono::duration<double>(clock_type::now() - start).count() >= run.time_limit)
-            return stop_reason::time_limit;
-        return stop_reason::iterations;
-    };
-    // 1. The exact mode, as densest runs it by default; it falls back to
-    //    the certified gap when the cut of the core does not fit in memory.
-    std::vector<int32_t> set;
-    stop_reason stopped_by = stop_reason::iterations;
-    certified_point last;
-    bool cut_proved = false;
-    if (run.exact) {
-        exact_run_result exact =
-            memory_told_apart([&] { return exact_run(input.graph, available_memory_bytes(), {}, should_stop); });
-        if (exact.fallback.empty()) {
-            set = std::move(exact.set);
-            stopped_by = exact.stopped_by;
-            last = exact.last;
-            cut_proved = exact.proved;
-            // The points are its rounds; it runs no solver iteration.
-            outcome.rounds = exact.rounds;
-            last.iteration = 0;
-            // It peels on every thread it may take.
-            outcome.threads = omp_get_max_threads();
-        } else {
-            outcome.fallback = exact.fallback;
-            run.exact = false;
-        }
-    }
-    // 2. Otherwise the certified run to the gap target.
-    if (!run.exact) {
-        certified_result result = certified_run(input.graph, run.solver, run.iterations, run.gap, {}, should_stop);
-        set = std::move(result.best_set);
-        stopped_by = result.stopped_by;
-        last = result.last;
-    }
-    outcome.seconds = std::chrono::duration<double>(clock_type::now() - start).count();
-
-    // 3. The set recounted from the lists: its reduced fraction, which must
-    //    be the density reported.
-    const int64_t edges = edges_within(input.graph, set);
-    const int64_t size = static_cast<int64_t>(set.size());
-    if (size == 0 || static_cast<double>(edges) / static_cast<double>(size) != last.lower)
-        throw std::logic_error("internal error: the set found has " + std::to_string(size) + " vertices and " +
-                               std::to_string(edges) + " edges, which is not the reported density");
-    const density_fraction fraction = reduced(edges, size);
-    outcome.num = fraction.num;
-    outcome.den = fraction.den;
-    outcome.density = last.lower;
-    outcome.upper_bound = last.upper;
-    outcome.gap = last.gap;
-    outcome.optimal = optimum_proved(cut_proved, fraction, last.upper);
-    outcome.iterations = last.iteration;
-    outcome.stopped_by = stop_reason_name(stopped_by);
+    outcome.num = solved.density.num;
+    outcome.den = solved.density.den;
+    outcome.density = solved.run.last.lower;
+    outcome.upper_bound = solved.run.last.upper;
+    outcome.gap = solved.run.last.gap;
+    outcome.optimal = solved.optimal;
+    outcome.iterations = solved.iterations;
+    outcome.rounds = solved.rounds;
+    outcome.seconds = solved.seconds;
+    outcome.threads = solved.threads;
+    outcome.stopped_by = stop_reason_name(solved.run.stopped_by);
+    if (solved.exact && solved.exact->fallback) outcome.fallback = solved.exact->fallback->reason;
+    const std::vector<int32_t>& set = solved.run.best_set;
     // Vertices are numbered in ascending order of their names.
     if (!input.names.empty()) {
         for (const int32_t u : set) outcome.names.push_back(vertex_text(input, u));

@@ -97,12 +97,15 @@ std::vector<std::string> edge_names(const pipeline_graph& graph);
 // 1 for each vertex without an edge, else 0.
 std::vector<char> isolated_vertices(const pipeline_graph& graph);
 
-struct solve_settings {
+struct solve_request {
     bool exact = true;                 // prove the optimum (the exact mode); false: the certified gap only
     std::optional<double> gap;         // the certified run's gap target; none: the command line's default
     std::string solver;                // "fista", "fista-parallel", "frankwolfe"; empty: the command line's default
     std::optional<int> threads;        // at most this many threads; none: as the command line chooses
     std::optional<double> time_limit;  // seconds from the start of the solve; none: no limit
+    // Bytes the exact mode's minimum cuts may take; none: what the machine
+    // has available. A core whose cut needs more falls back to the gap.
+    std::optional<uint64_t> memory_budget;
     // Asked between solver steps; true stops the run with the best set so far.
     std::function<bool()> stop_requested;
 };
@@ -124,9 +127,9 @@ struct solve_outcome {
     std::string fallback;    // why the exact mode gave way to the certified gap, or empty
 };
 
-// Solves as `densest` does with the same settings. std::invalid_argument for
+// Solves as `densest` does with the same settings (solve.h). std::invalid_argument for
 // settings out of range (with the command line's limits), std::runtime_error
 // for a thread count that cannot be started, std::logic_error when the set
 // found does not recount to its density (a fault, never seen), out_of_memory
 // or std::bad_alloc when memory runs out.
-solve_outcome solve(const pipeline_graph& graph, const solve_settings& settings);
+solve_outcome solve(const pipeline_graph& graph, const solve_request& request);

@@ -1,11 +1,13 @@
 """The module and the command line on the shared real graphs: every input
 kind gives the command line's density fraction, and the inputs that keep
 the file's vertex numbering and edge order (the file itself, its edges as a
-NumPy array) give the very same run: set, bounds and iteration count. The
-default run (exact=True, no gap) is the command line's default run, and
-never claims more than the known optimum. On small graphs, in every mode,
-both call the same answers optimal."""
+NumPy array) give the very same run, in the exact mode and the certified
+gap: set, fraction, bounds, optimal, how it stopped, iteration and round
+counts. The default run (exact=True, no gap) is the command line's default
+run, and never claims more than the known optimum. On small graphs, in
+every mode, both call the same answers optimal."""
 
+import warnings
 from fractions import Fraction
 
 import numpy as np
@@ -38,8 +40,12 @@ def same_run(result, summary):
     assert result.fraction == (summary["density_num"], summary["density_den"])
     assert result.density == summary["density"]
     assert result.upper_bound == summary["upper_bound"]
+    assert result.gap == summary["gap"]
+    assert result.optimal == summary["optimal"]
     assert result.iterations == summary["iterations"]
+    assert result.rounds == summary["flow_rounds"]
     assert result.stopped_by == summary["stopped_by"]
+    assert result.threads == summary["threads"]
 
 
 def test_file_read_by_the_module_runs_as_the_command_line(case):
@@ -50,6 +56,11 @@ def test_file_read_by_the_module_runs_as_the_command_line(case):
 def test_numpy_edges_run_as_the_command_line(case):
     _, _, summary, _, edges = case
     same_run(densest.densest_subgraph(edges, **CERTIFIED), summary)
+
+
+def test_the_file_read_by_the_module_runs_the_command_lines_exact_mode(case, cli):
+    _, path, _, _, _ = case
+    same_run(densest.densest_subgraph(densest.read(path)), run_cli(cli, path))
 
 
 def test_the_default_run_is_the_command_lines_and_claims_no_more_than_the_optimum(case, cli):
@@ -111,6 +122,7 @@ def test_every_input_kind_finds_the_command_lines_density(case, convert):
 # every set has density 0 and so has every bound.
 SMALL_GRAPHS = {
     "three vertices, no edge": ("3 0\n", True),
+    "self-loops only": ("0 0\n1 1\n2 2\n", True),
     "one edge": ("0 1\n", False),
     "K4 with a tail": ("0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n4 5\n", False),
 }
@@ -119,6 +131,9 @@ SMALL_GRAPHS = {
 MODES = {
     "exact": ({}, []),
     "exact, stopped before the cut": ({"time_limit": 1e-9}, ["--time-limit", "1e-9"]),
+    "exact, cut beyond the memory budget": ({"memory_budget": 1024}, ["--memory-budget", "1K"]),
+    "exact, fallback to frankwolfe": ({"memory_budget": 1024, "solver": "frankwolfe"},
+                                      ["--memory-budget", "1K", "--solver", "frankwolfe"]),
     "fista-parallel": ({"exact": False}, ["--gap", "1e-4"]),
     "fista": ({"exact": False, "solver": "fista"}, ["--gap", "1e-4", "--solver", "fista"]),
     "frankwolfe": ({"exact": False, "solver": "frankwolfe"}, ["--gap", "1e-4", "--solver", "frankwolfe"]),
@@ -131,7 +146,11 @@ def test_both_call_the_same_answers_optimal(tmp_path, cli, text, edgeless, setti
     path = tmp_path / "graph.txt"
     path.write_text(text)
     summary = run_cli(cli, path, *options)
-    result = densest.densest_subgraph(densest.read(path), **settings)
+    with warnings.catch_warnings():
+        # The fallback's note; the command line's goes to its standard error.
+        warnings.simplefilter("ignore", RuntimeWarning)
+        result = densest.densest_subgraph(densest.read(path), **settings)
+    same_run(result, summary)
     assert result.optimal == summary["optimal"]
     assert (result.vertices, result.fraction) == (summary["vertices"], (summary["density_num"], summary["density_den"]))
     assert (result.upper_bound, result.stopped_by) == (summary["upper_bound"], summary["stopped_by"])

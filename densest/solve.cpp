@@ -1,0 +1,96 @@
+// The steps of solve.h.
+#include "solve.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "memory_limit.h"
+#include "optimality.h"
+#include "thread_choice.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// The exact mode's result as a run's: the rounds are its iterations.
+certified_result as_certified(exact_run_result& exact) {
+    certified_result run;
+    run.last = exact.last;
+    run.stopped_by = exact.stopped_by;
+    run.best_set = std::move(exact.set);
+    run.found_by = exact.found_by;
+    run.found_at = exact.found_by == set_source::peeling ? 0 : exact.rounds;
+    run.upper_improved_at = exact.proved ? exact.rounds : 0;
+    return run;
+}
+
+// The edges of the graph with both ends in the set; the density they give
+// must be the one reported.
+int64_t recount_set(const simple_graph& graph, const certified_result& run) {
+    const int64_t edges = edges_within(graph, run.best_set);
+    const double size = static_cast<double>(std::max<size_t>(run.best_set.size(), 1));
+    const double recounted = static_cast<double>(edges) / size;
+    if (run.best_set.empty() || recounted != run.last.lower) {
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "internal error: the set found has %zu vertices and %lld edges, density %.17g, but the "
+                      "reported density is %.17g",
+                      run.best_set.size(), static_cast<long long>(edges), recounted, run.last.lower);
+        throw solve_fault(message);
+    }
+    return edges;
+}
+
+}  // namespace
+
+bool exact_reported(const solve_result& result) { return result.exact && !result.exact->fallback; }
+
+solve_result solve(const simple_graph& graph, const solve_settings& settings, const solve_observer& observer) {
+    const auto start = clock_type::now();
+    const auto limit_start = settings.limit_from.value_or(start);
+    solve_result out;
+    out.threads = choose_threads(settings.threads, settings.solver, edge_count(graph));
+    const stop_check should_stop = [&]() -> std::optional<stop_reason> {
+        if (settings.stop_requested && settings.stop_requested()) return stop_reason::interrupt;
+        if (settings.time_limit > 0.0 && seconds_since(limit_start) >= settings.time_limit)
+            return stop_reason::time_limit;
+        return std::nullopt;
+    };
+    if (settings.exact) {
+        const uint64_t budget =
+            settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
+        out.exact = exact_run(graph, budget, observer.point, should_stop);
+        if (out.exact->fallback) {
+            if (observer.fell_back) observer.fell_back(*out.exact->fallback);
+        } else {
+            out.run = as_certified(*out.exact);
+            out.rounds = out.exact->rounds;
+            // The exact mode's threads peel the graph.
+            out.threads = omp_get_max_threads();
+        }
+    }
+    if (!exact_reported(out)) {
+        out.run = certified_run(graph, settings.solver, settings.iterations, settings.gap, observer.point,
+                                should_stop);
+        out.iterations = out.run.last.iteration;
+    }
+    out.seconds = seconds_since(start);
+
+    out.set_edges = recount_set(graph, out.run);
+    if (exact_reported(out) && out.set_edges != out.exact->set_edges)
+        throw solve_fault("internal error: the set proved optimal recounts to " + std::to_string(out.set_edges) +
+                          " edges, not " + std::to_string(out.exact->set_edges));
+    out.density = exact_reported(out) ? out.exact->density
+                                      : reduced(out.set_edges, static_cast<int64_t>(out.run.best_set.size()));
+    out.optimal = optimum_proved(exact_reported(out) && out.exact->proved, out.density, out.run.last.upper);
+    return out;
+}
