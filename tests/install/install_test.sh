@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces; do
+for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces densest-gml-to-edges; do
     [ -x "$prefix/bin/$program" ] || { echo "not installed: bin/$program" >&2; exit 1; }
 done
 
