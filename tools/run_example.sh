@@ -24,7 +24,11 @@ fi
 if [ "$prebuilt" = 0 ]; then
     bash "$root/tools/ensure_deps.sh"
     echo "building densest, fista_solver and graph_gen in $build ..."
-    cmake -S "$root" -B "$build" -DDSG_BUILD_TESTS=OFF -DDSG_BUILD_BENCH=OFF >/dev/null
+    # A fresh build folder skips the tests and benchmarks; an existing one
+    # keeps its settings.
+    settings=()
+    [ -e "$build/CMakeCache.txt" ] || settings=(-DDSG_BUILD_TESTS=OFF -DDSG_BUILD_BENCH=OFF)
+    cmake -S "$root" -B "$build" "${settings[@]}" >/dev/null
     cmake --build "$build" -j "$(nproc)" --target densest fista_solver graph_gen >/dev/null
 fi
 
