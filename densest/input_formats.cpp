@@ -48,8 +48,8 @@ const char* unread_format(std::string_view text) {
         while (stop < rest.size() && !is_blank(rest[stop]) && rest[stop] != '[') ++stop;
         const std::string_view key = rest.substr(0, stop);
         if (key == "graph" || key == "Creator" || key == "Version")
-            return "this is a GML file, which densest does not read; convert it to an edge list, for instance "
-                   "with NetworkX: nx.write_edgelist(nx.read_gml('IN.gml', label=None), 'OUT.txt', data=False)";
+            return "this is a GML file, which densest does not read; convert it to an edge list of its labels "
+                   "with densest-gml-to-edges IN.gml OUT.csv (tools/gml_to_edges.py)";
         return nullptr;
     }
     return nullptr;

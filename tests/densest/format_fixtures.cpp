@@ -334,8 +334,8 @@ std::vector<refused_case> refused_cases() {
     const std::string packed = test_support::gzip_bytes(native_k4_path);
     const std::string prefix = standard_input_prefix;
     const std::string gml_refusal =
-        "this is a GML file, which densest does not read; convert it to an edge list, for instance with NetworkX: "
-        "nx.write_edgelist(nx.read_gml('IN.gml', label=None), 'OUT.txt', data=False)";
+        "this is a GML file, which densest does not read; convert it to an edge list of its labels with "
+        "densest-gml-to-edges IN.gml OUT.csv (tools/gml_to_edges.py)";
     const std::string graphml_refusal =
         "this is a GraphML file, which densest does not read; convert it to an edge list, for instance with "
         "NetworkX: nx.write_edgelist(nx.convert_node_labels_to_integers(nx.read_graphml('IN.graphml')), 'OUT.txt', "

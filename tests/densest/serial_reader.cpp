@@ -177,8 +177,8 @@ void refuse_unread(const std::string& text) {
         const std::string key = rest.substr(0, rest.find_first_of(" \t\r\v\f["));
         if (key == "graph" || key == "Creator" || key == "Version")
             throw std::runtime_error(
-                "this is a GML file, which densest does not read; convert it to an edge list, for instance with "
-                "NetworkX: nx.write_edgelist(nx.read_gml('IN.gml', label=None), 'OUT.txt', data=False)");
+                "this is a GML file, which densest does not read; convert it to an edge list of its labels with "
+                "densest-gml-to-edges IN.gml OUT.csv (tools/gml_to_edges.py)");
         return;
     }
 }

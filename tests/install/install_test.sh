@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces; do
+for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces densest-gml-to-edges; do
     [ -x "$prefix/bin/$program" ] || { echo "not installed: bin/$program" >&2; exit 1; }
 done
 
@@ -44,5 +44,10 @@ for page in densest fista_solver fista_parallel_solver frankwolfe_solver; do
     [ -z "$warnings" ] || { echo "man $page: $warnings" >&2; exit 1; }
     text=$(cd "$prefix/share/man" && MANWIDTH=80 man -l "man1/$page.1" 2>/dev/null)
     echo "$text" | grep -q "NAME" || { echo "man $page rendered nothing" >&2; exit 1; }
+    if [ "$page" = densest ]; then
+        for section in SUMMARY "HEADER AND COUNT LINE" "JSON KEYS" "EXIT STATUS"; do
+            echo "$text" | grep -qx "$section" || { echo "man densest has no section $section" >&2; exit 1; }
+        done
+    fi
 done
 echo "installed and ran densest; the manual pages render"
