@@ -18,6 +18,8 @@ TOOLS = ROOT / "tools"
 def matplotlib_or_skip():
     pytest.importorskip("matplotlib", reason=f"matplotlib is not installed for {sys.executable} "
                                              "(Debian: python3-matplotlib)")
+    pytest.importorskip("networkx", reason=f"networkx is not installed for {sys.executable} "
+                                           "(Debian: python3-networkx)")
 
 
 def run_tool(script, *arguments):
