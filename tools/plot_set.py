@@ -24,7 +24,7 @@ import argparse
 import os
 import sys
 
-NAME = "plot_set.py"
+NAME = os.path.basename(sys.argv[0]) or "plot_set.py"
 
 
 def import_densest():
