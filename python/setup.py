@@ -26,6 +26,12 @@ if not os.path.exists(os.path.join(root, "CMakeLists.txt")):
     sys.exit("setup.py builds from the project's source tree: run pip on the python/ folder of a full checkout")
 
 
+def entry_points():
+    # The NetworkX backend; CMake's build and install declare the same file.
+    with open(os.path.join(here, "entry_points.txt"), encoding="utf-8") as declared:
+        return declared.read()
+
+
 def project_version():
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as top:
         return re.search(r"project\([^)]*VERSION\s+([0-9.]+)", top.read()).group(1)
@@ -56,6 +62,7 @@ setup(
     package_data={"densest": ["py.typed", "_core.pyi"]},
     ext_modules=[Extension("densest._core", sources=[])],
     cmdclass={"build_ext": cmake_build_ext},
+    entry_points=entry_points(),
     python_requires=">=3.8",
     zip_safe=False,
 )

@@ -22,6 +22,8 @@ python_include=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_path
 for module in numpy scipy networkx pytest setuptools wheel pip; do
     /usr/bin/python3 -c "import $module" 2>/dev/null || missing+=("python3-$module")
 done
+# The plot scripts (densest-plot-traces, densest-plot-set).
+/usr/bin/python3 -c 'import matplotlib' 2>/dev/null || missing+=(python3-matplotlib)
 /usr/bin/python3 -c 'import ensurepip' 2>/dev/null || missing+=(python3-venv)
 [ -e /usr/lib/gcc/x86_64-linux-gnu/12/include/omp.h ] || [ -n "$(find /usr/lib/gcc -name omp.h 2>/dev/null | head -n 1)" ] || missing+=(libgomp1)
 

@@ -5,7 +5,8 @@ Each trace is a CSV with the header iteration,seconds,lower,upper,gap, as
 written by `densest --trace FILE`. The plot has two panels: the lower and
 upper bounds against the iteration number (or the time with --x seconds),
 and the relative gap on a log scale, one colour per trace, so that solvers
-and graphs can be compared at a glance.
+and graphs can be compared at a glance. A gap of 0 (the exact mode's proof)
+has no place on the log scale: a star on the gap panel's floor marks it.
 
 Usage:
   plot_traces.py [-o OUT.png] [--x iteration|seconds] [--title TEXT]
@@ -89,9 +90,15 @@ def main(argv):
         x = trace[args.x]
         bounds.plot(x, trace["upper"], color=colour, label=f"{label}: upper")
         bounds.plot(x, trace["lower"], color=colour, linestyle="--", label=f"{label}: lower")
-        # A gap of exactly 0 has no place on a log scale and is left out.
+        # A gap of exactly 0 has no place on a log scale: it is the proof of
+        # the optimum, marked by a star on the axis's floor where it came.
         gap = trace["gap"]
         gaps.plot(x, [g if g > 0 else math.nan for g in gap], color=colour, label=label)
+        proved = next((k for k, g in enumerate(gap) if g == 0), None)
+        if proved is not None:
+            gaps.axvline(x[proved], color=colour, linestyle=":", alpha=0.7)
+            gaps.plot([x[proved]], [0], transform=gaps.get_xaxis_transform(), marker="*", markersize=16,
+                      color=colour, clip_on=False, linestyle="none", label=f"{label}: proved optimal (gap 0)")
     # The first bounds can be far off (Frank-Wolfe's start is half the
     # largest degree); the view is kept on where the traces end up, and the
     # gap panel shows the whole history.

@@ -13,6 +13,9 @@ The density of a vertex set S is |E(S)| / |S|, the number of edges with both
 ends in S over the number of vertices, in the simple undirected graph of the
 input: self-loops and repeated pairs are dropped, and a directed edge u -> v
 is the undirected edge {u, v}.
+
+``densest.nx.densest_subgraph(G)`` is the same answer in the shape of
+``networkx.approximation.densest_subgraph``, ``(density, set_of_nodes)``.
 """
 
 from __future__ import annotations
@@ -63,14 +66,19 @@ class DensestResult:
             proof), ``"gap"`` (the certified gap was reached),
             ``"iterations"`` (the solver's iteration limit), ``"time"``
             (time_limit) or ``"interrupt"`` (Ctrl-C; see densest_subgraph).
+        self_loops_dropped: self-loops of the input, which are no edges of
+            the simple graph: NetworkX's ``G.subgraph(S).number_of_edges()``
+            counts them, the density here does not.
+        repeated_pairs_dropped: edges of the input whose pair of vertices
+            came before (parallel edges, u -> v beside v -> u), counted once.
     """
 
     __slots__ = ("vertices", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "rounds",
-                 "seconds", "threads", "stopped_by")
+                 "seconds", "threads", "stopped_by", "self_loops_dropped", "repeated_pairs_dropped")
 
     def __init__(self, vertices: List[Any], fraction: Tuple[int, int], density: float, upper_bound: float,
                  optimal: bool, gap: float, iterations: int, rounds: int, seconds: float, threads: int,
-                 stopped_by: str) -> None:
+                 stopped_by: str, self_loops_dropped: int = 0, repeated_pairs_dropped: int = 0) -> None:
         self.vertices = vertices
         self.fraction = fraction
         self.density = density
@@ -82,6 +90,8 @@ class DensestResult:
         self.seconds = seconds
         self.threads = threads
         self.stopped_by = stopped_by
+        self.self_loops_dropped = self_loops_dropped
+        self.repeated_pairs_dropped = repeated_pairs_dropped
 
     def __repr__(self) -> str:
         shown = ", ".join(repr(v) for v in self.vertices[:8])
@@ -90,9 +100,12 @@ class DensestResult:
         num, den = self.fraction
         proof = "optimal" if self.optimal else f"gap {self.gap:.3g}, upper bound {self.upper_bound:.10g}"
         work = _count(self.rounds, "minimum cut") if self.rounds else _count(self.iterations, "iteration")
+        dropped = "".join(f", {_count(number, thing)} dropped" for number, thing in
+                          [(self.self_loops_dropped, "self-loop"), (self.repeated_pairs_dropped, "repeated pair")]
+                          if number)
         return (f"DensestResult(density {num}/{den} = {self.density:.10g}, {proof}, "
                 f"{_count(len(self.vertices), 'vertex', 'vertices')} [{shown}], {work}, {self.seconds:.3g} s, "
-                f"stopped by {self.stopped_by})")
+                f"stopped by {self.stopped_by}{dropped})")
 
 
 def _count(number: int, thing: str, things: Optional[str] = None) -> str:
@@ -237,10 +250,10 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
     except BaseException as stopped:
         partial = getattr(stopped, "_densest_partial", None)
         if partial is not None:
-            stopped.partial_result = _result(partial, labels)
+            stopped.partial_result = _result(partial, labels, prepared)
             del stopped._densest_partial
         raise
-    return _result(raw, labels)
+    return _result(raw, labels, prepared)
 
 
 def _check_memory_budget(memory_budget: Any) -> None:
@@ -273,13 +286,14 @@ def _check_number(name: str, value: Any, whole: bool = False) -> None:
         raise TypeError(f"{name} needs {'a whole number' if whole else 'a number'}, not {value!r}")
 
 
-def _result(raw: dict, labels: Optional[List[Hashable]]) -> DensestResult:
+def _result(raw: dict, labels: Optional[List[Hashable]], graph: Graph) -> DensestResult:
     fallback = raw.pop("fallback")
     if fallback:
         warnings.warn(f"{fallback}; the certified gap instead", RuntimeWarning, stacklevel=3)
     if labels is not None:
         raw["vertices"] = [labels[i] for i in raw["vertices"]]
-    return DensestResult(**raw)
+    return DensestResult(**raw, self_loops_dropped=graph.self_loops_dropped,
+                         repeated_pairs_dropped=graph.repeated_pairs_dropped)
 
 
 def _prepare(graph: Any) -> "tuple[Graph, Optional[List[Hashable]]]":
@@ -295,6 +309,11 @@ def _prepare(graph: Any) -> "tuple[Graph, Optional[List[Hashable]]]":
         return _from_sparse(graph), None
     numpy = sys.modules.get("numpy")
     if numpy is not None and isinstance(graph, numpy.ndarray):
+        if graph.ndim == 2 and graph.shape[0] == graph.shape[1] != 2:
+            side = graph.shape[0]
+            raise ValueError(f"an array of shape ({side}, {side}) is read as edges, one per row, and needs the "
+                             "shape (m, 2); for an adjacency matrix pass its SciPy sparse form, "
+                             "scipy.sparse.csr_array(A) (or nx.to_scipy_sparse_array(G))")
         if graph.dtype.kind not in "iu":
             raise ValueError(f"an edge array needs an integer dtype, not {graph.dtype}")
         if not graph.dtype.isnative:

@@ -10,8 +10,15 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces densest-gml-to-edges; do
+for program in densest fista_solver fista_parallel_solver frankwolfe_solver graph_gen densest-plot-traces \
+               densest-plot-set densest-gml-to-edges; do
     [ -x "$prefix/bin/$program" ] || { echo "not installed: bin/$program" >&2; exit 1; }
+done
+# The plot scripts run with the Python the build found.
+python=$(sed -n 's/^DSG_PYTHON:FILEPATH=//p' "$build/CMakeCache.txt")
+for script in densest-plot-traces densest-plot-set; do
+    [ "$(head -n 1 "$prefix/bin/$script")" = "#!$python" ] ||
+        { echo "bin/$script does not run $python: $(head -n 1 "$prefix/bin/$script")" >&2; exit 1; }
 done
 
 # K4 with a tail: the densest set is {0, 1, 2, 3}.
