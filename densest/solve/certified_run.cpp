@@ -289,6 +289,19 @@ certified_result certified_run(const simple_graph& graph, solver_kind solver, in
     return certified_run(lists, n, m, solver, iterations, gap_target, observe, should_stop);
 }
 
+std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked) {
+    if (!should_stop) return {};
+    return [&should_stop, &asked] {
+        // Any parallel region, also one that runs on one thread (its body
+        // is still a function no exception may leave).
+        if (omp_get_level() != 0) return;
+        const stop_reason reason = should_stop();
+        if (reason != stop_reason::interrupt && reason != stop_reason::time_limit) return;
+        asked = reason;
+        throw step_abandoned{};
+    };
+}
+
 double certified_upper_bound(double max_load, double min_pair, int64_t terms) {
     if (std::isnan(max_load) || !(min_pair > 0.0)) return infinity;
     // A sum of t nonnegative terms is off by at most about t units in the
@@ -314,6 +327,10 @@ double converging_learning_rate(const adjacency_list& graph) {
     return widest == 0.0 ? infinity : 1.0 / (widest * (1.0 + 0x1p-50));
 }
 
+double relative_gap(double lower, double upper) {
+    if (upper == 0.0) return 0.0;
+    return (upper - lower) / upper;
+}
 
 certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
                                int64_t iterations, double gap_target, const point_observer& observe,

@@ -17,11 +17,23 @@
 #include <vector>
 
 #include "graph.h"
-#include "run_events.h"
 
 struct simple_graph;
 
 enum class solver_kind { fista, fista_parallel, frankwolfe };
+
+// Why a run ended: the gap target was met, the iteration limit was reached,
+// the caller asked it to stop (a signal, a time limit), or (the exact mode)
+// the optimum was proved.
+enum class stop_reason { gap, iterations, interrupt, time_limit, optimal };
+
+struct certified_point {
+    int64_t iteration = 0;  // 0 after the set-up
+    double seconds = 0.0;   // since the solver started
+    double lower = 0.0;     // best density found
+    double upper = 0.0;     // smallest upper bound so far
+    double gap = 0.0;       // (upper - lower) / upper, 0 when upper is 0
+};
 
 struct certified_result {
     certified_point last;
@@ -31,6 +43,11 @@ struct certified_result {
     int64_t found_at = 0;           // the iteration of that evaluation
     int64_t upper_improved_at = 0;  // the last iteration that lowered the upper bound
 };
+
+using point_observer = std::function<void(const certified_point&)>;
+// Asked after every point: stop_reason::gap and ::iterations mean "go on";
+// anything else ends the run there, with that reason.
+using stop_check = std::function<stop_reason()>;
 
 // Runs up to `iterations` iterations of the solver and stops after the
 // first point (the set-up's included) whose gap is at most `gap_target`,
@@ -44,6 +61,12 @@ struct certified_result {
 certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
                                int64_t iterations, double gap_target, const point_observer& observe,
                                const stop_check& should_stop = {});
+
+// A poll for step_poll_scope: asks `should_stop` and, when it says stop
+// (interrupt or time_limit), notes the reason in `asked` and gives the step
+// up (throws step_abandoned); never inside an OpenMP parallel region, even
+// one on a single thread (omp_get_level() > 0). Empty when `should_stop` is.
+std::function<void()> stop_poll(const stop_check& should_stop, stop_reason& asked);
 
 // The same on the compact simple graph: the solvers' lists (32 bytes an
 // edge) are built first, as part of the set-up.
@@ -69,3 +92,6 @@ double certified_upper_bound(double max_load, double min_pair, int64_t terms);
 // the largest degree (for every graph whose largest degree is below 9, as
 // lambda >= D + 1), and then oscillates. Infinite without edges.
 double converging_learning_rate(const adjacency_list& graph);
+
+// (upper - lower) / upper, and 0 when upper is 0 (a graph without edges).
+double relative_gap(double lower, double upper);

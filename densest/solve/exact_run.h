@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "certified_run.h"
 #include "density_fraction.h"
-#include "run_events.h"
 #include "simple_graph.h"
 
 struct exact_run_result {
