@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "memory_limit.h"
+#include "native_messages.h"
 
 namespace {
 
@@ -29,10 +31,6 @@ struct byte_source {
     bool at_eof = false;
     int64_t line = 1;  // line number of the byte at pos
 };
-
-[[noreturn]] void fail(int64_t line, const std::string& what) {
-    throw std::runtime_error("input line " + std::to_string(line) + ": " + what);
-}
 
 // Loads the next block; false at the end of input.
 bool refill(byte_source& src) {
@@ -81,13 +79,6 @@ inline bool skip_white_space(byte_source& src) {
 
 inline bool ensure_byte(byte_source& src) { return src.pos < src.end || refill(src); }
 
-std::string describe_byte(char c) {
-    if (c >= 0x21 && c <= 0x7e) return std::string("'") + c + "'";
-    static const char hex[] = "0123456789abcdef";
-    const auto u = static_cast<unsigned char>(c);
-    return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
-}
-
 // The number of leading decimal digits among the eight bytes of `chunk`
 // (first byte in the low bits).
 inline unsigned leading_digits(uint64_t chunk) {
@@ -125,19 +116,12 @@ inline uint64_t append_digits(uint64_t magnitude, uint64_t chunk, unsigned digit
 // The messages of a bad integer token; kept out of line so the scanning
 // loop stays small.
 [[noreturn, gnu::noinline, gnu::cold]] void fail_token(const byte_source& src, int64_t line, const char* what) {
-    if (src.pos == src.end) fail(line, std::string("input ended inside ") + what);
-    fail(line, std::string("expected ") + what + " (an integer), found " + describe_byte(*src.pos));
+    fail_input_line(line, token_problem(src.pos, src.end, what));
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void fail_range(int64_t line, const char* what, bool negative,
                                                       uint64_t magnitude, int64_t hi, bool vertex_range) {
-    const bool fits_int64 = negative ? magnitude <= (uint64_t{1} << 63) : magnitude < (uint64_t{1} << 63);
-    if (!fits_int64) fail(line, std::string(what) + " is out of the 64-bit integer range");
-    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    if (vertex_range)
-        fail(line, std::string(what) + " " + std::to_string(value) + " is outside the vertex range [0, " +
-                       std::to_string(hi + 1) + ")");
-    fail(line, std::string(what) + " " + std::to_string(value) + " is outside [0, " + std::to_string(hi) + "]");
+    fail_input_line(line, range_message(negative, magnitude, what, hi, vertex_range));
 }
 
 // Reads one integer token, which must lie in [0, hi]; `what`
@@ -145,7 +129,7 @@ inline uint64_t append_digits(uint64_t magnitude, uint64_t chunk, unsigned digit
 // The token is an optional sign and decimal digits, ending at the first
 // other byte, which is left unread.
 inline int64_t read_integer(byte_source& src, int64_t hi, const char* what, bool vertex_range) {
-    if (!skip_white_space(src)) fail(src.line, std::string("input ended where ") + what + " was expected");
+    if (!skip_white_space(src)) fail_input_line(src.line, std::string("input ended where ") + what + " was expected");
     const int64_t line = src.line;
     bool negative = false;
     if (*src.pos == '+' || *src.pos == '-') {
@@ -199,16 +183,8 @@ bool read_line(byte_source& src, std::string& text) {
 
 // Converts a reference line as strtod would, with the errors of std::stod.
 double convert_reference(const std::string& text, int64_t line) {
-    const char* start = text.c_str();
-    char* stop = nullptr;
-    errno = 0;
-    const double value = std::strtod(start, &stop);
-    if (stop == start)
-        throw std::invalid_argument("stod: input line " + std::to_string(line) +
-                                    ": reference line does not start with a number");
-    if (errno == ERANGE)
-        throw std::out_of_range("stod: input line " + std::to_string(line) +
-                                ": reference value is out of the double range");
+    double value = 0.0;
+    if (const std::optional<reference_fault> fault = reference_fault_of(text.c_str(), value)) fail_reference(*fault, line);
     return value;
 }
 
@@ -235,7 +211,7 @@ graph_input read_graph_input(int fd, std::vector<double>& reference) {
     for (int64_t e = 0; e < m; ++e) {
         for (int side = 0; side < 2; ++side) {
             if (!skip_white_space(src))
-                fail(src.line, "input ended after " + std::to_string(e) + " of " + std::to_string(m) + " edges");
+                fail_input_line(src.line, "input ended after " + std::to_string(e) + " of " + std::to_string(m) + " edges");
             endpoints.push_back(static_cast<int32_t>(read_integer(src, largest_id, "an edge endpoint", true)));
         }
     }
@@ -252,8 +228,7 @@ graph_input read_graph_input(int fd, std::vector<double>& reference) {
     for (;;) {
         const int64_t line = src.line;
         if (!read_line(src, text)) break;
-        if (j == n)
-            fail(line, "more reference lines than the " + std::to_string(n) + " vertices");
+        if (j == n) fail_too_many_references(n, line);
         reference[static_cast<size_t>(j)] = convert_reference(text, line);
         input.has_reference = true;
         ++j;

@@ -9,7 +9,7 @@ for a CONDITION made of `||` alternatives, replaces one alternative by
 the run is interrupted; the program is rebuilt from it at the end.
 
     tools/check_mutations.py --build build --target exact_tests \\
-        --test build/tests/exact/exact_tests densest/density_certificate.cpp
+        --test build/tests/exact/exact_tests densest/exact/density_certificate.cpp
 
 Prints one line per mutant: the check, and the tests that failed on it
 (SURVIVED when none did). Exits 1 when a mutant survived or did not build.

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "json_text.h"
+#include "utf8_text.h"
 #include "reader.h"
 
 namespace serial_reference {

@@ -1,6 +1,6 @@
 // The density test solved by the Boost Graph Library on Goldberg's network,
 // the straightforward version that the split network's flow
-// (densest/density_cut.h) is compared with and measured against.
+// (densest/exact/density_cut.h) is compared with and measured against.
 //
 // For a guess p / q: source -> u with capacity deg(u) q, u -> sink with 2p,
 // and q on each edge in both directions. A source side {source} + S cuts

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "json_text.h"
+#include "utf8_text.h"
 #include "memory_check.h"
 #include "parallel_failure.h"
 #include "parallel_steps.h"

@@ -38,6 +38,7 @@
 #include "memory_check.h"
 #include "memory_limit.h"
 #include "name_ids.h"
+#include "native_messages.h"
 #include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "plain_lines.h"
@@ -558,7 +559,7 @@ private:
         // Reference lines: the first that is no number, or the (n + 1)-th.
         const int64_t too_many = tail_lines_ > n ? tail_start_ + n : -1;
         if (tail_bad_ >= 0 && (too_many < 0 || tail_bad_ < too_many)) native_rules::fail_reference(tail_problem_, tail_bad_);
-        if (too_many >= 0) native_rules::fail_too_many_references(n, too_many);
+        if (too_many >= 0) fail_too_many_references(n, too_many);
         std::vector<id_column> columns;
         columns.reserve(blocks_.size());
         for (edge_block& block : blocks_) {

@@ -20,9 +20,8 @@
 //      2m is the error, at its line (every block before it was read whole,
 //      so its line count is known);
 //   4. the endpoints are paired across block ends and built into the graph.
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,26 +31,11 @@
 #include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "memory_limit.h"
+#include "native_messages.h"
 #include "reader.h"
 #include "text_fields.h"
 
 namespace native_rules {
-
-[[noreturn]] void fail_input_line(int64_t line, const std::string& what) {
-    throw std::runtime_error("input line " + std::to_string(line) + ": " + what);
-}
-
-// The message of a token outside [0, largest] (worded "[0, largest + 1)"
-// for endpoints), as the solvers' reader gives it.
-std::string range_message(bool negative, uint64_t magnitude, const char* what, int64_t largest, bool vertex_range) {
-    const bool fits_int64 = negative ? magnitude <= (uint64_t{1} << 63) : magnitude < (uint64_t{1} << 63);
-    if (!fits_int64) return std::string(what) + " is out of the 64-bit integer range";
-    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    if (vertex_range)
-        return std::string(what) + " " + std::to_string(value) + " is outside the vertex range [0, " +
-               std::to_string(largest + 1) + ")";
-    return std::string(what) + " " + std::to_string(value) + " is outside [0, " + std::to_string(largest) + "]";
-}
 
 bool in_range(bool negative, uint64_t magnitude, int64_t largest) {
     return largest >= 0 && (negative ? magnitude == 0 : magnitude <= static_cast<uint64_t>(largest));
@@ -71,25 +55,14 @@ void check_described_vertices(int64_t n, uint64_t bytes, int64_t line) {
 
 int reference_problem(const char* begin, const char* end, std::string& scratch) {
     scratch.assign(begin, end);
-    const char* start = scratch.c_str();
-    char* stop = nullptr;
-    errno = 0;
-    std::strtod(start, &stop);
-    if (stop == start) return 1;
-    if (errno == ERANGE) return 2;
-    return 0;
+    double value = 0.0;
+    const std::optional<reference_fault> fault = reference_fault_of(scratch.c_str(), value);
+    if (!fault) return 0;
+    return *fault == reference_fault::not_a_number ? 1 : 2;
 }
 
 void fail_reference(int problem, int64_t line) {
-    if (problem == 1)
-        throw std::invalid_argument("stod: input line " + std::to_string(line) +
-                                    ": reference line does not start with a number");
-    throw std::out_of_range("stod: input line " + std::to_string(line) +
-                            ": reference value is out of the double range");
-}
-
-void fail_too_many_references(int64_t n, int64_t line) {
-    fail_input_line(line, "more reference lines than the " + std::to_string(n) + " vertices");
+    ::fail_reference(problem == 1 ? reference_fault::not_a_number : reference_fault::out_of_double_range, line);
 }
 
 void reference_lines::take(const char* begin, const char* end, int64_t line) {
@@ -103,16 +76,7 @@ void reference_lines::take(const char* begin, const char* end, int64_t line) {
 
 namespace {
 
-using native_rules::fail_input_line;
-
 inline bool is_white(char c) { return c == '\n' || is_blank(c); }
-
-std::string describe_byte(char c) {
-    if (c >= 0x21 && c <= 0x7e) return std::string("'") + c + "'";
-    static const char hex[] = "0123456789abcdef";
-    const auto u = static_cast<unsigned char>(c);
-    return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
-}
 
 enum class scan { token, none, bad };
 
@@ -133,8 +97,7 @@ scan next_token(const char*& p, const char* end, int64_t& breaks, bool& negative
         ++p;
     }
     if (p == end || !is_digit(*p)) {
-        problem = p == end ? std::string("input ended inside ") + what
-                           : std::string("expected ") + what + " (an integer), found " + describe_byte(*p);
+        problem = token_problem(p, end, what);
         return scan::bad;
     }
     constexpr uint64_t top = uint64_t{1} << 63;
@@ -166,7 +129,7 @@ void read_block(const text_span& block, int64_t n, native_block& out) {
         const scan found = next_token(p, block.end, out.breaks, negative, magnitude, endpoint, out.problem);
         if (found == scan::none) return;
         if (found == scan::token && !native_rules::in_range(negative, magnitude, n - 1)) {
-            out.problem = native_rules::range_message(negative, magnitude, endpoint, n - 1, true);
+            out.problem = range_message(negative, magnitude, endpoint, n - 1, true);
         } else if (found == scan::token) {
             out.ends.push_back(static_cast<int32_t>(magnitude));
             continue;

@@ -75,6 +75,5 @@ private:
 // 2 out of the double range.
 int reference_problem(const char* begin, const char* end, std::string& scratch);
 [[noreturn]] void fail_reference(int problem, int64_t line);
-[[noreturn]] void fail_too_many_references(int64_t n, int64_t line);
 
 }  // namespace native_rules

@@ -1,6 +1,6 @@
-// Small parallel building blocks of the reader: prefix sums and a sort,
-// on OpenMP threads. Each gives exactly what its serial form gives,
-// whatever the number of threads.
+// Small parallel building blocks of densest's reader and peeling: prefix
+// sums and a sort, on OpenMP threads. Each gives exactly what its serial
+// form gives, whatever the number of threads.
 #pragma once
 
 #include <omp.h>

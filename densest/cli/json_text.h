@@ -3,14 +3,7 @@
 // double.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when the bytes
-// there are not one (overlong forms, surrogates and values beyond U+10FFFF
-// included).
-size_t utf8_sequence_length(std::string_view text, size_t i);
 
 // `text` as a JSON string literal, quotes included. '"', '\' and control
 // characters are escaped (\n, \t, ... or \u00XX); bytes that are not part
