@@ -48,7 +48,9 @@ std::string progress_line(const certified_point& point, int64_t limit, int width
 
 void progress_printer::show(const certified_point& point) {
     if (!enabled) return;
-    if (terminal && drew && point.seconds - last_drawn < 0.05 && point.iteration != limit) return;
+    // The exact mode's few steps each get a line of their own.
+    const double spacing = terminal ? 0.05 : limit >= 0 ? 0.25 : 0.0;
+    if (drew && point.seconds - last_drawn < spacing && point.iteration != limit) return;
     if (terminal)
         // One column short of the width: a line that fills the last column
         // wraps on some terminals.
@@ -57,16 +59,17 @@ void progress_printer::show(const certified_point& point) {
         std::fprintf(stderr, "%s\n", progress_line(point, limit, 0).c_str());
     check_written();
     last_drawn = point.seconds;
+    last_iteration = point.iteration;
     drew = true;
 }
 
 void progress_printer::finish(const certified_point& point) {
-    if (!enabled || !terminal) return;
-    if (point.seconds != last_drawn || !drew) {
-        last_drawn = -1.0;
+    if (!enabled) return;
+    if (!drew || point.iteration != last_iteration || point.seconds != last_drawn) {
         drew = false;
         show(point);
     }
+    if (!terminal) return;
     std::fputc('\n', stderr);
     check_written();
 }
