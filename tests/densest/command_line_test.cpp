@@ -209,6 +209,8 @@ TEST(ProgressTest, LongRunWithoutATerminalPrintsFewLines) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_GE(lines.size(), 2u) << result.err;
     EXPECT_LE(static_cast<double>(lines.size()), 4.0 * wall + 2.0) << result.err;
+    // No line drawn for the reading or the set-up, no terminal codes.
+    EXPECT_EQ(result.err.find_first_of("\r\033"), std::string::npos) << result.err;
     EXPECT_EQ(lines.front().rfind("iteration 0/1000 ", 0), 0u) << lines.front();
     const std::string last = "iteration " + std::to_string(trace.back().iteration) + "/1000 ";
     EXPECT_EQ(lines.back().rfind(last, 0), 0u) << lines.back();
