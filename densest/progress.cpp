@@ -11,13 +11,6 @@
 
 namespace {
 
-// The terminal's width in columns; 80 when it cannot be told.
-int terminal_width() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
 // A progress output that is gone (a closed pipe: `2>&1 | head`) ends the
 // run: the outputs are then left as they were.
 void check_written() {
@@ -28,6 +21,12 @@ void check_written() {
 }
 
 }  // namespace
+
+int terminal_width() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
 
 std::string progress_line(const certified_point& point, int64_t limit, int width) {
     char step[64];

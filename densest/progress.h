@@ -23,6 +23,9 @@ struct progress_printer {
     void finish(const certified_point& point);
 };
 
+// Standard error's terminal width in columns; 80 when it cannot be told.
+int terminal_width();
+
 // The text of a progress line for `point`, at most `width` characters
 // (no limit when width is 0): "iteration i/limit ...", or with limit -1
 // "peeling ..." for point 0 and "minimum cut k ..." for the k-th round.
