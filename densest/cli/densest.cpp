@@ -29,6 +29,7 @@
 // ends the program at once, by the signal, with no summary.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
+#include "progress_ticker.h"
 #include "simple_graph.h"
 #include "solve.h"
 #include "standard_descriptors.h"
@@ -102,7 +104,7 @@ struct read_input {
 };
 
 // Step 2, on as many threads as the run may use.
-read_input read_graph_file(const options& settings) {
+read_input read_graph_file(const options& settings, progress_ticker& ticker) {
     read_input result;
     result.name = reads_standard_input(settings) ? "standard input" : settings.file;
     read_options reading;
@@ -111,11 +113,14 @@ read_input read_graph_file(const options& settings) {
     reading.delimiter = settings.delimiter;
     reading.header = settings.header;
     reading.threads = static_cast<int>(most_threads(settings.threads));
+    reading.bytes_read = ticker.bytes_read();
     int fd = STDIN_FILENO;
     if (!reads_standard_input(settings)) {
         fd = ::open(settings.file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) throw std::runtime_error("cannot open " + settings.file + ": " + std::strerror(errno));
     }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ticker.set_total(static_cast<uint64_t>(info.st_size));
     const auto start = clock_type::now();
     try {
         result.graph = load_graph(fd, reading);
@@ -153,7 +158,7 @@ solve_settings solve_settings_for(const options& settings, clock_type::time_poin
 // Steps 4 and 5 (solve.h), with the trace and the progress shown as the
 // points come.
 solve_result solve_with_progress(const options& settings, const loaded_graph& input, output_file& trace,
-                                 clock_type::time_point program_start) {
+                                 clock_type::time_point program_start, progress_ticker& ticker) {
     progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
     if (trace.stream != nullptr) std::fprintf(trace.stream, "iteration,seconds,lower,upper,gap\n");
     solve_observer observer;
@@ -163,9 +168,11 @@ solve_result solve_with_progress(const options& settings, const loaded_graph& in
                          point.seconds, point.lower, point.upper, point.gap);
             flush_output(trace);
         }
+        ticker.stop();
         progress.show(point);
     };
     observer.fell_back = [&](const exact_fallback& fallback) {
+        ticker.stop();
         if (!settings.silent)
             std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, fallback.reason.c_str());
         progress.limit = settings.iterations;
@@ -199,7 +206,11 @@ void check_stream(std::FILE* stream, const char* what) {
 }
 
 int run(const options& settings, clock_type::time_point program_start) {
-    const read_input input = read_graph_file(settings);
+    // Stopped (the line cleared) before anything else goes to standard
+    // error, an error leaving run() included.
+    progress_ticker ticker(!settings.quiet && ::isatty(STDERR_FILENO) == 1);
+    const read_input input = read_graph_file(settings, ticker);
+    ticker.enter(settings.exact ? run_phase::peeling : run_phase::setting_up);
 
     // From here a signal asks for a stop (until here it ends the program:
     // no output file is open yet).
@@ -215,7 +226,8 @@ int run(const options& settings, clock_type::time_point program_start) {
         open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
 
-    const solve_result solved = solve_with_progress(settings, input.graph, trace_file, program_start);
+    const solve_result solved = solve_with_progress(settings, input.graph, trace_file, program_start, ticker);
+    ticker.stop();
     stop_hook_solved();
     const std::vector<std::string> set_ids = original_names(input.graph, solved.run.best_set);
 

@@ -11,13 +11,6 @@
 
 namespace {
 
-// The terminal's width in columns; 80 when it cannot be told.
-int terminal_width() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
 // A progress output that is gone (a closed pipe: `2>&1 | head`) ends the
 // run: the outputs are then left as they were.
 void check_written() {
@@ -28,6 +21,12 @@ void check_written() {
 }
 
 }  // namespace
+
+int terminal_width() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
 
 std::string progress_line(const certified_point& point, int64_t limit, int width) {
     char step[64];
@@ -48,7 +47,9 @@ std::string progress_line(const certified_point& point, int64_t limit, int width
 
 void progress_printer::show(const certified_point& point) {
     if (!enabled) return;
-    if (terminal && drew && point.seconds - last_drawn < 0.05 && point.iteration != limit) return;
+    // The exact mode's few steps each get a line of their own.
+    const double spacing = terminal ? 0.05 : limit >= 0 ? 0.25 : 0.0;
+    if (drew && point.seconds - last_drawn < spacing && point.iteration != limit) return;
     if (terminal)
         // One column short of the width: a line that fills the last column
         // wraps on some terminals.
@@ -57,16 +58,17 @@ void progress_printer::show(const certified_point& point) {
         std::fprintf(stderr, "%s\n", progress_line(point, limit, 0).c_str());
     check_written();
     last_drawn = point.seconds;
+    last_iteration = point.iteration;
     drew = true;
 }
 
 void progress_printer::finish(const certified_point& point) {
-    if (!enabled || !terminal) return;
-    if (point.seconds != last_drawn || !drew) {
-        last_drawn = -1.0;
+    if (!enabled) return;
+    if (!drew || point.iteration != last_iteration || point.seconds != last_drawn) {
         drew = false;
         show(point);
     }
+    if (!terminal) return;
     std::fputc('\n', stderr);
     check_written();
 }

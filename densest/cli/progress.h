@@ -1,6 +1,8 @@
 // Progress of a densest run on standard error: on a terminal one line,
 // redrawn at most 20 times a second and cut to the terminal's width so it
-// never wraps; otherwise one plain line per point.
+// never wraps; otherwise plain lines, at most four a second for the
+// iterations (a log of a long run stays short), the first and the last
+// point always.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,15 @@ struct progress_printer {
     int64_t limit = 0;  // the iteration limit; -1 for the exact mode's steps (peeling, minimum cuts)
     double last_drawn = -1.0;
     bool drew = false;
+    int64_t last_iteration = -1;  // of the point drawn last
 
     void show(const certified_point& point);
-    // The final state, so the last line on a terminal is the last point.
+    // The final state, so the last line is the last point.
     void finish(const certified_point& point);
 };
+
+// Standard error's terminal width in columns; 80 when it cannot be told.
+int terminal_width();
 
 // The text of a progress line for `point`, at most `width` characters
 // (no limit when width is 0): "iteration i/limit ...", or with limit -1

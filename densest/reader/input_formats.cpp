@@ -202,7 +202,8 @@ loaded_graph load_graph(int fd, const read_options& options) {
     settings.labels = options.labels;
     settings.delimiter = options.delimiter;
     settings.header = options.header;
-    input_source source(fd, options.format != input_format::bin32, options.after_read, options.between_reads);
+    input_source source(fd, options.format != input_format::bin32, options.after_read, options.between_reads,
+                        options.bytes_read);
     if (source.random_access()) settings.input_bytes = source.size();
     try {
         result.gzip = source.gzip();

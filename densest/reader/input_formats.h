@@ -18,6 +18,7 @@
 // problem in the order of the file is the one reported.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -137,6 +138,8 @@ struct read_options {
     // Runs before each batch and after each read of a stream (input_bytes.h):
     // a caller that throws there ends the reading.
     std::function<void()> between_reads;
+    // When set, counts the bytes read from the input as they come (input_bytes.h).
+    std::atomic<uint64_t>* bytes_read = nullptr;
 };
 
 // Reads everything from `fd`, inflating it when it is gzip data (bin32 is

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -168,7 +169,8 @@ TEST_P(SolverOutputTest, WritesSetTraceAndSummary) {
     EXPECT_EQ(trace.back().upper, number_of(summary, "upper_bound"));
     EXPECT_GE(trace.back().upper, 1.5);
 
-    // Standard error is no terminal here: one plain line per trace line.
+    // Standard error is no terminal here: plain lines, at most one per
+    // trace line, the first and the last point among them.
     const std::vector<std::string> progress = [&] {
         std::vector<std::string> lines;
         std::istringstream in(result.err);
@@ -176,7 +178,8 @@ TEST_P(SolverOutputTest, WritesSetTraceAndSummary) {
         while (std::getline(in, line)) lines.push_back(line);
         return lines;
     }();
-    ASSERT_EQ(progress.size(), trace.size()) << result.err;
+    ASSERT_GE(progress.size(), 2u) << result.err;
+    ASSERT_LE(progress.size(), trace.size()) << result.err;
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
     EXPECT_EQ(progress.front().rfind("iteration 0/40 ", 0), 0u) << progress.front();
     EXPECT_EQ(progress.back().rfind("iteration 40/40 ", 0), 0u) << progress.back();
@@ -188,6 +191,30 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, SolverOutputTest, testing::Values("fista",
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A long run without a terminal leaves a short log: at most four lines a
+// second of the run (the bound holds however slow the machine), and the
+// last line is the last point of the trace.
+TEST(ProgressTest, LongRunWithoutATerminalPrintsFewLines) {
+    scratch_folder folder;
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = run_densest(
+        {"--solver", "fista", "--gap", "0", "--iterations", "1000", "--trace", folder.path("trace.csv")}, k4_with_path);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const std::vector<trace_line> trace = read_trace(folder.path("trace.csv"));
+    ASSERT_GE(trace.size(), 2u);
+    std::vector<std::string> lines;
+    std::istringstream in(result.err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u) << result.err;
+    EXPECT_LE(static_cast<double>(lines.size()), 4.0 * wall + 2.0) << result.err;
+    // No line drawn for the reading or the set-up, no terminal codes.
+    EXPECT_EQ(result.err.find_first_of("\r\033"), std::string::npos) << result.err;
+    EXPECT_EQ(lines.front().rfind("iteration 0/1000 ", 0), 0u) << lines.front();
+    const std::string last = "iteration " + std::to_string(trace.back().iteration) + "/1000 ";
+    EXPECT_EQ(lines.back().rfind(last, 0), 0u) << lines.back();
+}
 
 TEST(SummaryTest, SilentTextSummary) {
     const auto result = run_densest({"--silent", "--solver", "fista"}, k4_with_path);

@@ -74,8 +74,8 @@ bool has_gzip_magic(const char* data, size_t size) {
 }
 
 input_source::input_source(int fd, bool inflate_gzip, std::function<void()> after_read,
-                           std::function<void()> between_reads)
-    : fd_(fd), after_read_(std::move(after_read)), between_reads_(std::move(between_reads)) {
+                           std::function<void()> between_reads, std::atomic<uint64_t>* bytes_read)
+    : fd_(fd), after_read_(std::move(after_read)), between_reads_(std::move(between_reads)), bytes_read_(bytes_read) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         regular_ = true;
@@ -123,6 +123,7 @@ size_t input_source::pull_compressed(char* out, size_t capacity) {
     if (regular_) {
         const size_t got = pread_fully(fd_, out, capacity, offset_);
         offset_ += got;
+        count(got);
         return got;
     }
     // A pipe: what it holds now (the inflater asks again), so that text is
@@ -131,7 +132,10 @@ size_t input_source::pull_compressed(char* out, size_t capacity) {
         // Stopped: the reader is gone, and what this returns is never read.
         if (!wait_readable(fd_, wake_fd_)) return 0;
         const ssize_t got = ::read(fd_, out, std::min(capacity, max_read));
-        if (got >= 0) return static_cast<size_t>(got);
+        if (got >= 0) {
+            count(static_cast<size_t>(got));
+            return static_cast<size_t>(got);
+        }
         if (errno != EINTR) fail_read();
     }
 }
@@ -143,12 +147,14 @@ size_t input_source::read_stream(char* out, size_t want) {
         std::memcpy(out, peeked_.data() + peeked_used_, done);
         peeked_used_ += done;
     }
-    if (done == want) return done;
-    return done + read_fully(fd_, out + done, want - done, between_reads_);
+    if (done < want) done += read_fully(fd_, out + done, want - done, between_reads_);
+    count(done);
+    return done;
 }
 
 void input_source::read_at(char* out, size_t want, uint64_t offset) const {
     if (pread_fully(fd_, out, want, offset) != want) fail_changed();
+    count(want);
 }
 
 size_t input_source::read(char* out, size_t want, int threads) {
@@ -175,6 +181,7 @@ size_t input_source::read(char* out, size_t want, int threads) {
     failure.rethrow();
     if (short_read) fail_changed();
     offset_ += total;
+    count(total);
     return total;
 }
 

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,10 @@ public:
     // `between_reads` runs on the reading thread before each batch and after
     // each read of a stream, including one a signal cut short, so it can end
     // the reading by throwing (the Python module's Ctrl-C and memory budget).
+    // `bytes_read`, when set, counts the bytes taken from `fd` (before
+    // inflating), once per read, for a progress line.
     input_source(int fd, bool inflate_gzip, std::function<void()> after_read = {},
-                 std::function<void()> between_reads = {});
+                 std::function<void()> between_reads = {}, std::atomic<uint64_t>* bytes_read = nullptr);
     ~input_source();
     input_source(const input_source&) = delete;
     input_source& operator=(const input_source&) = delete;
@@ -62,6 +65,9 @@ public:
     bool changed() const;
 
 private:
+    void count(size_t bytes) const {
+        if (bytes_read_ != nullptr) bytes_read_->fetch_add(bytes, std::memory_order_relaxed);
+    }
     size_t read_stream(char* out, size_t want);
     // The compressed bytes, for the inflating thread: fewer than
     // `capacity` whenever a pipe holds fewer.
@@ -77,6 +83,7 @@ private:
     size_t peeked_used_ = 0;
     std::function<void()> after_read_;
     std::function<void()> between_reads_;
+    std::atomic<uint64_t>* bytes_read_;
     // Signalled to wake the inflating thread from a blocked pipe read.
     int wake_fd_ = -1;
     std::unique_ptr<inflate_ahead> inflater_;  // last: its thread reads the members above
