@@ -11,6 +11,7 @@
 #include "json_text.h"
 #include "name_ids.h"
 #include "optimality.h"
+#include "set_edges.h"
 #include "text_fields.h"
 
 namespace {
@@ -177,6 +178,7 @@ std::vector<json_field> json_fields(const run_summary& s) {
         {"upper_improved_at_iteration", count(r.upper_improved_at)},
         {"output", json_path(o.output)},
         {"trace", json_path(o.trace)},
+        {"edges", json_path(o.edges)},
         {"delimiter", is_edge_list(g) ? json_string(delimiter_name(g.delimiter)) : "null"},
         {"first_line", is_edge_list(g) ? json_string(first_line_reading(g.counts)) : "null"},
         {"column_names", json_column_names(g)},
@@ -215,7 +217,11 @@ void print_first_vertices(std::FILE* out, const run_summary& s) {
     const std::vector<std::string>& ids = *s.set_ids;
     if (ids.empty()) return;
     const size_t shown_count = std::min(ids.size(), vertices_shown);
-    std::string text = fields_text(std::vector<std::string>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown_count)));
+    // Names are quoted as in the edges file, so that one with a comma
+    // cannot read as two.
+    std::string text;
+    for (size_t i = 0; i < shown_count; ++i)
+        text += (i == 0 ? "" : ", ") + (s.input->names.empty() ? ids[i] : edge_field(ids[i]));
     if (shown_count < ids.size()) {
         const std::string& output = s.settings->output;
         text += ", ... (all " +
@@ -325,4 +331,5 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
     std::fprintf(out, "optimal      %s\n", optimal_text(s).c_str());
     if (!o.output.empty() && o.output != "-") std::fprintf(out, "set written  %s\n", o.output.c_str());
     if (!o.trace.empty() && o.trace != "-") std::fprintf(out, "trace        %s\n", o.trace.c_str());
+    if (!o.edges.empty() && o.edges != "-") std::fprintf(out, "edges        %s\n", o.edges.c_str());
 }
