@@ -276,6 +276,39 @@ TEST(FirstVerticesTest, NamesTheSetFileWhenOneIsWritten) {
     EXPECT_EQ(lines[9], "9");
 }
 
+// The edges file quotes a name wherever the reader would otherwise take it
+// for something else, so that it reads back as the same graph: K5 on five
+// such names (a blank first, a double quote first, a comma, a semicolon, a
+// blank last) with a tail to z.
+TEST(EdgesFileTest, AwkwardNamesReadBackAsTheSameGraph) {
+    const std::vector<std::string> quoted = {"\" lead\"", "\"\"\"q\"", "\"a,b\"", "\"c;d\"", "\"t \""};
+    std::string csv;
+    for (size_t i = 0; i < quoted.size(); ++i)
+        for (size_t j = i + 1; j < quoted.size(); ++j) csv += quoted[i] + "," + quoted[j] + "\n";
+    csv += "\"t \",z\n";
+    const scratch_folder folder;
+    const std::string edges = folder.path("edges.txt");
+    const auto result = run_densest({"--quiet", "--json", "--edges", edges}, csv);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    EXPECT_EQ(summary.at("vertices"), R"([" lead","\"q","a,b","c;d","t "])");
+    // The names are in byte order already: each pair, quoted as in the input.
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < quoted.size(); ++i)
+        for (size_t j = i + 1; j < quoted.size(); ++j) expected.push_back(quoted[i] + "\t" + quoted[j]);
+    EXPECT_EQ(read_lines(edges), expected);
+    const auto reread = run_densest({"--quiet", "--json", edges});
+    ASSERT_TRUE(reread.exited && reread.exit_status == 0) << test_support::describe(reread);
+    const auto again = parse_summary(reread.out);
+    EXPECT_EQ(again.at("vertices"), summary.at("vertices"));
+    EXPECT_EQ(number_of(again, "m"), 10);
+    EXPECT_EQ(number_of(again, "n"), 5);
+    // The summary's first vertices are quoted the same way.
+    const auto text = run_densest({"--quiet"}, csv);
+    EXPECT_NE(text.out.find("\nvertices     \" lead\", \"\"\"q\", \"a,b\", \"c;d\", \"t \"\n"), std::string::npos)
+        << text.out;
+}
+
 // What became of an edge list's first line is said in words, whichever
 // way it went, and so is the delimiter; the JSON holds the same.
 TEST(SummaryTest, SaysHowTheFirstLineAndTheDelimiterWereRead) {
