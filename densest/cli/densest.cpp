@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,7 @@
 #include "output_file.h"
 #include "progress.h"
 #include "progress_ticker.h"
+#include "set_edges.h"
 #include "simple_graph.h"
 #include "solve.h"
 #include "standard_descriptors.h"
@@ -79,22 +81,32 @@ double seconds_since(clock_type::time_point start) {
 
 bool reads_standard_input(const options& settings) { return settings.file.empty() || settings.file == "-"; }
 
-// Step 1: an output that names the input, or both outputs naming one file,
+// Step 1: an output that names the input, or two outputs naming one file,
 // would destroy a file or mix two texts in one.
 void check_file_names(const options& settings) {
     const auto names_input = [&](const std::string& path) {
         return reads_standard_input(settings) ? names_open_file(path, STDIN_FILENO) : same_file(path, settings.file);
     };
-    const bool output_is_file = !settings.output.empty() && settings.output != "-";
-    const bool trace_is_file = !settings.trace.empty() && settings.trace != "-";
-    if (output_is_file && names_input(settings.output))
-        throw usage_problem{"--output " + settings.output + " names the input file"};
-    if (trace_is_file && names_input(settings.trace))
-        throw usage_problem{"--trace " + settings.trace + " names the input file"};
-    if (output_is_file && trace_is_file && same_file(settings.output, settings.trace))
-        throw usage_problem{"--output and --trace name the same file " + settings.output};
-    if (settings.output == "-" && settings.trace == "-")
-        throw usage_problem{"--output - and --trace - would both write to standard output"};
+    struct named_output {
+        const char* option;
+        const std::string& path;
+    };
+    const named_output outputs[] = {
+        {"--output", settings.output}, {"--trace", settings.trace}, {"--edges", settings.edges}};
+    const auto is_file = [](const std::string& path) { return !path.empty() && path != "-"; };
+    for (const named_output& a : outputs)
+        if (is_file(a.path) && names_input(a.path))
+            throw usage_problem{std::string(a.option) + " " + a.path + " names the input file"};
+    for (size_t i = 0; i < std::size(outputs); ++i)
+        for (size_t j = i + 1; j < std::size(outputs); ++j) {
+            const named_output& a = outputs[i];
+            const named_output& b = outputs[j];
+            if (is_file(a.path) && is_file(b.path) && same_file(a.path, b.path))
+                throw usage_problem{std::string(a.option) + " and " + b.option + " name the same file " + a.path};
+            if (a.path == "-" && b.path == "-")
+                throw usage_problem{std::string(a.option) + " - and " + b.option +
+                                    " - would both write to standard output"};
+        }
 }
 
 struct read_input {
@@ -217,14 +229,19 @@ int run(const options& settings, clock_type::time_point program_start) {
     install_stop_handlers(!settings.quiet && ::isatty(STDERR_FILENO) == 1);
     output_file set_file;
     output_file trace_file;
+    output_file edges_file;
     const bool set_to_stdout = settings.output == "-";
-    // Either output on standard output moves the summary to standard error.
-    const bool summary_to_stderr = set_to_stdout || settings.trace == "-";
+    // Any output on standard output moves the summary to standard error.
+    const bool summary_to_stderr = set_to_stdout || settings.trace == "-" || settings.edges == "-";
     if (settings.trace == "-")
         open_standard_output(trace_file, "the trace to standard output");
     else if (!settings.trace.empty())
         open_output(trace_file, settings.trace);
     if (!settings.output.empty() && !set_to_stdout) open_output(set_file, settings.output);
+    if (settings.edges == "-")
+        open_standard_output(edges_file, "the edges to standard output");
+    else if (!settings.edges.empty())
+        open_output(edges_file, settings.edges);
 
     const solve_result solved = solve_with_progress(settings, input.graph, trace_file, program_start, ticker);
     ticker.stop();
@@ -238,10 +255,15 @@ int run(const options& settings, clock_type::time_point program_start) {
         write_set(set_file.stream, set_ids);
         finish_output(set_file);
     }
-    // Both files are complete before either replaces its target.
+    if (edges_file.stream != nullptr) {
+        write_set_edges(edges_file.stream, input.graph, solved.run.best_set);
+        finish_output(edges_file);
+    }
+    // All files are complete before any replaces its target.
     if (trace_file.stream != nullptr) finish_output(trace_file);
     replace_target(set_file);
     replace_target(trace_file);
+    replace_target(edges_file);
 
     run_summary summary;
     summary.input_name = input.name;

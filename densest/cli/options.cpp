@@ -79,6 +79,11 @@ const char* const help_text =
     "                     mode: line 0 the peeling, line k the k-th minimum cut);\n"
     "                     '-' and FILE as for --output; a line that cannot be\n"
     "                     written ends the run\n"
+    "  --edges FILE       write the set's edges (both ends in the set), one per\n"
+    "                     line: the two ends as the input named them, separated\n"
+    "                     by a tab (a name with a comma, a semicolon, a double\n"
+    "                     quote first or a blank at an end in double quotes, as\n"
+    "                     densest reads it back); '-' and FILE as for --output\n"
     "  --json             print the summary as one JSON object\n"
     "  --quiet            no progress on standard error\n"
     "  --silent           no progress and no notes; errors are still shown\n"
@@ -190,9 +195,9 @@ void set_value_option(const std::string& option, const std::string& value, optio
     } else if (option == "--time-limit") {
         if (!parse_nonnegative(value, result.time_limit) || result.time_limit == 0.0)
             throw usage_problem{"--time-limit needs a number of seconds above 0, not '" + value + "'"};
-    } else if (option == "--output" || option == "--trace") {
+    } else if (option == "--output" || option == "--trace" || option == "--edges") {
         if (value.empty()) throw usage_problem{option + " needs a file name"};
-        (option == "--output" ? result.output : result.trace) = value;
+        (option == "--output" ? result.output : option == "--trace" ? result.trace : result.edges) = value;
     } else {
         throw usage_problem{"unknown option " + option};
     }
@@ -201,7 +206,7 @@ void set_value_option(const std::string& option, const std::string& value, optio
 bool takes_value(const std::string& option) {
     for (const char* name :
          {"--format", "--labels", "--delimiter", "--header", "--solver", "--iterations", "--threads", "--gap",
-          "--memory-budget", "--time-limit", "--output", "--trace"})
+          "--memory-budget", "--time-limit", "--output", "--trace", "--edges"})
         if (option == name) return true;
     return false;
 }

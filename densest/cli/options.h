@@ -32,6 +32,7 @@ struct options {
     int threads = 0;          // 0: chosen from the graph, or OMP_NUM_THREADS
     std::string output;       // "-": standard output
     std::string trace;
+    std::string edges;        // the set's edges; "-": standard output
     bool json = false;
     bool quiet = false;   // no progress
     bool silent = false;  // no progress and no notes

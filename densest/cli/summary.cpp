@@ -4,12 +4,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "density_fraction.h"
 #include "json_text.h"
 #include "name_ids.h"
 #include "optimality.h"
+#include "set_edges.h"
 #include "text_fields.h"
 
 namespace {
@@ -176,6 +178,7 @@ std::vector<json_field> json_fields(const run_summary& s) {
         {"upper_improved_at_iteration", count(r.upper_improved_at)},
         {"output", json_path(o.output)},
         {"trace", json_path(o.trace)},
+        {"edges", json_path(o.edges)},
         {"delimiter", is_edge_list(g) ? json_string(delimiter_name(g.delimiter)) : "null"},
         {"first_line", is_edge_list(g) ? json_string(first_line_reading(g.counts)) : "null"},
         {"column_names", json_column_names(g)},
@@ -205,6 +208,30 @@ void print_json_summary(std::FILE* out, const run_summary& s) {
 
 namespace {
 
+// How many of the set's vertices the text summary shows.
+constexpr size_t vertices_shown = 10;
+
+// The set's first vertices in the order written, so that a person sees
+// the answer without opening a file; where the rest is, when there is more.
+void print_first_vertices(std::FILE* out, const run_summary& s) {
+    const std::vector<std::string>& ids = *s.set_ids;
+    if (ids.empty()) return;
+    const size_t shown_count = std::min(ids.size(), vertices_shown);
+    // Names are quoted as in the edges file, so that one with a comma
+    // cannot read as two.
+    std::string text;
+    for (size_t i = 0; i < shown_count; ++i)
+        text += (i == 0 ? "" : ", ") + (s.input->names.empty() ? ids[i] : edge_field(ids[i]));
+    if (shown_count < ids.size()) {
+        const std::string& output = s.settings->output;
+        text += ", ... (all " +
+                (output.empty() ? std::string("with --output FILE")
+                                : output == "-" ? std::string("on standard output") : "in " + output) +
+                ")";
+    }
+    std::fprintf(out, "vertices     %s\n", text.c_str());
+}
+
 // The exact mode's lines, from the method to the optimal line.
 void print_exact_lines(std::FILE* out, const run_summary& s) {
     const exact_run_result& e = *s.solved->exact;
@@ -221,6 +248,7 @@ void print_exact_lines(std::FILE* out, const run_summary& s) {
                  s.read_seconds, e.peel_seconds, e.reduce_seconds, e.cut_seconds);
     std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
                  as_ll(s.solved->set_edges));
+    print_first_vertices(out, s);
     const bool whole = r.found_by == set_source::whole_graph;
     std::fprintf(out, "density      %s = %lld/%lld  (%s%s)\n", shortest_number(r.last.lower).c_str(),
                  as_ll(e.density.num), as_ll(e.density.den), whole ? "the " : "found by the ", set_source_name(r.found_by));
@@ -264,6 +292,7 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
     std::fprintf(out, "time         %.3f s reading, %.3f s solving\n", s.read_seconds, r.last.seconds);
     std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
                  as_ll(s.solved->set_edges));
+    print_first_vertices(out, s);
     const std::string density = shortest_number(r.last.lower);
     if (r.found_by == set_source::whole_graph)
         std::fprintf(out, "density      %s  (the whole graph)\n", density.c_str());
@@ -302,4 +331,5 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
     std::fprintf(out, "optimal      %s\n", optimal_text(s).c_str());
     if (!o.output.empty() && o.output != "-") std::fprintf(out, "set written  %s\n", o.output.c_str());
     if (!o.trace.empty() && o.trace != "-") std::fprintf(out, "trace        %s\n", o.trace.c_str());
+    if (!o.edges.empty() && o.edges != "-") std::fprintf(out, "edges        %s\n", o.edges.c_str());
 }

@@ -44,6 +44,9 @@ class DensestResult:
             byte order, as the command line writes them; NetworkX nodes in the
             graph's node order; the labels of an iterable of pairs in the order
             they first appear.
+        edges: the set's edges (both ends in the set), each once, as pairs
+            ``(u, v)`` of the caller's vertex labels; self-loops and repeated
+            pairs are not among them (see ``subgraph``).
         density: ``len(E(S)) / len(S)`` as a float (0.0 without edges).
         fraction: the density as a reduced fraction ``(numerator,
             denominator)`` of integers, computed from the set's edge and
@@ -73,13 +76,15 @@ class DensestResult:
             came before (parallel edges, u -> v beside v -> u), counted once.
     """
 
-    __slots__ = ("vertices", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "rounds",
+    __slots__ = ("vertices", "edges", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "rounds",
                  "seconds", "threads", "stopped_by", "self_loops_dropped", "repeated_pairs_dropped")
 
     def __init__(self, vertices: List[Any], fraction: Tuple[int, int], density: float, upper_bound: float,
                  optimal: bool, gap: float, iterations: int, rounds: int, seconds: float, threads: int,
-                 stopped_by: str, self_loops_dropped: int = 0, repeated_pairs_dropped: int = 0) -> None:
+                 stopped_by: str, self_loops_dropped: int = 0, repeated_pairs_dropped: int = 0,
+                 edges: Optional[List[Tuple[Any, Any]]] = None) -> None:
         self.vertices = vertices
+        self.edges = [] if edges is None else edges
         self.fraction = fraction
         self.density = density
         self.upper_bound = upper_bound
@@ -92,6 +97,19 @@ class DensestResult:
         self.stopped_by = stopped_by
         self.self_loops_dropped = self_loops_dropped
         self.repeated_pairs_dropped = repeated_pairs_dropped
+
+    def subgraph(self, graph: Any) -> Any:
+        """The set's subgraph of the NetworkX graph ``graph`` it was found in,
+        as the simple graph the density counts: a new undirected
+        ``networkx.Graph`` of the set's vertices (with their attributes) and
+        the edges among them, without self-loops, parallel edges or a second
+        direction, so that ``H.number_of_edges() / H.number_of_nodes()`` is
+        the density. (``graph.subgraph(result.vertices)`` keeps them all.)"""
+        import networkx as nx
+
+        sub = nx.Graph(graph.subgraph(self.vertices))
+        sub.remove_edges_from(list(nx.selfloop_edges(sub)))
+        return sub
 
     def __repr__(self) -> str:
         shown = ", ".join(repr(v) for v in self.vertices[:8])
@@ -292,6 +310,7 @@ def _result(raw: dict, labels: Optional[List[Hashable]], graph: Graph) -> Denses
         warnings.warn(f"{fallback}; the certified gap instead", RuntimeWarning, stacklevel=3)
     if labels is not None:
         raw["vertices"] = [labels[i] for i in raw["vertices"]]
+        raw["edges"] = [(labels[u], labels[v]) for u, v in raw["edges"]]
     return DensestResult(**raw, self_loops_dropped=graph.self_loops_dropped,
                          repeated_pairs_dropped=graph.repeated_pairs_dropped)
 

@@ -278,8 +278,15 @@ py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
     for (const std::string& name : outcome.names) vertices.append(py::str(name));
     for (const uint64_t id : outcome.vertices)
         if (graph.absent.empty() || !graph.absent[static_cast<size_t>(id)]) vertices.append(id_object(id, signed_ids));
+    py::list edges;
+    for (size_t i = 0; i + 1 < outcome.edge_names.size(); i += 2)
+        edges.append(py::make_tuple(py::str(outcome.edge_names[i]), py::str(outcome.edge_names[i + 1])));
+    for (size_t i = 0; i + 1 < outcome.edge_ids.size(); i += 2)
+        edges.append(py::make_tuple(id_object(outcome.edge_ids[i], signed_ids),
+                                    id_object(outcome.edge_ids[i + 1], signed_ids)));
     py::dict result;
     result["vertices"] = vertices;
+    result["edges"] = edges;
     result["fraction"] = py::make_tuple(outcome.num, outcome.den);
     result["density"] = outcome.density;
     result["upper_bound"] = outcome.upper_bound;

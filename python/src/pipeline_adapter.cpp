@@ -19,6 +19,7 @@
 #include "json_text.h"
 #include "memory_check.h"
 #include "options.h"
+#include "set_edges.h"
 #include "simple_graph.h"
 #include "solve.h"
 #include "summary.h"
@@ -277,10 +278,21 @@ solve_outcome solve(const pipeline_graph& graph, const solve_request& request) {
     outcome.stopped_by = stop_reason_name(solved.run.stopped_by);
     if (solved.exact && solved.exact->fallback) outcome.fallback = solved.exact->fallback->reason;
     const std::vector<int32_t>& set = solved.run.best_set;
+    const std::vector<std::pair<int32_t, int32_t>> edges = edges_among(input.graph, set);
     // Vertices are numbered in ascending order of their names.
     if (!input.names.empty()) {
         for (const int32_t u : set) outcome.names.push_back(vertex_text(input, u));
+        outcome.edge_names.reserve(2 * edges.size());
+        for (const auto& [u, w] : edges) {
+            outcome.edge_names.push_back(vertex_text(input, u));
+            outcome.edge_names.push_back(vertex_text(input, w));
+        }
         return outcome;
+    }
+    outcome.edge_ids.reserve(2 * edges.size());
+    for (const auto& [u, w] : edges) {
+        outcome.edge_ids.push_back(original_id(input, u));
+        outcome.edge_ids.push_back(original_id(input, w));
     }
     outcome.vertices.reserve(set.size());
     for (const int32_t u : set) outcome.vertices.push_back(original_id(input, u));

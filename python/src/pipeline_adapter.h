@@ -113,6 +113,10 @@ struct solve_request {
 struct solve_outcome {
     std::vector<uint64_t> vertices;  // the caller's ids of the densest set found, ascending
     std::vector<std::string> names;  // a named graph: the set's names instead, in byte order
+    // The set's edges, each once, as pairs of the caller's ids back to back
+    // (of names, in edge_names, for a named graph).
+    std::vector<uint64_t> edge_ids;
+    std::vector<std::string> edge_names;
     int64_t num = 0;                 // its density as a reduced fraction num / den
     int64_t den = 1;
     double density = 0.0;

@@ -58,6 +58,7 @@ def test_every_integer_kind_finds_the_k4(make):
     assert result.vertices == [0, 1, 2, 3]
     assert result.fraction == (3, 2)
     assert result.density == 1.5
+    assert sorted(tuple(sorted(edge)) for edge in result.edges) == [(0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3)]
 
 
 LABELLED_KINDS = {
@@ -75,9 +76,15 @@ LABELLED_KINDS = {
 
 @pytest.mark.parametrize("make", LABELLED_KINDS.values(), ids=LABELLED_KINDS.keys())
 def test_labels_come_back_as_given(make):
-    result = densest.densest_subgraph(make())
+    graph = make()
+    result = densest.densest_subgraph(graph)
     assert result.vertices == K4_SET
     assert result.fraction == (3, 2)
+    # The set's edges, each once, in the caller's labels.
+    assert sorted(tuple(sorted(edge)) for edge in result.edges) == sorted(K4_WITH_TAIL[:6])
+    if isinstance(graph, nx.Graph):
+        H = result.subgraph(graph)
+        assert (sorted(H.nodes), H.number_of_edges()) == (K4_SET, 6)
 
 
 def test_labels_of_any_hashable_type_come_back_as_given():

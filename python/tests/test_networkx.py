@@ -134,6 +134,11 @@ def test_the_result_says_how_many_self_loops_and_repeated_pairs_were_dropped(gra
     result = densest.densest_subgraph(graph)
     assert (result.self_loops_dropped, result.repeated_pairs_dropped) == (loops, repeated)
     assert (result.vertices, result.fraction) == (K4_SET, (3, 2))
+    # The edges and the subgraph leave out what was dropped.
+    assert sorted(tuple(sorted(edge)) for edge in result.edges) == sorted(K4_WITH_TAIL[:6])
+    if isinstance(graph, nx.Graph):
+        H = result.subgraph(graph)
+        assert Fraction(H.number_of_edges(), H.number_of_nodes()) == Fraction(3, 2)
     shown = repr(result)
     assert ("self-loop" in shown) == bool(loops) and ("repeated pair" in shown) == bool(repeated)
 
@@ -143,6 +148,10 @@ def test_drops_are_counted_in_a_read_file(tmp_path):
     path.write_text("0 1\n1 2\n2 0\n1 1\n1 0\n2 2\n")
     result = densest.densest_subgraph(densest.read(path))
     assert (result.self_loops_dropped, result.repeated_pairs_dropped) == (2, 1)
+    assert result.edges == [(0, 1), (0, 2), (1, 2)]
+    named = tmp_path / "names.txt"
+    named.write_text("ann bob\nbob cy\ncy ann\nbob bob\nbob ann\n")
+    assert densest.densest_subgraph(densest.read(named)).edges == [("ann", "bob"), ("ann", "cy"), ("bob", "cy")]
 
 
 def test_the_readme_check_recounts_the_density_networkx_overcounts_with_loops():

@@ -234,6 +234,108 @@ TEST(SummaryTest, SilentTextSummary) {
         << gap.out;
 }
 
+// A clique on the ids 0 .. size - 1, as an edge list.
+std::string clique_text(int size) {
+    std::string text;
+    for (int u = 0; u < size; ++u)
+        for (int v = u + 1; v < size; ++v) text += std::to_string(u) + " " + std::to_string(v) + "\n";
+    return text;
+}
+
+struct first_vertices_case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> options;
+    std::string line;  // the summary's vertices line, label and line break included
+};
+
+std::ostream& operator<<(std::ostream& out, const first_vertices_case& c) { return out << c.name; }
+
+class FirstVerticesTest : public testing::TestWithParam<first_vertices_case> {};
+
+// The text summary shows the set's first vertices, in the set file's order
+// and the input's ids or names, and says where the rest is.
+TEST_P(FirstVerticesTest, SummaryShowsTheSetsFirstVertices) {
+    const first_vertices_case& c = GetParam();
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("--silent");
+    const auto result = run_densest(arguments, c.input);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const bool to_stderr = std::find(arguments.begin(), arguments.end(), "-") != arguments.end();
+    const std::string& summary = to_stderr ? result.err : result.out;
+    const size_t at = summary.find("\nvertices     ");
+    ASSERT_NE(at, std::string::npos) << summary;
+    EXPECT_EQ(summary.substr(at + 1, c.line.size()), c.line) << summary;
+    // Right after the set's size.
+    EXPECT_EQ(summary.rfind("\ndensest set  ", at), summary.rfind('\n', at - 1)) << summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summary, FirstVerticesTest,
+    testing::Values(
+        first_vertices_case{"WholeSetWhenSmall", k4_with_path, {}, "vertices     0, 1, 2, 3\n"},
+        first_vertices_case{"CertifiedGap", k4_with_path, {"--gap", "0.01"}, "vertices     0, 1, 2, 3\n"},
+        first_vertices_case{"TenShown", clique_text(10), {}, "vertices     0, 1, 2, 3, 4, 5, 6, 7, 8, 9\n"},
+        // Ascending as numbers, as in the set file: 10 and 11 come last.
+        first_vertices_case{"MoreThanTen",
+                            clique_text(12),
+                            {},
+                            "vertices     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ... (all with --output FILE)\n"},
+        first_vertices_case{"MoreThanTenWithTheSetOnStandardOutput",
+                            clique_text(12),
+                            {"--output", "-"},
+                            "vertices     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ... (all on standard output)\n"},
+        first_vertices_case{"OriginalIds", "500 30\n7 30\n7 500\n9 7\n9 30\n9 500\n500 1000\n", {},
+                            "vertices     7, 9, 30, 500\n"},
+        first_vertices_case{"Names", "carol ann\nann bob\nbob carol\ndave ann\ndave bob\ndave carol\ndave eve\n", {},
+                            "vertices     ann, bob, carol, dave\n"}));
+
+TEST(FirstVerticesTest, NamesTheSetFileWhenOneIsWritten) {
+    const scratch_folder folder;
+    const std::string set_file = folder.path("set.txt");
+    const auto result = run_densest({"--silent", "--output", set_file}, clique_text(12));
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    EXPECT_NE(result.out.find("\nvertices     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ... (all in " + set_file + ")\n"),
+              std::string::npos)
+        << result.out;
+    const std::vector<std::string> lines = read_lines(set_file);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[9], "9");
+}
+
+// The edges file quotes a name wherever the reader would otherwise take it
+// for something else, so that it reads back as the same graph: K5 on five
+// such names (a blank first, a double quote first, a comma, a semicolon, a
+// blank last) with a tail to z.
+TEST(EdgesFileTest, AwkwardNamesReadBackAsTheSameGraph) {
+    const std::vector<std::string> quoted = {"\" lead\"", "\"\"\"q\"", "\"a,b\"", "\"c;d\"", "\"t \""};
+    std::string csv;
+    for (size_t i = 0; i < quoted.size(); ++i)
+        for (size_t j = i + 1; j < quoted.size(); ++j) csv += quoted[i] + "," + quoted[j] + "\n";
+    csv += "\"t \",z\n";
+    const scratch_folder folder;
+    const std::string edges = folder.path("edges.txt");
+    const auto result = run_densest({"--quiet", "--json", "--edges", edges}, csv);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    const auto summary = parse_summary(result.out);
+    EXPECT_EQ(summary.at("vertices"), R"([" lead","\"q","a,b","c;d","t "])");
+    // The names are in byte order already: each pair, quoted as in the input.
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < quoted.size(); ++i)
+        for (size_t j = i + 1; j < quoted.size(); ++j) expected.push_back(quoted[i] + "\t" + quoted[j]);
+    EXPECT_EQ(read_lines(edges), expected);
+    const auto reread = run_densest({"--quiet", "--json", edges});
+    ASSERT_TRUE(reread.exited && reread.exit_status == 0) << test_support::describe(reread);
+    const auto again = parse_summary(reread.out);
+    EXPECT_EQ(again.at("vertices"), summary.at("vertices"));
+    EXPECT_EQ(number_of(again, "m"), 10);
+    EXPECT_EQ(number_of(again, "n"), 5);
+    // The summary's first vertices are quoted the same way.
+    const auto text = run_densest({"--quiet"}, csv);
+    EXPECT_NE(text.out.find("\nvertices     \" lead\", \"\"\"q\", \"a,b\", \"c;d\", \"t \"\n"), std::string::npos)
+        << text.out;
+}
+
 // What became of an edge list's first line is said in words, whichever
 // way it went, and so is the delimiter; the JSON holds the same.
 TEST(SummaryTest, SaysHowTheFirstLineAndTheDelimiterWereRead) {

@@ -114,7 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
         same_file_case{"OutputAndTraceAlike", {"--output", "OUT", "--trace", "OUT", "IN"}, false,
                        "--output and --trace name the same file"},
         same_file_case{"OutputAndTraceBothStandardOutput", {"--output", "-", "--trace", "-", "IN"}, false,
-                       "--output - and --trace - would both write to standard output"}),
+                       "--output - and --trace - would both write to standard output"},
+        same_file_case{"EdgesAreTheInput", {"--edges", "HARD", "IN"}, false, "--edges"},
+        same_file_case{"EdgesAreTheRedirectedInput", {"--edges", "IN"}, true, "--edges"},
+        same_file_case{"OutputAndEdgesAlike", {"--output", "OUT", "--edges", "OUT", "IN"}, false,
+                       "--output and --edges name the same file"},
+        same_file_case{"TraceAndEdgesAlike", {"--edges", "OUT", "--trace", "OUT", "IN"}, false,
+                       "--trace and --edges name the same file"},
+        same_file_case{"EdgesAndOutputBothStandardOutput", {"--edges", "-", "--output", "-", "IN"}, false,
+                       "--output - and --edges - would both write to standard output"},
+        same_file_case{"EdgesAndTraceBothStandardOutput", {"--edges", "-", "--trace", "-", "IN"}, false,
+                       "--trace - and --edges - would both write to standard output"}),
     [](const testing::TestParamInfo<same_file_case>& param_info) { return param_info.param.name; });
 
 // ---- a result file is replaced only when the new one is complete -------
@@ -302,7 +312,7 @@ TEST(ForeignTargetTest, ReplacementKeepsTheOwnerAndGroup) {
 // runs as nobody (through setpriv, which needs root); skipped otherwise.
 struct foreign_target_case {
     const char* name;
-    const char* option;        // --output or --trace
+    const char* option;        // --output, --trace or --edges
     mode_t folder_mode;        // of the folder holding the target
     bool folder_of_nobody;     // else root's
     mode_t file_mode;          // of the target
@@ -374,6 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
         foreign_target_case{"OwnWritableFile", "--output", 0755, true, 0644, true, ""},
         foreign_target_case{"OwnReadOnlyFile", "--output", 0755, true, 0444, true, "Permission denied"},
         foreign_target_case{"OwnReadOnlyTrace", "--trace", 0755, true, 0444, true, "Permission denied"},
+        foreign_target_case{"OwnReadOnlyEdges", "--edges", 0755, true, 0444, true, "Permission denied"},
+        foreign_target_case{"ForeignWritableEdgesInAStickyFolder", "--edges", 01777, false, 0666, false,
+                            "it belongs to another user, and a file put in its place could not keep its owner"},
         foreign_target_case{"ForeignFileInAnOpenFolder", "--output", 0777, false, 0644, false, "Permission denied"},
         foreign_target_case{"ForeignFileInAStickyFolder", "--output", 01777, false, 0644, false,
                             "Permission denied"},
@@ -484,6 +497,19 @@ TEST(StandardStreamsTest, OutputDashIsStandardOutputAndTheSummaryMovesToStandard
     EXPECT_NE(result.err.find("densest set  4 vertices, 6 edges\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("set written"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(cwd + "/-"));
+}
+
+// `--edges -` as `--output -`: the edges on standard output, the summary on
+// standard error.
+TEST(StandardStreamsTest, EdgesDashIsStandardOutputAndTheSummaryMovesToStandardError) {
+    const std::string cwd = std::filesystem::current_path();
+    const process_result result = run_densest({"--quiet", "--edges", "-"}, k4_with_path);
+    const bool file_made = std::filesystem::remove(cwd + "/-");
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << test_support::describe(result);
+    EXPECT_FALSE(file_made);
+    EXPECT_EQ(result.out, "0\t1\n0\t2\n0\t3\n1\t2\n1\t3\n2\t3\n");
+    EXPECT_NE(result.err.find("densest set  4 vertices, 6 edges\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("edges  "), std::string::npos) << result.err;
 }
 
 // `--trace -` as `--output -`: the trace goes to standard output, line by

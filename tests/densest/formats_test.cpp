@@ -44,7 +44,9 @@ TEST_P(FormatTest, ConvertsAndFindsTheK4) {
         bytes = densest_test::gzip_bytes(c.text.substr(0, middle)) + densest_test::gzip_bytes(c.text.substr(middle));
     }
     std::vector<std::string> arguments = c.options;
-    for (const char* option : {"--json", "--quiet", "--iterations", "50", "--output"}) arguments.push_back(option);
+    for (const char* option : {"--json", "--quiet", "--iterations", "50", "--edges"}) arguments.push_back(option);
+    arguments.push_back(folder.path("edges.txt"));
+    arguments.push_back("--output");
     arguments.push_back(folder.path("set.txt"));
     std::string input;
     if (c.from_file) {
@@ -87,6 +89,29 @@ TEST_P(FormatTest, ConvertsAndFindsTheK4) {
         listed.push_back(vertex.is_string() ? vertex.get<std::string>() : vertex.dump());
     }
     EXPECT_EQ(listed, c.densest_set);
+    // The edges file: the set's edges, read back by densest itself as the
+    // graph they make: as many as the set has, on the set's vertices only,
+    // none repeated or a loop.
+    const std::vector<std::string> edge_lines = read_lines(folder.path("edges.txt"));
+    EXPECT_EQ(static_cast<double>(edge_lines.size()), number_of(summary, "set_edges"));
+    std::vector<std::string> reread_arguments = {"--json",      "--quiet", "--format", "edgelist",
+                                                 "--delimiter", "tab",     "--header", "no"};
+    if (c.vertex_names) {
+        reread_arguments.push_back("--labels");
+        reread_arguments.push_back("string");
+    }
+    reread_arguments.push_back(folder.path("edges.txt"));
+    const auto reread = run_densest(reread_arguments);
+    ASSERT_TRUE(reread.exited && reread.exit_status == 0) << test_support::describe(reread);
+    const auto edges = parse_summary(reread.out);
+    ASSERT_FALSE(edges.empty()) << reread.out;
+    EXPECT_EQ(number_of(edges, "m"), number_of(summary, "set_edges"));
+    EXPECT_EQ(number_of(edges, "records"), number_of(summary, "set_edges"));
+    EXPECT_EQ(number_of(edges, "n"), static_cast<double>(c.densest_set.size()));
+    std::vector<std::string> ends;
+    for (const nlohmann::json& vertex : nlohmann::json::parse(edges.at("vertices")))
+        ends.push_back(vertex.is_string() ? vertex.get<std::string>() : vertex.dump());
+    EXPECT_EQ(ends, c.densest_set);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(densest_test::format_cases()),
