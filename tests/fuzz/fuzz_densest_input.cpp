@@ -143,10 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             reading copy = serial_reference::load(other, options, pipe);
             // A native message names the byte after a lone sign, which may
             // be the line break: the copy's CR where the input has its LF.
-            const std::string cr = "found byte 0x0d";
-            for (size_t at = copy.error.find(cr); at != std::string::npos; at = copy.error.find(cr, at))
-                copy.error.replace(at, cr.size(), "found byte 0x0a");
-            check(copy == got);
+            // Both sides are rewritten alike, since the input may itself
+            // hold those words in a name that a message quotes.
+            reading original = got;
+            for (std::string* error : {&copy.error, &original.error}) {
+                const std::string cr = "found byte 0x0d";
+                for (size_t at = error->find(cr); at != std::string::npos; at = error->find(cr, at))
+                    error->replace(at, cr.size(), "found byte 0x0a");
+            }
+            check(copy == original);
         }
 
     std::string packed;
