@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graph_weights.h"
 #include "simple_graph.h"
 
 // snap: an edge list whose first line may be a count line "N M", as auto
@@ -112,6 +113,8 @@ struct loaded_graph {
     // count header).
     field_delimiter delimiter = field_delimiter::blank;
     std::vector<std::string> first_line_fields;
+    // The weights read with the graph; none unless weights were asked for.
+    graph_weights weights;
 };
 
 inline uint64_t original_id(const loaded_graph& input, int64_t u) {

@@ -1,0 +1,46 @@
+// Edge and vertex weights of a simple graph, kept exactly. Every weight is a
+// whole number of units of 1 / scale, one denominator for the whole graph
+// (1 for integer weights, 1000 for weights written with up to three
+// decimals), so that sums and comparisons of weights need no rounding.
+//
+// The weighted density of a vertex set S is (w(E(S)) + a(S)) / |S|: the
+// weights of the edges with both ends in S and the vertex weights of S.
+// With no weights at all it is the edge count over the vertex count.
+//
+// The limit below bounds the units of the whole graph (every edge once,
+// every vertex weight once), so the weight of any set fits in 62 bits and
+// the cross products that compare two densities fit in 128.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct graph_weights {
+    uint64_t scale = 1;  // units per 1
+    // One entry per entry of the graph's neighbour array (both entries of
+    // an edge hold its weight), in units. At most one of the two is filled:
+    // the narrow one when every edge weight fits 32 bits. Both empty: every
+    // edge weighs 1, that is `scale` units.
+    std::vector<uint32_t> edge_narrow;
+    std::vector<uint64_t> edge_wide;
+    // One per vertex, in units; empty: every vertex weighs 0.
+    std::vector<uint64_t> vertex;
+};
+
+// The most units a whole graph may weigh.
+constexpr uint64_t max_total_weight_units = (uint64_t{1} << 62) - 1;
+
+inline bool has_edge_weights(const graph_weights& w) { return !w.edge_narrow.empty() || !w.edge_wide.empty(); }
+inline bool has_vertex_weights(const graph_weights& w) { return !w.vertex.empty(); }
+inline bool weighted(const graph_weights& w) { return has_edge_weights(w) || has_vertex_weights(w) || w.scale != 1; }
+
+// The weight of neighbour entry `entry`, in units.
+inline uint64_t edge_weight(const graph_weights& w, size_t entry) {
+    if (!w.edge_narrow.empty()) return w.edge_narrow[entry];
+    if (!w.edge_wide.empty()) return w.edge_wide[entry];
+    return w.scale;
+}
+
+// The weight of vertex u, in units.
+inline uint64_t vertex_weight(const graph_weights& w, size_t u) { return w.vertex.empty() ? 0 : w.vertex[u]; }
