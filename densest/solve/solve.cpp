@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -93,4 +94,10 @@ solve_result solve(const simple_graph& graph, const solve_settings& settings, co
                                       : reduced(out.set_edges, static_cast<int64_t>(out.run.best_set.size()));
     out.optimal = optimum_proved(exact_reported(out) && out.exact->proved, out.density, out.run.last.upper);
     return out;
+}
+
+solve_result solve(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
+                   const solve_observer& observer) {
+    if (weighted(weights)) throw std::invalid_argument("weighted densities are not supported");
+    return solve(graph, settings, observer);
 }

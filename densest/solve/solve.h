@@ -21,6 +21,7 @@
 #include "certified_run.h"
 #include "density_fraction.h"
 #include "exact_run.h"
+#include "graph_weights.h"
 #include "simple_graph.h"
 
 struct solve_settings {
@@ -75,3 +76,8 @@ struct solve_fault : std::logic_error {
 // `graph` has n >= 1 vertices. Throws std::runtime_error for a thread count
 // that cannot be started, solve_fault, and what the runs throw.
 solve_result solve(const simple_graph& graph, const solve_settings& settings, const solve_observer& observer = {});
+
+// The same run on a weighted graph (graph_weights.h), whose densities are
+// then weighted ones; with no weights it is the run above.
+solve_result solve(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
+                   const solve_observer& observer = {});
