@@ -49,11 +49,13 @@ for page in densest fista_solver fista_parallel_solver frankwolfe_solver; do
     # .so links resolve against the prefix's manual folder.
     warnings=$(cd "$prefix/share/man" && MANWIDTH=80 man --warnings -l "man1/$page.1" 2>&1 >/dev/null)
     [ -z "$warnings" ] || { echo "man $page: $warnings" >&2; exit 1; }
-    text=$(cd "$prefix/share/man" && MANWIDTH=80 man -l "man1/$page.1" 2>/dev/null)
-    echo "$text" | grep -q "NAME" || { echo "man $page rendered nothing" >&2; exit 1; }
+    status=0
+    text=$(cd "$prefix/share/man" && MANWIDTH=80 man -l "man1/$page.1" 2>"$prefix/man_errors") || status=$?
+    grep -q "NAME" <<<"$text" ||
+        { echo "man $page rendered no NAME section (status $status): $(head -c 300 "$prefix/man_errors")" >&2; exit 1; }
     if [ "$page" = densest ]; then
         for section in SUMMARY "HEADER AND COUNT LINE" "JSON KEYS" "EXIT STATUS"; do
-            echo "$text" | grep -qx "$section" || { echo "man densest has no section $section" >&2; exit 1; }
+            grep -qx "$section" <<<"$text" || { echo "man densest has no section $section" >&2; exit 1; }
         done
     fi
 done
