@@ -5,9 +5,16 @@
 // each; a vertex scheduled for removal is no longer decremented).
 // core[u] is -1 until u is scheduled, then its level.
 //
-// 1. Scan the vertices not yet scheduled (all of them at first): how many,
-//    their degrees' sum (twice the edges left), their lists' entries and the
-//    smallest degree d. What is left is the j-core for every j from the last
+// The vertices left are split by a bound b >= the level: the near ones
+// (degree at most b) are listed and scanned at every level; the far ones
+// (degree above b) are counted (how many, their degrees' sum, their lists'
+// entries) by the removals, and the one decrement that takes a far degree
+// from b + 1 to b lists that vertex with the near ones. Only when no near
+// vertex is left is every vertex left scanned, and a new bound set.
+//
+// 1. Scan the near vertices (or, with none left, all): how many, their
+//    degrees' sum, their lists' entries and the smallest degree d. With
+//    the far counts, what is left is the j-core for every j from the last
 //    level + 1 to d: note its size and its density. Schedule the vertices of
 //    degree d (they start the queue of the level).
 // 2. If what is left has at most serial_arcs list entries, peel it by
@@ -26,9 +33,6 @@
 // The set removed at level d is every vertex of core number d, whoever
 // removes it and in whatever order, so the core numbers, the sizes and the
 // first set do not depend on the threads.
-// The scans leave out the scheduled vertices, so the list they read shrinks
-// with what is left; a vertex still there at level k has more than k
-// neighbours, so the scans read O(m log k_max) entries in all.
 #include "parallel_peeling.h"
 
 #include <algorithm>
@@ -53,139 +57,226 @@ struct peel_state {
     int32_t* deg;
     int32_t* core;
     int32_t* queue;
-    int64_t tail = 0;  // the queue's length
+    int32_t* joined;  // far vertices that fell to the bound since the last scan
+    int64_t tail = 0;          // the queue's length
+    int64_t joined_count = 0;
+    int32_t bound = 0;
+    int64_t list(int32_t u) const { return offsets[u + 1] - offsets[u]; }
 };
 
-// What a scan finds: the vertices left, twice their edges, their lists'
-// entries, the smallest degree among them, and the list entries of the
-// vertices it schedules.
+// The far vertices' counts, or what the removals took from them.
+struct far_counts {
+    int64_t vertices = 0, degrees = 0, lists = 0;
+};
+
+// What a scan finds among the vertices it reads: the vertices left, their
+// degrees' sum, their lists' entries, the smallest degree among them, the
+// list entries of the vertices it schedules, and (when it sets a new
+// bound) the far ones among them.
 struct scan_result {
     int64_t left = 0;
     int64_t degrees = 0;
     int64_t lists = 0;
     int32_t smallest = 0;
     int64_t scheduled_arcs = 0;
+    far_counts far;
 };
 
+// The bound set when every vertex left is scanned and the smallest degree
+// is d: twice d and `floor` more, so that the near vertices are the ones
+// the next levels remove, and the bounds grow geometrically.
+int32_t bound_for(int32_t smallest, int32_t floor) {
+    const int64_t b = 2 * static_cast<int64_t>(smallest) + floor;
+    return static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX - 1));
+}
+
 // Step 1 over `from[0 .. size)` (or over 0 .. size - 1 when `from` is
-// null), after level `done`: the vertices left of degree above the smallest
-// go to `kept`, the others to the queue, both in the order of `from`. A
-// vertex is scheduled exactly when its degree is at most `done` (it was
-// scheduled on reaching its level and never decremented since; the others
-// have more than `done` neighbours left).
-scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done, std::vector<int32_t>& kept,
-                 step_team& team, int pieces_wanted) {
+// null), after level `done`: the vertices left of the smallest degree go to
+// the queue, the others to `near`, or (with `rebound`, which sets a new
+// bound from the smallest degree) to `near` or `far` by the bound, all in
+// the order of `from`. A vertex is scheduled exactly when its degree is at
+// most `done` (it was scheduled on reaching its level and never decremented
+// since; the others have more than `done` neighbours left).
+scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done, bool rebound, int32_t floor,
+                 std::vector<int32_t>& near, std::vector<int32_t>& far, step_team& team, int pieces_wanted) {
     struct piece {
-        int64_t left = 0, degrees = 0, lists = 0, at_smallest = 0, smallest_arcs = 0, queue_at = 0, kept_at = 0;
+        int64_t left = 0, degrees = 0, lists = 0, at_smallest = 0, smallest_arcs = 0;
+        int64_t near_count = 0, queue_at = 0, near_at = 0, far_at = 0;
+        far_counts far;
         int32_t smallest = INT32_MAX;
     };
     const int count = std::max(pieces_wanted, 1);
     std::vector<piece> pieces(static_cast<size_t>(count));
     scan_result result;
-    // At most `size` are kept: with the room made here, the resize below
-    // never allocates.
-    kept.reserve(static_cast<size_t>(size));
+    // At most `size` go to each list: with the room made here, the resizes
+    // below never allocate.
+    near.reserve(static_cast<size_t>(size));
+    if (rebound) far.reserve(static_cast<size_t>(size));
+    const auto vertex = [from](int64_t i) { return from != nullptr ? from[i] : static_cast<int32_t>(i); };
     // The pieces are fixed by their number alone, and each is taken whole
-    // by one thread, so the queue and `kept` come out in the order of `from`.
+    // by one thread, so the lists come out in the order of `from`.
     std::atomic<int> next{0};
-    team.run(count, [&](int) {
-        for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-            piece& mine = pieces[static_cast<size_t>(p)];
-            for (int64_t i = size * p / count, end = size * (p + 1) / count; i < end; ++i) {
-                const int32_t u = from != nullptr ? from[i] : static_cast<int32_t>(i);
-                const int32_t d = s.deg[u];
-                if (d <= done) continue;  // scheduled
-                const int64_t list = s.offsets[u + 1] - s.offsets[u];
-                ++mine.left;
-                mine.degrees += d;
-                mine.lists += list;
-                if (d < mine.smallest) {
-                    mine.smallest = d;
-                    mine.at_smallest = 0;
-                    mine.smallest_arcs = 0;
-                }
-                if (d == mine.smallest) {
-                    ++mine.at_smallest;
-                    mine.smallest_arcs += list;
-                }
+    const auto each_piece = [&](auto&& body) {
+        next.store(0, std::memory_order_relaxed);
+        team.run(count, [&](int) {
+            for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                body(pieces[static_cast<size_t>(p)], size * p / count, size * (p + 1) / count);
+        });
+    };
+    each_piece([&](piece& mine, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            const int32_t u = vertex(i);
+            const int32_t d = s.deg[u];
+            if (d <= done) continue;  // scheduled
+            const int64_t list = s.list(u);
+            ++mine.left;
+            mine.degrees += d;
+            mine.lists += list;
+            if (d < mine.smallest) {
+                mine.smallest = d;
+                mine.at_smallest = 0;
+                mine.smallest_arcs = 0;
+            }
+            if (d == mine.smallest) {
+                ++mine.at_smallest;
+                mine.smallest_arcs += list;
             }
         }
     });
     int32_t smallest = INT32_MAX;
     for (const piece& p : pieces)
         if (p.left > 0) smallest = std::min(smallest, p.smallest);
-    int64_t queue_at = s.tail;
-    int64_t kept_at = 0;
     for (piece& p : pieces) {
-        const int64_t scheduled = p.left > 0 && p.smallest == smallest ? p.at_smallest : 0;
-        p.queue_at = queue_at;
-        p.kept_at = kept_at;
-        queue_at += scheduled;
-        kept_at += p.left - scheduled;
+        p.at_smallest = p.left > 0 && p.smallest == smallest ? p.at_smallest : 0;
         result.left += p.left;
         result.degrees += p.degrees;
         result.lists += p.lists;
-        if (scheduled > 0) result.scheduled_arcs += p.smallest_arcs;
+        result.scheduled_arcs += p.at_smallest > 0 ? p.smallest_arcs : 0;
     }
     result.smallest = smallest;
-    s.tail = queue_at;
-    kept.resize(static_cast<size_t>(kept_at));
-    if (result.left == 0) return result;
-    next.store(0, std::memory_order_relaxed);
-    team.run(count, [&](int) {
-        for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-            int64_t at_queue = pieces[static_cast<size_t>(p)].queue_at;
-            int64_t at_kept = pieces[static_cast<size_t>(p)].kept_at;
-            for (int64_t i = size * p / count, end = size * (p + 1) / count; i < end; ++i) {
-                const int32_t u = from != nullptr ? from[i] : static_cast<int32_t>(i);
+    if (result.left == 0) {
+        near.clear();
+        if (rebound) far.clear();
+        return result;
+    }
+    if (rebound) s.bound = bound_for(smallest, floor);
+    const int32_t bound = s.bound;
+    // The near ones of each piece: on a new bound, counted first.
+    if (rebound) {
+        each_piece([&](piece& mine, int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                const int32_t u = vertex(i);
                 const int32_t d = s.deg[u];
-                if (d <= done) continue;
-                if (d == smallest) {
-                    s.core[u] = smallest;
-                    s.queue[at_queue++] = u;
+                if (d <= done || d == smallest) continue;
+                if (d <= bound) {
+                    ++mine.near_count;
                 } else {
-                    kept[static_cast<size_t>(at_kept++)] = u;
+                    ++mine.far.vertices;
+                    mine.far.degrees += d;
+                    mine.far.lists += s.list(u);
                 }
+            }
+        });
+    } else {
+        for (piece& p : pieces) p.near_count = p.left - p.at_smallest;
+    }
+    int64_t queue_at = s.tail, near_at = 0, far_at = 0;
+    for (piece& p : pieces) {
+        p.queue_at = queue_at;
+        p.near_at = near_at;
+        p.far_at = far_at;
+        queue_at += p.at_smallest;
+        near_at += p.near_count;
+        far_at += p.far.vertices;
+        result.far.vertices += p.far.vertices;
+        result.far.degrees += p.far.degrees;
+        result.far.lists += p.far.lists;
+    }
+    s.tail = queue_at;
+    near.resize(static_cast<size_t>(near_at));
+    if (rebound) far.resize(static_cast<size_t>(far_at));
+    each_piece([&](piece& mine, int64_t begin, int64_t end) {
+        int64_t at_queue = mine.queue_at, at_near = mine.near_at, at_far = mine.far_at;
+        for (int64_t i = begin; i < end; ++i) {
+            const int32_t u = vertex(i);
+            const int32_t d = s.deg[u];
+            if (d <= done) continue;
+            if (d == smallest) {
+                s.core[u] = smallest;
+                s.queue[at_queue++] = u;
+            } else if (d <= bound) {
+                near[static_cast<size_t>(at_near++)] = u;
+            } else {
+                far[static_cast<size_t>(at_far++)] = u;
             }
         }
     });
     return result;
 }
 
+// What a removal does after lowering w's degree from d, once it is known
+// that w was still waiting (d > level): a far vertex's counts drop, one
+// that falls to the bound joins the near ones, and one that falls to the
+// level is scheduled. Returns whether it was scheduled.
+template <bool shared>
+bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t level, int32_t bound, far_counts& far) {
+    if (d != bound + 1 && d != level + 1) return false;
+    if (d == bound + 1) {
+        ++far.vertices;
+        far.degrees += bound;  // and 1 for this decrement, counted by the caller
+        far.lists += s.list(w);
+        if (d != level + 1) {
+            const int64_t at = shared ? __atomic_fetch_add(&s.joined_count, 1, __ATOMIC_RELAXED) : s.joined_count++;
+            s.joined[at] = w;
+        }
+    }
+    if (d != level + 1) return false;
+    s.core[w] = level;
+    return true;
+}
+
 // Removes v at `level` on one thread: lowers its live neighbours' degrees
-// and hands each one that falls to the level to `found`; returns how many
-// it found.
+// and hands each one that falls to the level to `found`.
 template <class Found>
-void remove_alone(peel_state& s, int32_t v, int32_t level, Found&& found) {
+void remove_alone(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
+    // Copies, since the degrees written below could alias the state's fields.
+    const int32_t bound = s.bound;
+    const int32_t* nb = s.nb;
+    int32_t* deg = s.deg;
     const int64_t last = s.offsets[v + 1];
+    int64_t far_degrees = 0;
     for (int64_t a = s.offsets[v]; a < last; ++a) {
         // The degrees are read at random: ask for one well ahead.
-        if (a + ahead < last) __builtin_prefetch(s.deg + s.nb[a + ahead]);
-        const int32_t w = s.nb[a];
-        int32_t* dw = s.deg + w;
-        // Without a branch on the common case (the neighbour is above the
-        // level, or gone, at random).
+        if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
+        const int32_t w = nb[a];
+        int32_t* dw = deg + w;
+        // Without a branch on the common cases (the neighbour is far, near
+        // or gone, at random).
         const int32_t d = *dw;
         *dw = d - (d > level);
-        if (d != level + 1) continue;
-        s.core[w] = level;
-        found(w);
+        far_degrees += d > bound;
+        if (d > level && after_lowering<false>(s, w, d, level, bound, far)) found(w);
     }
+    far.degrees += far_degrees;
 }
 
 // The same among threads: degrees drop by atomic steps, and the one step
 // that takes a degree from level + 1 to level schedules the vertex.
 template <class Found>
-void remove_shared(peel_state& s, int32_t v, int32_t level, Found&& found) {
+void remove_shared(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
+    const int32_t bound = s.bound;
+    const int32_t* nb = s.nb;
+    int32_t* deg = s.deg;
     const int64_t last = s.offsets[v + 1];
     for (int64_t a = s.offsets[v]; a < last; ++a) {
-        if (a + ahead < last) __builtin_prefetch(s.deg + s.nb[a + ahead]);
-        const int32_t w = s.nb[a];
-        int32_t* dw = s.deg + w;
+        if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
+        const int32_t w = nb[a];
+        int32_t* dw = deg + w;
         if (__atomic_load_n(dw, __ATOMIC_RELAXED) <= level) continue;
-        if (__atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED) != level + 1) continue;
-        s.core[w] = level;
-        found(w);
+        const int32_t d = __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED);
+        if (d <= level) continue;  // scheduled meanwhile by another thread
+        far.degrees += d > bound;
+        if (after_lowering<true>(s, w, d, level, bound, far)) found(w);
     }
 }
 
@@ -194,15 +285,16 @@ void remove_shared(peel_state& s, int32_t v, int32_t level, Found&& found) {
 // 0) once the queued vertices not yet removed hold at least `budget` list
 // entries, enough for the threads. Returns where it stopped and writes the
 // list entries of the queue's rest to `pending`.
-int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_t budget, int64_t& pending) {
+int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_t budget, int64_t& pending,
+                             far_counts& far) {
     int64_t i = begin;
     int64_t arcs = pending;
     while (i < s.tail && (budget <= 0 || arcs < budget)) {
         const int32_t v = s.queue[i++];
-        arcs -= s.offsets[v + 1] - s.offsets[v];
-        remove_alone(s, v, level, [&](int32_t w) {
+        arcs -= s.list(v);
+        remove_alone(s, v, level, far, [&](int32_t w) {
             s.queue[s.tail++] = w;
-            arcs += s.offsets[w + 1] - s.offsets[w];
+            arcs += s.list(w);
         });
     }
     pending = arcs;
@@ -212,8 +304,9 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
 // Step 4 on a team for queue[begin .. end): returns the list entries of
 // the vertices it appended to the queue.
 int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t level, step_team& team, int wanted,
-                          int own_stack) {
+                          int own_stack, far_counts& far) {
     std::atomic<int64_t> spilled_arcs{0};
+    std::atomic<int64_t> far_vertices{0}, far_degrees{0}, far_lists{0};
     std::atomic<int64_t> tail{s.tail};
     std::atomic<int64_t> next{begin};
     constexpr int64_t chunk = 16;
@@ -224,6 +317,7 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         int32_t spilled[block];
         int used = 0;
         int64_t arcs = 0;
+        far_counts mine;
         const auto flush = [&] {
             const int64_t at = tail.fetch_add(used, std::memory_order_relaxed);
             std::copy(spilled, spilled + used, s.queue + at);
@@ -235,19 +329,25 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
                 return;
             }
             spilled[used++] = w;
-            arcs += s.offsets[w + 1] - s.offsets[w];
+            arcs += s.list(w);
             if (used == block) flush();
         };
         for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
             for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
-                remove_shared(s, s.queue[i], level, found);
-                while (top > 0) remove_shared(s, stack[--top], level, found);
+                remove_shared(s, s.queue[i], level, mine, found);
+                while (top > 0) remove_shared(s, stack[--top], level, mine, found);
             }
         }
         if (used > 0) flush();
         spilled_arcs.fetch_add(arcs, std::memory_order_relaxed);
+        far_vertices.fetch_add(mine.vertices, std::memory_order_relaxed);
+        far_degrees.fetch_add(mine.degrees, std::memory_order_relaxed);
+        far_lists.fetch_add(mine.lists, std::memory_order_relaxed);
     });
     s.tail = tail.load(std::memory_order_relaxed);
+    far.vertices += far_vertices.load(std::memory_order_relaxed);
+    far.degrees += far_degrees.load(std::memory_order_relaxed);
+    far.lists += far_lists.load(std::memory_order_relaxed);
     return spilled_arcs.load(std::memory_order_relaxed);
 }
 
@@ -257,10 +357,7 @@ struct stage {
     const simple_graph* graph = nullptr;
     simple_graph owned;
     std::vector<int32_t> original;  // empty: the input itself
-    std::vector<int32_t> deg, core, queue;
-    peel_state state() {
-        return peel_state{graph->offsets.data(), graph->neighbours.data(), deg.data(), core.data(), queue.data(), 0};
-    }
+    std::vector<int32_t> deg, core, queue, joined;
     int32_t input_vertex(int64_t u) const {
         return original.empty() ? static_cast<int32_t>(u) : original[static_cast<size_t>(u)];
     }
@@ -303,6 +400,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     const int most = std::max(settings.threads, 1);
     const size_t step = static_cast<size_t>(std::max<int64_t>(settings.parallel_step, 1));
     const size_t scan_step = static_cast<size_t>(std::max<int64_t>(settings.scan_step, 1));
+    const int32_t floor = static_cast<int32_t>(std::clamp<int64_t>(settings.bound_floor, 0, INT32_MAX / 2));
     step_team team(most);
     const int own_stack = std::clamp(settings.own_stack, 1, most_own_stack);
 
@@ -310,32 +408,58 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     st.graph = &graph;
     st.deg.resize(static_cast<size_t>(n));
     st.queue.resize(static_cast<size_t>(n));
+    st.joined.resize(static_cast<size_t>(n));
     // The input's stage writes its core numbers in place.
-    std::vector<int32_t>().swap(st.core);
-    peel_state s{graph.offsets.data(), graph.neighbours.data(), st.deg.data(), peel.core_number.data(), st.queue.data()};
-    for_each_index(team, threads_for_work(static_cast<size_t>(n), scan_step, most), n, [&](int64_t u) {
-        st.deg[static_cast<size_t>(u)] = static_cast<int32_t>(s.offsets[u + 1] - s.offsets[u]);
-    });
+    peel_state s{graph.offsets.data(), graph.neighbours.data(), st.deg.data(), peel.core_number.data(),
+                 st.queue.data(),      st.joined.data()};
+    for_each_index(team, threads_for_work(static_cast<size_t>(n), scan_step, most), n,
+                   [&](int64_t u) { st.deg[static_cast<size_t>(u)] = static_cast<int32_t>(s.list(static_cast<int32_t>(u))); });
 
-    std::vector<int32_t> left, kept;  // the vertices not yet scheduled, and the next such list
+    std::vector<int32_t> near, far, next_near, next_far;
+    far_counts far_left;  // the far vertices' counts
     // The densest k-core met: best_k (its edges, its vertices), unless the
     // remainder's peeling meets a denser set.
     int64_t best_edges = 0, best_vertices = 1, best_k = 0;
     bool best_from_tail = false;
     int32_t level = -1;  // the last level removed
-    bool whole = true;   // `left` is every vertex of the stage (not listed)
+    bool whole = true;   // every vertex of the stage is to be scanned (not listed)
     for (;;) {
         // A safe point between the threads' steps, as between the steps below.
         step_poll_point();
         // 1.
-        const int64_t size = whole ? vertex_count(*st.graph) : static_cast<int64_t>(left.size());
-        const int scan_team = threads_for_work(static_cast<size_t>(size), scan_step, most);
-        ++(scan_team > 1 ? out.parallel_steps : out.serial_steps);
+        near.insert(near.end(), s.joined, s.joined + s.joined_count);
+        s.joined_count = 0;
         s.tail = 0;
-        const scan_result found = scan(s, whole ? nullptr : left.data(), size, level, kept, team, scan_team);
-        left.swap(kept);
-        whole = false;
+        scan_result found;
+        bool rebound = whole;
+        const auto scan_list = [&](const int32_t* from, int64_t size, bool all) {
+            const int pieces = threads_for_work(static_cast<size_t>(size), scan_step, most);
+            ++(pieces > 1 ? out.parallel_steps : out.serial_steps);
+            found = scan(s, from, size, level, all, floor, next_near, next_far, team, pieces);
+            near.swap(next_near);
+            if (all) far.swap(next_far);
+        };
+        if (whole) {
+            scan_list(nullptr, vertex_count(*st.graph), true);
+            whole = false;
+        } else {
+            scan_list(near.data(), static_cast<int64_t>(near.size()), false);
+            if (found.left == 0) {
+                if (far_left.vertices == 0) break;
+                // Every vertex left is far: scan them all for a new bound.
+                rebound = true;
+                ++out.bounds;
+                scan_list(far.data(), static_cast<int64_t>(far.size()), true);
+            }
+        }
         if (found.left == 0) break;
+        if (rebound) {
+            far_left = found.far;
+        } else {
+            found.left += far_left.vertices;
+            found.degrees += far_left.degrees;
+            found.lists += far_left.lists;
+        }
         const int64_t edges = found.degrees / 2;
         for (int32_t j = level + 1; j <= found.smallest; ++j) {
             peel.core_vertices.push_back(found.left);
@@ -357,10 +481,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                 keep[static_cast<size_t>(u)] = c == unscheduled || c == found.smallest;
             }
             hand_back_cores(st, peel.core_number, team, scan_step);
-            std::vector<int32_t>().swap(st.deg);
-            std::vector<int32_t>().swap(st.queue);
-            std::vector<int32_t>().swap(left);
-            std::vector<int32_t>().swap(kept);
+            for (std::vector<int32_t>* v : {&st.deg, &st.queue, &st.joined, &near, &far, &next_near, &next_far})
+                std::vector<int32_t>().swap(*v);
             const induced_subgraph rest = induce(*st.graph, keep);
             peeling_outcome tail = peel_min_degree(rest.graph);
             for (size_t i = 0; i < rest.original.size(); ++i)
@@ -394,33 +516,36 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             for (int32_t& u : rest.original) u = st.input_vertex(u);
             stage next;
             next.owned = std::move(rest.graph);
-            next.graph = &next.owned;
             next.original = std::move(rest.original);
             const int64_t next_n = static_cast<int64_t>(next.original.size());
-            next.deg.resize(static_cast<size_t>(next_n));
-            next.core.resize(static_cast<size_t>(next_n));
-            next.queue.resize(static_cast<size_t>(next_n));
+            for (std::vector<int32_t>* v : {&next.deg, &next.core, &next.queue, &next.joined})
+                v->resize(static_cast<size_t>(next_n));
             st = std::move(next);
             st.graph = &st.owned;
-            s = st.state();
-            // The renumbering keeps the order, and a vertex's list in the
-            // stage is its live neighbours: the level's queue (degree
-            // `level`) and the list left come out as they were, in the new
-            // ids.
-            left.clear();
-            int64_t tail = 0;
+            const int32_t bound = s.bound;
+            s = peel_state{st.graph->offsets.data(), st.graph->neighbours.data(), st.deg.data(), st.core.data(),
+                           st.queue.data(),          st.joined.data()};
+            s.bound = bound;
+            // A vertex's list in the stage is its live neighbours, so its
+            // degree; the level's queue holds those of degree `level`.
+            near.clear();
+            far.clear();
+            far_left = far_counts{};
             for (int64_t u = 0; u < next_n; ++u) {
-                const int32_t d = static_cast<int32_t>(s.offsets[u + 1] - s.offsets[u]);
+                const int32_t d = static_cast<int32_t>(s.list(static_cast<int32_t>(u)));
                 st.deg[static_cast<size_t>(u)] = d;
+                st.core[static_cast<size_t>(u)] = d == level ? level : unscheduled;
                 if (d == level) {
-                    st.core[static_cast<size_t>(u)] = level;
-                    st.queue[static_cast<size_t>(tail++)] = static_cast<int32_t>(u);
+                    s.queue[s.tail++] = static_cast<int32_t>(u);
+                } else if (d <= s.bound) {
+                    near.push_back(static_cast<int32_t>(u));
                 } else {
-                    st.core[static_cast<size_t>(u)] = unscheduled;
-                    left.push_back(static_cast<int32_t>(u));
+                    far.push_back(static_cast<int32_t>(u));
+                    ++far_left.vertices;
+                    far_left.degrees += d;
+                    far_left.lists += d;
                 }
             }
-            s.tail = tail;
             ++out.stages;
         }
 
@@ -429,20 +554,23 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         int64_t begin = 0;
         int64_t arcs = found.scheduled_arcs;
         const int64_t budget = most > 1 ? static_cast<int64_t>(2 * step) : 0;
+        far_counts taken;
         while (begin < s.tail) {
             step_poll_point();
             const int64_t end = s.tail;
             const int wanted = threads_for_work(static_cast<size_t>(arcs), step, most);
             ++(wanted > 1 ? out.parallel_steps : out.serial_steps);
             if (wanted > 1) {
-                const int64_t tail_before = s.tail;
-                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack);
-                out.handed_to_queue += s.tail - tail_before;
+                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, taken);
+                out.handed_to_queue += s.tail - end;
                 begin = end;
             } else {
-                begin = remove_on_one_thread(s, begin, level, budget, arcs);
+                begin = remove_on_one_thread(s, begin, level, budget, arcs, taken);
             }
         }
+        far_left.vertices -= taken.vertices;
+        far_left.degrees -= taken.degrees;
+        far_left.lists -= taken.lists;
     }
     hand_back_cores(st, peel.core_number, team, scan_step);
     peel.max_core = static_cast<int32_t>(peel.core_vertices.size()) - 1;

@@ -54,6 +54,10 @@ struct parallel_peeling_settings {
     // that holds at most this share of the entries of its vertices' lists
     // (0: never).
     double compact_share = 0.25;
+    // When every vertex left is scanned at smallest degree d, the ones of
+    // degree above 2d + bound_floor are left out of the scans that follow
+    // (counted as they lose neighbours) until no other vertex is left.
+    int64_t bound_floor = 16;
     // The vertices a thread removes itself, from a stack of its own, before
     // it hands further ones to the level's queue.
     int own_stack = 4096;
@@ -66,6 +70,7 @@ struct parallel_peeling_outcome {
     int64_t serial_steps = 0;      // and on the calling thread
     int64_t stages = 0;            // subgraphs of what was left taken
     int64_t handed_to_queue = 0;   // vertices the threads' stacks had no room for
+    int64_t bounds = 0;            // scans of every vertex left after the first
     int64_t tail_k = -1;           // the k-core peeled by minimum degree (-1: none, the whole graph: 0)
 };
 

@@ -51,9 +51,11 @@ TEST(PeelingThreads, EveryLayerOnTheThreadsGivesTheCoresOfTheSerialPeeling) {
             settings.parallel_step = 1;
             settings.scan_step = 1;
             // Every other run takes what is left as a subgraph at every
-            // level, and overflows the threads' stacks.
+            // level, and overflows the threads' stacks; the bounds between
+            // near and far vertices are tight.
             settings.compact_share = repeat % 2 == 0 ? 0.0 : 1.0;
             settings.own_stack = repeat % 2 == 0 ? 4096 : 2;
+            settings.bound_floor = repeat % 3;
             const parallel_peeling_outcome got = peel_in_parallel(g, settings);
             ASSERT_EQ(got.peel.core_number, plain.core_number) << threads << " threads";
             ASSERT_EQ(got.peel.core_vertices, plain.core_vertices) << threads << " threads";
