@@ -235,10 +235,12 @@ bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t level, int32_t 
     return true;
 }
 
-// Removes v at `level` on one thread: lowers its live neighbours' degrees
-// and hands each one that falls to the level to `found`.
-template <class Found>
-void remove_alone(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
+// Removes v at `level`: lowers its live neighbours' degrees and hands each
+// one that falls to the level to `found`. Among threads (shared) degrees
+// drop by atomic steps, and the one step that takes a degree from level + 1
+// to level schedules the vertex.
+template <bool shared, class Found>
+void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
     // Copies, since the degrees written below could alias the state's fields.
     const int32_t bound = s.bound;
     const int32_t* nb = s.nb;
@@ -250,34 +252,21 @@ void remove_alone(peel_state& s, int32_t v, int32_t level, far_counts& far, Foun
         if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
         const int32_t w = nb[a];
         int32_t* dw = deg + w;
-        // Without a branch on the common cases (the neighbour is far, near
-        // or gone, at random).
-        const int32_t d = *dw;
-        *dw = d - (d > level);
+        int32_t d;
+        if (shared) {
+            if (__atomic_load_n(dw, __ATOMIC_RELAXED) <= level) continue;
+            d = __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED);
+            if (d <= level) continue;  // scheduled meanwhile by another thread
+        } else {
+            // Without a branch on the common cases (the neighbour is far,
+            // near or gone, at random).
+            d = *dw;
+            *dw = d - (d > level);
+        }
         far_degrees += d > bound;
-        if (d > level && after_lowering<false>(s, w, d, level, bound, far)) found(w);
+        if (d > level && after_lowering<shared>(s, w, d, level, bound, far)) found(w);
     }
     far.degrees += far_degrees;
-}
-
-// The same among threads: degrees drop by atomic steps, and the one step
-// that takes a degree from level + 1 to level schedules the vertex.
-template <class Found>
-void remove_shared(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
-    const int32_t bound = s.bound;
-    const int32_t* nb = s.nb;
-    int32_t* deg = s.deg;
-    const int64_t last = s.offsets[v + 1];
-    for (int64_t a = s.offsets[v]; a < last; ++a) {
-        if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
-        const int32_t w = nb[a];
-        int32_t* dw = deg + w;
-        if (__atomic_load_n(dw, __ATOMIC_RELAXED) <= level) continue;
-        const int32_t d = __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED);
-        if (d <= level) continue;  // scheduled meanwhile by another thread
-        far.degrees += d > bound;
-        if (after_lowering<true>(s, w, d, level, bound, far)) found(w);
-    }
 }
 
 // Step 4 on one thread from queue[begin] on, the vertices it schedules
@@ -289,10 +278,14 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
                              far_counts& far) {
     int64_t i = begin;
     int64_t arcs = pending;
+    // A level can be long: safe points inside it too (a peeling given up
+    // leaves nothing that is read afterwards).
+    step_poll_counter polls;
     while (i < s.tail && (budget <= 0 || arcs < budget)) {
+        polls.tick();
         const int32_t v = s.queue[i++];
         arcs -= s.list(v);
-        remove_alone(s, v, level, far, [&](int32_t w) {
+        remove_vertex<false>(s, v, level, far, [&](int32_t w) {
             s.queue[s.tail++] = w;
             arcs += s.list(w);
         });
@@ -334,8 +327,8 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         };
         for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
             for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
-                remove_shared(s, s.queue[i], level, mine, found);
-                while (top > 0) remove_shared(s, stack[--top], level, mine, found);
+                remove_vertex<true>(s, s.queue[i], level, mine, found);
+                while (top > 0) remove_vertex<true>(s, stack[--top], level, mine, found);
             }
         }
         if (used > 0) flush();
@@ -438,6 +431,10 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             found = scan(s, from, size, level, all, floor, next_near, next_far, team, pieces);
             near.swap(next_near);
             if (all) far.swap(next_far);
+            // The lists swapped out keep the room of the longer lists before;
+            // give it back once it is far more than what is left needs.
+            for (std::vector<int32_t>* v : {&next_near, &next_far})
+                if (v->capacity() > 2 * (near.size() + far.size()) + 4096) std::vector<int32_t>().swap(*v);
         };
         if (whole) {
             scan_list(nullptr, vertex_count(*st.graph), true);
