@@ -8,7 +8,9 @@
 // the threads (step_team.h), however deep its removals cascade: each thread
 // removes the vertices it makes fall to the level itself. A small level,
 // and a small scan that starts a level, run on the calling thread, so the
-// steps are few and each pays for itself. Once most list entries of what is
+// steps are few and each pays for itself. The vertices far above the level
+// are left out of the scans, and counted as they lose neighbours, until
+// they come near it. Once most list entries of what is
 // left lead to removed vertices, the rest is peeled on the subgraph it
 // induces (a stage), whose arrays are small. Once what is left (at a level's
 // end exactly a k-core, whose own core numbers are those in the whole
@@ -19,9 +21,10 @@
 // core numbers of the vertices, because it prunes to the ceil(rho)-core by
 // them (dense_core.h) and a vertex given too small a number would be cut
 // away from a densest set; the sizes of the cores, for the memory check of
-// the cut, counted from the degrees left at each level's start; and the
-// first set with its own edge count, whose density is the lower bound rho
-// the pruning starts from. The first set is the densest of every k-core
+// the cut, counted from the degrees left at each level's start; the
+// largest core number, the upper bound shown until the optimum is proved;
+// and the first set with its own edge count, whose density is the lower
+// bound rho the pruning starts from. The first set is the densest of every k-core
 // and of the remainders of the last minimum-degree peeling, so it is at
 // least as dense as every k-core (which holds a set of at least half the
 // optimum density).
