@@ -3,80 +3,135 @@
 // deg[u] is u's degree among the vertices not yet removed, exact for every
 // vertex still waiting for its level (removed neighbours decrement it once
 // each; a vertex scheduled for removal is no longer decremented).
-// core[u] is -1 until u is scheduled, then its level. queue holds the
-// scheduled vertices in order; each layer is a stretch of it.
+// core[u] is -1 until u is scheduled, then its level.
 //
-// 1. Scan the vertices not yet scheduled (all of them at first): how many,
-//    their degrees' sum (twice the edges left) and the smallest degree d.
-//    What is left is the j-core for every j from the last level + 1 to d:
-//    note its size and its density. Schedule the vertices of degree d.
+// The vertices left are split by a bound b >= the level: the near ones
+// (degree at most b) are listed and scanned at every level; the far ones
+// (degree above b) are counted (how many, their degrees' sum, their lists'
+// entries) by the removals, and the one decrement that takes a far degree
+// from b + 1 to b lists that vertex with the near ones. Only when no near
+// vertex is left is every vertex left scanned, and a new bound set.
+//
+// 1. Scan the near vertices (or, with none left, all): how many, their
+//    degrees' sum, their lists' entries and the smallest degree d. With
+//    the far counts, what is left is the j-core for every j from the last
+//    level + 1 to d: note its size and its density. Schedule the vertices of
+//    degree d (they start the queue of the level).
 // 2. If what is left has at most serial_arcs list entries, peel it by
 //    minimum degree (its core numbers are the whole graph's) and stop.
-// 3. Level d: remove the scheduled layer; each neighbour whose degree falls
-//    from d + 1 to d joins the next layer (exactly one remover sees that
-//    step, so it joins once); repeat until a layer is empty. Back to 1.
-// The scans leave out the scheduled vertices, so the list they read shrinks
-// with what is left; a vertex still there at level k has more than k
-// neighbours, so the scans read O(m log k_max) entries in all.
+// 3. If most entries of the lists left lead to removed vertices, go on with
+//    the subgraph induced by what is left (a stage): its lists hold only
+//    live neighbours and its arrays are small enough to stay in the cache.
+// 4. Level d: remove the queued vertices; each neighbour whose degree falls
+//    from d + 1 to d is scheduled by the remover that made it fall (exactly
+//    one sees that step) and removed in the same level, until none is left.
+//    Back to 1.
+// On the threads a level is one parallel step whatever its depth: each
+// thread takes queued vertices a few at a time and removes the vertices it
+// schedules itself, from a small stack of its own; what does not fit there
+// goes to the end of the queue, taken in a further step of the same level.
+// The set removed at level d is every vertex of core number d, whoever
+// removes it and in whatever order, so the core numbers, the sizes and the
+// first set do not depend on the threads.
 #include "parallel_peeling.h"
 
-#include <omp.h>
-
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "parallel_steps.h"
 #include "step_poll.h"
+#include "step_team.h"
 
 namespace {
 
 constexpr int32_t unscheduled = -1;
 constexpr int64_t ahead = 16;
+// The most vertices a thread keeps to remove itself.
+constexpr int most_own_stack = 4096;
 
+// The graph of a stage (the input, or what was left of it) and its state.
 struct peel_state {
     const int64_t* offsets;
     const int32_t* nb;
     int32_t* deg;
     int32_t* core;
     int32_t* queue;
-    int64_t tail = 0;  // the queue's length
+    int32_t* joined;  // far vertices that fell to the bound since the last scan
+    int64_t tail = 0;          // the queue's length
+    int64_t joined_count = 0;
+    int32_t bound = 0;
+    int64_t list(int32_t u) const { return offsets[u + 1] - offsets[u]; }
 };
 
-// What a scan finds: the vertices left, twice their edges, the smallest
-// degree among them, and the list entries of the vertices it schedules.
+// The far vertices' counts, or what the removals took from them.
+struct far_counts {
+    int64_t vertices = 0, degrees = 0, lists = 0;
+};
+
+// What a scan finds among the vertices it reads: the vertices left, their
+// degrees' sum, their lists' entries, the smallest degree among them, the
+// list entries of the vertices it schedules, and (when it sets a new
+// bound) the far ones among them.
 struct scan_result {
     int64_t left = 0;
     int64_t degrees = 0;
+    int64_t lists = 0;
     int32_t smallest = 0;
     int64_t scheduled_arcs = 0;
+    far_counts far;
 };
 
+// The bound set when every vertex left is scanned and the smallest degree
+// is d: twice d and `floor` more, so that the near vertices are the ones
+// the next levels remove, and the bounds grow geometrically.
+int32_t bound_for(int32_t smallest, int32_t floor) {
+    const int64_t b = 2 * static_cast<int64_t>(smallest) + floor;
+    return static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX - 1));
+}
+
 // Step 1 over `from[0 .. size)` (or over 0 .. size - 1 when `from` is
-// null), after level `done`: the vertices left of degree above the smallest
-// go to `kept`, the others to the queue. A vertex is scheduled exactly when
-// its degree is at most `done` (it was scheduled on reaching its level and
-// never decremented since; the others have more than `done` neighbours left).
-scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done, std::vector<int32_t>& kept, int team) {
+// null), after level `done`: the vertices left of the smallest degree go to
+// the queue, the others to `near`, or (with `rebound`, which sets a new
+// bound from the smallest degree) to `near` or `far` by the bound, all in
+// the order of `from`. A vertex is scheduled exactly when its degree is at
+// most `done` (it was scheduled on reaching its level and never decremented
+// since; the others have more than `done` neighbours left).
+scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done, bool rebound, int32_t floor,
+                 std::vector<int32_t>& near, std::vector<int32_t>& far, step_team& team, int pieces_wanted) {
     struct piece {
-        int64_t left = 0, degrees = 0, at_smallest = 0, smallest_arcs = 0, queue_at = 0, kept_at = 0;
+        int64_t left = 0, degrees = 0, lists = 0, at_smallest = 0, smallest_arcs = 0;
+        int64_t near_count = 0, queue_at = 0, near_at = 0, far_at = 0;
+        far_counts far;
         int32_t smallest = INT32_MAX;
     };
-    std::vector<piece> pieces(static_cast<size_t>(team));
+    const int count = std::max(pieces_wanted, 1);
+    std::vector<piece> pieces(static_cast<size_t>(count));
     scan_result result;
-    // At most `size` are kept: with the room made here, the resize inside
-    // the region below never allocates (nothing may throw there).
-    kept.reserve(static_cast<size_t>(size));
-#pragma omp parallel num_threads(team) if (team > 1)
-    {
-        const int t = omp_get_thread_num();
-        const int64_t begin = size * t / team;
-        const int64_t end = size * (t + 1) / team;
-        piece& mine = pieces[static_cast<size_t>(t)];
+    // At most `size` go to each list: with the room made here, the resizes
+    // below never allocate.
+    near.reserve(static_cast<size_t>(size));
+    if (rebound) far.reserve(static_cast<size_t>(size));
+    const auto vertex = [from](int64_t i) { return from != nullptr ? from[i] : static_cast<int32_t>(i); };
+    // The pieces are fixed by their number alone, and each is taken whole
+    // by one thread, so the lists come out in the order of `from`.
+    std::atomic<int> next{0};
+    const auto each_piece = [&](auto&& body) {
+        next.store(0, std::memory_order_relaxed);
+        team.run(count, [&](int) {
+            for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                body(pieces[static_cast<size_t>(p)], size * p / count, size * (p + 1) / count);
+        });
+    };
+    each_piece([&](piece& mine, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
-            const int32_t u = from != nullptr ? from[i] : static_cast<int32_t>(i);
+            const int32_t u = vertex(i);
             const int32_t d = s.deg[u];
             if (d <= done) continue;  // scheduled
+            const int64_t list = s.list(u);
             ++mine.left;
             mine.degrees += d;
+            mine.lists += list;
             if (d < mine.smallest) {
                 mine.smallest = d;
                 mine.at_smallest = 0;
@@ -84,97 +139,243 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
             }
             if (d == mine.smallest) {
                 ++mine.at_smallest;
-                mine.smallest_arcs += s.offsets[u + 1] - s.offsets[u];
+                mine.smallest_arcs += list;
             }
         }
-#pragma omp barrier
-#pragma omp single
-        {
-            int32_t smallest = INT32_MAX;
-            for (const piece& p : pieces)
-                if (p.left > 0) smallest = std::min(smallest, p.smallest);
-            int64_t queue_at = s.tail;
-            int64_t kept_at = 0;
-            for (piece& p : pieces) {
-                const int64_t scheduled = p.left > 0 && p.smallest == smallest ? p.at_smallest : 0;
-                p.queue_at = queue_at;
-                p.kept_at = kept_at;
-                queue_at += scheduled;
-                kept_at += p.left - scheduled;
-                result.left += p.left;
-                result.degrees += p.degrees;
-                if (scheduled > 0) result.scheduled_arcs += p.smallest_arcs;
+    });
+    int32_t smallest = INT32_MAX;
+    for (const piece& p : pieces)
+        if (p.left > 0) smallest = std::min(smallest, p.smallest);
+    for (piece& p : pieces) {
+        p.at_smallest = p.left > 0 && p.smallest == smallest ? p.at_smallest : 0;
+        result.left += p.left;
+        result.degrees += p.degrees;
+        result.lists += p.lists;
+        result.scheduled_arcs += p.at_smallest > 0 ? p.smallest_arcs : 0;
+    }
+    result.smallest = smallest;
+    if (result.left == 0) {
+        near.clear();
+        if (rebound) far.clear();
+        return result;
+    }
+    if (rebound) s.bound = bound_for(smallest, floor);
+    const int32_t bound = s.bound;
+    // The near ones of each piece: on a new bound, counted first.
+    if (rebound) {
+        each_piece([&](piece& mine, int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) {
+                const int32_t u = vertex(i);
+                const int32_t d = s.deg[u];
+                if (d <= done || d == smallest) continue;
+                if (d <= bound) {
+                    ++mine.near_count;
+                } else {
+                    ++mine.far.vertices;
+                    mine.far.degrees += d;
+                    mine.far.lists += s.list(u);
+                }
             }
-            result.smallest = smallest;
-            s.tail = queue_at;
-            kept.resize(static_cast<size_t>(kept_at));
-        }
-        const int32_t smallest = result.smallest;
-        int64_t queue_at = mine.queue_at;
-        int64_t kept_at = mine.kept_at;
+        });
+    } else {
+        for (piece& p : pieces) p.near_count = p.left - p.at_smallest;
+    }
+    int64_t queue_at = s.tail, near_at = 0, far_at = 0;
+    for (piece& p : pieces) {
+        p.queue_at = queue_at;
+        p.near_at = near_at;
+        p.far_at = far_at;
+        queue_at += p.at_smallest;
+        near_at += p.near_count;
+        far_at += p.far.vertices;
+        result.far.vertices += p.far.vertices;
+        result.far.degrees += p.far.degrees;
+        result.far.lists += p.far.lists;
+    }
+    s.tail = queue_at;
+    near.resize(static_cast<size_t>(near_at));
+    if (rebound) far.resize(static_cast<size_t>(far_at));
+    each_piece([&](piece& mine, int64_t begin, int64_t end) {
+        int64_t at_queue = mine.queue_at, at_near = mine.near_at, at_far = mine.far_at;
         for (int64_t i = begin; i < end; ++i) {
-            const int32_t u = from != nullptr ? from[i] : static_cast<int32_t>(i);
+            const int32_t u = vertex(i);
             const int32_t d = s.deg[u];
             if (d <= done) continue;
             if (d == smallest) {
                 s.core[u] = smallest;
-                s.queue[queue_at++] = u;
+                s.queue[at_queue++] = u;
+            } else if (d <= bound) {
+                near[static_cast<size_t>(at_near++)] = u;
             } else {
-                kept[static_cast<size_t>(kept_at++)] = u;
+                far[static_cast<size_t>(at_far++)] = u;
             }
         }
-    }
+    });
     return result;
 }
 
-// Step 3 for the layer queue[begin .. end) at `level`: the list entries of
-// the next layer. On the threads (parallel), degrees drop by atomic steps
-// and each thread appends the vertices it schedules a block at a time.
-template <bool parallel>
-int64_t remove_layer(peel_state& s, int64_t begin, int64_t end, int32_t level, int team) {
-    int64_t next_arcs = 0;
-    int64_t tail = s.tail;
-#pragma omp parallel num_threads(team) reduction(+ : next_arcs) if (parallel)
-    {
+// What a removal does after lowering w's degree from d, once it is known
+// that w was still waiting (d > level): a far vertex's counts drop, one
+// that falls to the bound joins the near ones, and one that falls to the
+// level is scheduled. Returns whether it was scheduled.
+template <bool shared>
+bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t level, int32_t bound, far_counts& far) {
+    if (d != bound + 1 && d != level + 1) return false;
+    if (d == bound + 1) {
+        ++far.vertices;
+        far.degrees += bound;  // and 1 for this decrement, counted by the caller
+        far.lists += s.list(w);
+        if (d != level + 1) {
+            const int64_t at = shared ? __atomic_fetch_add(&s.joined_count, 1, __ATOMIC_RELAXED) : s.joined_count++;
+            s.joined[at] = w;
+        }
+    }
+    if (d != level + 1) return false;
+    s.core[w] = level;
+    return true;
+}
+
+// Removes v at `level`: lowers its live neighbours' degrees and hands each
+// one that falls to the level to `found`. Among threads (shared) degrees
+// drop by atomic steps, and the one step that takes a degree from level + 1
+// to level schedules the vertex.
+template <bool shared, class Found>
+void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
+    // Copies, since the degrees written below could alias the state's fields.
+    const int32_t bound = s.bound;
+    const int32_t* nb = s.nb;
+    int32_t* deg = s.deg;
+    const int64_t last = s.offsets[v + 1];
+    int64_t far_degrees = 0;
+    for (int64_t a = s.offsets[v]; a < last; ++a) {
+        // The degrees are read at random: ask for one well ahead.
+        if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
+        const int32_t w = nb[a];
+        int32_t* dw = deg + w;
+        int32_t d;
+        if (shared) {
+            if (__atomic_load_n(dw, __ATOMIC_RELAXED) <= level) continue;
+            d = __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED);
+            if (d <= level) continue;  // scheduled meanwhile by another thread
+        } else {
+            // Without a branch on the common cases (the neighbour is far,
+            // near or gone, at random).
+            d = *dw;
+            *dw = d - (d > level);
+        }
+        far_degrees += d > bound;
+        if (d > level && after_lowering<shared>(s, w, d, level, bound, far)) found(w);
+    }
+    far.degrees += far_degrees;
+}
+
+// Step 4 on one thread from queue[begin] on, the vertices it schedules
+// appended to the queue: stops when the queue is done, or (with `budget` >
+// 0) once the queued vertices not yet removed hold at least `budget` list
+// entries, enough for the threads. Returns where it stopped and writes the
+// list entries of the queue's rest to `pending`.
+int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_t budget, int64_t& pending,
+                             far_counts& far) {
+    int64_t i = begin;
+    int64_t arcs = pending;
+    // A level can be long: safe points inside it too (a peeling given up
+    // leaves nothing that is read afterwards).
+    step_poll_counter polls;
+    while (i < s.tail && (budget <= 0 || arcs < budget)) {
+        polls.tick();
+        const int32_t v = s.queue[i++];
+        arcs -= s.list(v);
+        remove_vertex<false>(s, v, level, far, [&](int32_t w) {
+            s.queue[s.tail++] = w;
+            arcs += s.list(w);
+        });
+    }
+    pending = arcs;
+    return i;
+}
+
+// Step 4 on a team for queue[begin .. end): returns the list entries of
+// the vertices it appended to the queue.
+int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t level, step_team& team, int wanted,
+                          int own_stack, far_counts& far) {
+    std::atomic<int64_t> spilled_arcs{0};
+    std::atomic<int64_t> far_vertices{0}, far_degrees{0}, far_lists{0};
+    std::atomic<int64_t> tail{s.tail};
+    std::atomic<int64_t> next{begin};
+    constexpr int64_t chunk = 16;
+    team.run(wanted, [&](int) {
+        int32_t stack[most_own_stack];
+        int top = 0;
         constexpr int block = 256;
-        int32_t found[block];
+        int32_t spilled[block];
         int used = 0;
+        int64_t arcs = 0;
+        far_counts mine;
         const auto flush = [&] {
-            const int64_t at = parallel ? __atomic_fetch_add(&tail, used, __ATOMIC_RELAXED) : (tail += used) - used;
-            std::copy(found, found + used, s.queue + at);
+            const int64_t at = tail.fetch_add(used, std::memory_order_relaxed);
+            std::copy(spilled, spilled + used, s.queue + at);
             used = 0;
         };
-#pragma omp for schedule(dynamic, 64)
-        for (int64_t i = begin; i < end; ++i) {
-            const int32_t v = s.queue[i];
-            const int64_t last = s.offsets[v + 1];
-            for (int64_t a = s.offsets[v]; a < last; ++a) {
-                // The degrees are read at random: ask for one well ahead.
-                if (a + ahead < last) __builtin_prefetch(s.deg + s.nb[a + ahead]);
-                const int32_t w = s.nb[a];
-                int32_t* dw = s.deg + w;
-                bool falls;
-                if (parallel) {
-                    falls = __atomic_load_n(dw, __ATOMIC_RELAXED) > level &&
-                            __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED) == level + 1;
-                } else {
-                    // Without a branch on the common case (the neighbour is
-                    // above the level, or gone, at random).
-                    const int32_t d = *dw;
-                    *dw = d - (d > level);
-                    falls = d == level + 1;
-                }
-                if (!falls) continue;
-                s.core[w] = level;
-                next_arcs += s.offsets[w + 1] - s.offsets[w];
-                found[used++] = w;
-                if (used == block) flush();
+        const auto found = [&](int32_t w) {
+            if (top < own_stack) {
+                stack[top++] = w;
+                return;
+            }
+            spilled[used++] = w;
+            arcs += s.list(w);
+            if (used == block) flush();
+        };
+        for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
+            for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
+                remove_vertex<true>(s, s.queue[i], level, mine, found);
+                while (top > 0) remove_vertex<true>(s, stack[--top], level, mine, found);
             }
         }
         if (used > 0) flush();
+        spilled_arcs.fetch_add(arcs, std::memory_order_relaxed);
+        far_vertices.fetch_add(mine.vertices, std::memory_order_relaxed);
+        far_degrees.fetch_add(mine.degrees, std::memory_order_relaxed);
+        far_lists.fetch_add(mine.lists, std::memory_order_relaxed);
+    });
+    s.tail = tail.load(std::memory_order_relaxed);
+    far.vertices += far_vertices.load(std::memory_order_relaxed);
+    far.degrees += far_degrees.load(std::memory_order_relaxed);
+    far.lists += far_lists.load(std::memory_order_relaxed);
+    return spilled_arcs.load(std::memory_order_relaxed);
+}
+
+// The stage the peeling works on: the input graph, or the subgraph induced
+// by what was left of it, with the way back to the input's vertices.
+struct stage {
+    const simple_graph* graph = nullptr;
+    simple_graph owned;
+    std::vector<int32_t> original;  // empty: the input itself
+    std::vector<int32_t> deg, core, queue, joined;
+    int32_t input_vertex(int64_t u) const {
+        return original.empty() ? static_cast<int32_t>(u) : original[static_cast<size_t>(u)];
     }
-    s.tail = tail;
-    return next_arcs;
+};
+
+// Runs body(i) for i in [0, size) on up to `wanted` threads of the team,
+// in chunks taken in turn.
+template <class Body>
+void for_each_index(step_team& team, int wanted, int64_t size, Body&& body) {
+    constexpr int64_t chunk = 4096;
+    std::atomic<int64_t> next{0};
+    team.run(wanted, [&](int) {
+        for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < size;)
+            for (int64_t i = c, last = std::min(c + chunk, size); i < last; ++i) body(i);
+    });
+}
+
+// Writes the core numbers found in `st` to the input's vertices.
+void hand_back_cores(const stage& st, std::vector<int32_t>& core_number, step_team& team, size_t step) {
+    if (st.original.empty()) return;  // written in place
+    const int64_t n = static_cast<int64_t>(st.original.size());
+    for_each_index(team, threads_for_work(static_cast<size_t>(n), step, team.threads()), n, [&](int64_t u) {
+        const int32_t c = st.core[static_cast<size_t>(u)];
+        if (c != unscheduled) core_number[static_cast<size_t>(st.original[static_cast<size_t>(u)])] = c;
+    });
 }
 
 }  // namespace
@@ -189,31 +390,73 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     }
     peeling_outcome& peel = out.peel;
     peel.core_number.assign(static_cast<size_t>(n), unscheduled);
-    std::vector<int32_t> deg(static_cast<size_t>(n));
-    std::vector<int32_t> queue(static_cast<size_t>(n));
-    peel_state s{graph.offsets.data(), graph.neighbours.data(), deg.data(), peel.core_number.data(), queue.data()};
     const int most = std::max(settings.threads, 1);
     const size_t step = static_cast<size_t>(std::max<int64_t>(settings.parallel_step, 1));
-#pragma omp parallel for num_threads(threads_for_work(static_cast<size_t>(n), step, most)) schedule(static)
-    for (int64_t u = 0; u < n; ++u) deg[static_cast<size_t>(u)] = static_cast<int32_t>(s.offsets[u + 1] - s.offsets[u]);
+    const size_t scan_step = static_cast<size_t>(std::max<int64_t>(settings.scan_step, 1));
+    const int32_t floor = static_cast<int32_t>(std::clamp<int64_t>(settings.bound_floor, 0, INT32_MAX / 2));
+    step_team team(most);
+    const int own_stack = std::clamp(settings.own_stack, 1, most_own_stack);
 
-    std::vector<int32_t> left, kept;  // the vertices not yet scheduled, and the next such list
+    stage st;
+    st.graph = &graph;
+    st.deg.resize(static_cast<size_t>(n));
+    st.queue.resize(static_cast<size_t>(n));
+    st.joined.resize(static_cast<size_t>(n));
+    // The input's stage writes its core numbers in place.
+    peel_state s{graph.offsets.data(), graph.neighbours.data(), st.deg.data(), peel.core_number.data(),
+                 st.queue.data(),      st.joined.data()};
+    for_each_index(team, threads_for_work(static_cast<size_t>(n), scan_step, most), n,
+                   [&](int64_t u) { st.deg[static_cast<size_t>(u)] = static_cast<int32_t>(s.list(static_cast<int32_t>(u))); });
+
+    std::vector<int32_t> near, far, next_near, next_far;
+    far_counts far_left;  // the far vertices' counts
     // The densest k-core met: best_k (its edges, its vertices), unless the
     // remainder's peeling meets a denser set.
     int64_t best_edges = 0, best_vertices = 1, best_k = 0;
     bool best_from_tail = false;
     int32_t level = -1;  // the last level removed
-    for (bool first = true;; first = false) {
-        // A safe point between the threads' steps, as between the layers below.
+    bool whole = true;   // every vertex of the stage is to be scanned (not listed)
+    for (;;) {
+        // A safe point between the threads' steps, as between the steps below.
         step_poll_point();
         // 1.
-        const int64_t size = first ? n : static_cast<int64_t>(left.size());
-        const int scan_team = threads_for_work(static_cast<size_t>(size), step, most);
-        ++(scan_team > 1 ? out.parallel_steps : out.serial_steps);
-        const int64_t layer_begin = s.tail;
-        const scan_result found = scan(s, first ? nullptr : left.data(), size, level, kept, scan_team);
-        left.swap(kept);
+        near.insert(near.end(), s.joined, s.joined + s.joined_count);
+        s.joined_count = 0;
+        s.tail = 0;
+        scan_result found;
+        bool rebound = whole;
+        const auto scan_list = [&](const int32_t* from, int64_t size, bool all) {
+            const int pieces = threads_for_work(static_cast<size_t>(size), scan_step, most);
+            ++(pieces > 1 ? out.parallel_steps : out.serial_steps);
+            found = scan(s, from, size, level, all, floor, next_near, next_far, team, pieces);
+            near.swap(next_near);
+            if (all) far.swap(next_far);
+            // The lists swapped out keep the room of the longer lists before;
+            // give it back once it is far more than what is left needs.
+            for (std::vector<int32_t>* v : {&next_near, &next_far})
+                if (v->capacity() > 2 * (near.size() + far.size()) + 4096) std::vector<int32_t>().swap(*v);
+        };
+        if (whole) {
+            scan_list(nullptr, vertex_count(*st.graph), true);
+            whole = false;
+        } else {
+            scan_list(near.data(), static_cast<int64_t>(near.size()), false);
+            if (found.left == 0) {
+                if (far_left.vertices == 0) break;
+                // Every vertex left is far: scan them all for a new bound.
+                rebound = true;
+                ++out.bounds;
+                scan_list(far.data(), static_cast<int64_t>(far.size()), true);
+            }
+        }
         if (found.left == 0) break;
+        if (rebound) {
+            far_left = found.far;
+        } else {
+            found.left += far_left.vertices;
+            found.degrees += far_left.degrees;
+            found.lists += far_left.lists;
+        }
         const int64_t edges = found.degrees / 2;
         for (int32_t j = level + 1; j <= found.smallest; ++j) {
             peel.core_vertices.push_back(found.left);
@@ -228,19 +471,19 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         // 2.
         if (found.degrees <= settings.serial_arcs) {
             out.tail_k = found.smallest;
-            std::vector<char> keep(static_cast<size_t>(n));
-            for (int64_t u = 0; u < n; ++u) {
-                const int32_t c = peel.core_number[static_cast<size_t>(u)];
+            const int64_t stage_n = vertex_count(*st.graph);
+            std::vector<char> keep(static_cast<size_t>(stage_n));
+            for (int64_t u = 0; u < stage_n; ++u) {
+                const int32_t c = s.core[u];
                 keep[static_cast<size_t>(u)] = c == unscheduled || c == found.smallest;
             }
-            std::vector<int32_t>().swap(deg);
-            std::vector<int32_t>().swap(queue);
-            std::vector<int32_t>().swap(left);
-            std::vector<int32_t>().swap(kept);
-            const induced_subgraph rest = induce(graph, keep);
+            hand_back_cores(st, peel.core_number, team, scan_step);
+            for (std::vector<int32_t>* v : {&st.deg, &st.queue, &st.joined, &near, &far, &next_near, &next_far})
+                std::vector<int32_t>().swap(*v);
+            const induced_subgraph rest = induce(*st.graph, keep);
             peeling_outcome tail = peel_min_degree(rest.graph);
             for (size_t i = 0; i < rest.original.size(); ++i)
-                peel.core_number[static_cast<size_t>(rest.original[i])] = tail.core_number[i];
+                peel.core_number[static_cast<size_t>(st.input_vertex(rest.original[i]))] = tail.core_number[i];
             for (size_t j = static_cast<size_t>(found.smallest) + 1; j < tail.core_vertices.size(); ++j) {
                 peel.core_vertices.push_back(tail.core_vertices[j]);
                 peel.core_edges.push_back(tail.core_edges[j]);
@@ -250,25 +493,83 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                 peel.best_edges = tail.best_edges;
                 peel.best = tail.best;
                 peel.best_set = std::move(tail.best_set);
-                for (int32_t& u : peel.best_set) u = rest.original[static_cast<size_t>(u)];
+                for (int32_t& u : peel.best_set) u = st.input_vertex(rest.original[static_cast<size_t>(u)]);
             }
             break;
         }
+        level = found.smallest;
 
         // 3.
-        level = found.smallest;
+        if (static_cast<double>(found.degrees) <= settings.compact_share * static_cast<double>(found.lists)) {
+            step_poll_point();
+            const int64_t stage_n = vertex_count(*st.graph);
+            std::vector<char> keep(static_cast<size_t>(stage_n));
+            for (int64_t u = 0; u < stage_n; ++u) {
+                const int32_t c = s.core[u];
+                keep[static_cast<size_t>(u)] = c == unscheduled || c == level;
+            }
+            hand_back_cores(st, peel.core_number, team, scan_step);
+            induced_subgraph rest = induce(*st.graph, keep);
+            for (int32_t& u : rest.original) u = st.input_vertex(u);
+            stage next;
+            next.owned = std::move(rest.graph);
+            next.original = std::move(rest.original);
+            const int64_t next_n = static_cast<int64_t>(next.original.size());
+            for (std::vector<int32_t>* v : {&next.deg, &next.core, &next.queue, &next.joined})
+                v->resize(static_cast<size_t>(next_n));
+            st = std::move(next);
+            st.graph = &st.owned;
+            const int32_t bound = s.bound;
+            s = peel_state{st.graph->offsets.data(), st.graph->neighbours.data(), st.deg.data(), st.core.data(),
+                           st.queue.data(),          st.joined.data()};
+            s.bound = bound;
+            // A vertex's list in the stage is its live neighbours, so its
+            // degree; the level's queue holds those of degree `level`.
+            near.clear();
+            far.clear();
+            far_left = far_counts{};
+            for (int64_t u = 0; u < next_n; ++u) {
+                const int32_t d = static_cast<int32_t>(s.list(static_cast<int32_t>(u)));
+                st.deg[static_cast<size_t>(u)] = d;
+                st.core[static_cast<size_t>(u)] = d == level ? level : unscheduled;
+                if (d == level) {
+                    s.queue[s.tail++] = static_cast<int32_t>(u);
+                } else if (d <= s.bound) {
+                    near.push_back(static_cast<int32_t>(u));
+                } else {
+                    far.push_back(static_cast<int32_t>(u));
+                    ++far_left.vertices;
+                    far_left.degrees += d;
+                    far_left.lists += d;
+                }
+            }
+            ++out.stages;
+        }
+
+        // 4.
         ++out.levels;
-        int64_t begin = layer_begin;
+        int64_t begin = 0;
         int64_t arcs = found.scheduled_arcs;
+        const int64_t budget = most > 1 ? static_cast<int64_t>(2 * step) : 0;
+        far_counts taken;
         while (begin < s.tail) {
             step_poll_point();
             const int64_t end = s.tail;
-            const int team = threads_for_work(static_cast<size_t>(arcs), step, most);
-            ++(team > 1 ? out.parallel_steps : out.serial_steps);
-            arcs = team > 1 ? remove_layer<true>(s, begin, end, level, team) : remove_layer<false>(s, begin, end, level, 1);
-            begin = end;
+            const int wanted = threads_for_work(static_cast<size_t>(arcs), step, most);
+            ++(wanted > 1 ? out.parallel_steps : out.serial_steps);
+            if (wanted > 1) {
+                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, taken);
+                out.handed_to_queue += s.tail - end;
+                begin = end;
+            } else {
+                begin = remove_on_one_thread(s, begin, level, budget, arcs, taken);
+            }
         }
+        far_left.vertices -= taken.vertices;
+        far_left.degrees -= taken.degrees;
+        far_left.lists -= taken.lists;
     }
+    hand_back_cores(st, peel.core_number, team, scan_step);
     peel.max_core = static_cast<int32_t>(peel.core_vertices.size()) - 1;
     if (!best_from_tail) {
         peel.best_edges = best_edges;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <string>
 
 #include "dense_core.h"
 #include "exact_search.h"
@@ -135,16 +136,31 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     ASSERT_EQ(vertex_count(g), known->n);
     ASSERT_EQ(edge_count(g), known->m);
 
-    // From either first peeling: by minimum degree, or level by level on
-    // threads all the way (the limits lowered from those of large graphs).
-    parallel_peeling_settings level_by_level;
-    level_by_level.threads = 3;
-    level_by_level.serial_arcs = -1;
-    level_by_level.parallel_step = 64;
+    // From either first peeling: by minimum degree, or level by level all
+    // the way (the limits lowered from those of large graphs: tight bounds
+    // of the scans, the rest as a subgraph once half its lists lead out) on
+    // 1, 3 and 15 threads, which give the core numbers of the first and the
+    // same first set as each other.
+    const peeling_outcome plain = peel_min_degree(g);
+    peeling_outcome on_one_thread;
     const std::vector<int32_t> listed = exact_test::listed_densest_set(known->name);
-    for (const bool by_levels : {false, true}) {
-        SCOPED_TRACE(by_levels ? "level by level" : "minimum degree");
-        const peeling_outcome peel = by_levels ? peel_in_parallel(g, level_by_level).peel : peel_min_degree(g);
+    for (const int threads : {0, 1, 3, 15}) {
+        SCOPED_TRACE(threads == 0 ? "minimum degree" : "level by level, " + std::to_string(threads) + " threads");
+        parallel_peeling_settings level_by_level;
+        level_by_level.threads = threads;
+        level_by_level.serial_arcs = -1;
+        level_by_level.parallel_step = 64;
+        level_by_level.scan_step = 64;
+        level_by_level.bound_floor = 0;
+        level_by_level.compact_share = 0.5;
+        const peeling_outcome peel = threads > 0 ? peel_in_parallel(g, level_by_level).peel : plain;
+        EXPECT_EQ(peel.core_number, plain.core_number);
+        EXPECT_EQ(peel.core_edges, plain.core_edges);
+        if (threads == 1) on_one_thread = peel;
+        if (threads > 1) {
+            EXPECT_EQ(peel.best_set, on_one_thread.best_set);
+            EXPECT_EQ(peel.best_edges, on_one_thread.best_edges);
+        }
         const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
                                                 peel.best_set, peel.best_edges);
         EXPECT_TRUE(got.proved);

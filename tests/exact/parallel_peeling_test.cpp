@@ -3,8 +3,11 @@
 // recounts to its density and is at least as dense as every k-core, and the
 // same outcome for 1, 2, 3 and 16 threads. The size limits are lowered so
 // that small graphs take every way: all level by level on the threads, all
-// on the calling thread, a mixture, a remainder peeled by minimum degree
-// after some levels, and the whole graph by minimum degree.
+// on the calling thread, a mixture, levels whose removals overflow the
+// threads' own stacks into the queue, tight and loose bounds between the
+// vertices scanned at every level and the far ones, the rest taken as a subgraph at
+// every level, a remainder peeled by minimum degree after some levels, and
+// the whole graph by minimum degree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,18 +58,27 @@ std::vector<named_graph> test_graphs() {
     return graphs;
 }
 
-// The ways through the peeling, by the two limits; `tail_fraction` sets
+// The ways through the peeling, by the limits; `tail_fraction` sets
 // serial_arcs to that share of the graph's 2m (-1: never).
 struct way {
     const char* name;
     double tail_fraction;
     int64_t parallel_step;
+    int64_t scan_step = 1;
+    double compact_share = 0.0;
+    int own_stack = 4096;
+    int64_t bound_floor = 0;
 };
 const way ways[] = {
     {"level by level, every step on the threads", -1.0, 1},
-    {"level by level, every step on the calling thread", -1.0, int64_t{1} << 40},
-    {"level by level, large steps on the threads", -1.0, 16},
-    {"the last cores by minimum degree", 0.4, 4},
+    {"level by level, every step on the calling thread", -1.0, int64_t{1} << 40, int64_t{1} << 40},
+    {"level by level, large steps on the threads", -1.0, 16, 64},
+    {"level by level, the threads' stacks overflowing into the queue", -1.0, 1, 1, 0.0, 1},
+    {"level by level, every vertex near (no far ones)", -1.0, 1, 1, 0.0, 4096, int64_t{1} << 30},
+    {"level by level, the default bound", -1.0, 1, 1, 0.0, 4096, 16},
+    {"a subgraph of what is left at every level", -1.0, 1, 1, 1.0},
+    {"a subgraph once most lists lead out, one thread's steps", -1.0, int64_t{1} << 40, int64_t{1} << 40, 0.5},
+    {"the last cores by minimum degree", 0.4, 4, 4, 0.5},
     {"the whole graph by minimum degree", 1.0, 1},
 };
 
@@ -74,6 +86,10 @@ parallel_peeling_settings settings_for(const way& w, const simple_graph& g, int 
     parallel_peeling_settings settings;
     settings.threads = threads;
     settings.parallel_step = w.parallel_step;
+    settings.scan_step = w.scan_step;
+    settings.compact_share = w.compact_share;
+    settings.own_stack = w.own_stack;
+    settings.bound_floor = w.bound_floor;
     settings.serial_arcs = w.tail_fraction < 0 ? -1
                                                : static_cast<int64_t>(w.tail_fraction *
                                                                       static_cast<double>(g.neighbours.size()));
@@ -124,6 +140,15 @@ TEST(ParallelPeeling, SameCoresAsTheMinimumDegreePeelingAndADenseFirstSet) {
                     EXPECT_EQ(got.tail_k, -1);
                     EXPECT_GT(got.levels, 0);
                 }
+                if (w.own_stack == 1 && threads > 1 && graph.name == "R-MAT 2^12") {
+                    EXPECT_GT(got.handed_to_queue, 0);
+                }
+                if (w.bound_floor == 0 && got.levels > 2) {
+                    EXPECT_GT(got.bounds, 0);  // far vertices came back to the scans
+                }
+                if (w.compact_share >= 1.0 && got.levels > 1) {
+                    EXPECT_GT(got.stages, 0);
+                }
                 if (threads == 1) {
                     first = got;
                     continue;
@@ -132,8 +157,8 @@ TEST(ParallelPeeling, SameCoresAsTheMinimumDegreePeelingAndADenseFirstSet) {
                 EXPECT_EQ(got.peel.best_set, first.peel.best_set);
                 EXPECT_EQ(got.peel.best_edges, first.peel.best_edges);
                 EXPECT_EQ(got.levels, first.levels);
+                EXPECT_EQ(got.stages, first.stages);
                 EXPECT_EQ(got.tail_k, first.tail_k);
-                EXPECT_EQ(got.parallel_steps + got.serial_steps, first.parallel_steps + first.serial_steps);
             }
         }
     }

@@ -1,4 +1,4 @@
-// The level-by-level peeling with every layer and scan on the threads, on a
+// The level-by-level peeling with every level and scan on the threads, on a
 // graph with hubs, so that many threads lower the same degrees at once: the
 // core numbers and core sizes of the minimum-degree peeling on one thread,
 // every time. (Under ThreadSanitizer this is also the race check of the
@@ -44,11 +44,18 @@ TEST(PeelingThreads, EveryLayerOnTheThreadsGivesTheCoresOfTheSerialPeeling) {
     const peeling_outcome plain = peel_min_degree(g);
     ASSERT_GE(plain.max_core, 5);
     for (const int threads : {2, 4, 8}) {
-        for (int repeat = 0; repeat < 5; ++repeat) {
+        for (int repeat = 0; repeat < 6; ++repeat) {
             parallel_peeling_settings settings;
             settings.threads = threads;
             settings.serial_arcs = -1;
             settings.parallel_step = 1;
+            settings.scan_step = 1;
+            // Every other run takes what is left as a subgraph at every
+            // level, and overflows the threads' stacks; the bounds between
+            // near and far vertices are tight.
+            settings.compact_share = repeat % 2 == 0 ? 0.0 : 1.0;
+            settings.own_stack = repeat % 2 == 0 ? 4096 : 2;
+            settings.bound_floor = repeat % 3;
             const parallel_peeling_outcome got = peel_in_parallel(g, settings);
             ASSERT_EQ(got.peel.core_number, plain.core_number) << threads << " threads";
             ASSERT_EQ(got.peel.core_vertices, plain.core_vertices) << threads << " threads";
