@@ -188,17 +188,27 @@ public:
 
 density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
                    std::vector<int32_t> holding) {
+    return cut_at(graph, edge_of, p, q, std::move(holding), {});
+}
+
+density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
+                   std::vector<int32_t> holding, std::vector<int64_t> fixed) {
     const int64_t n = vertex_count(graph);
     if (q < 1 || q > INT32_MAX || p < 0) throw std::invalid_argument("density test: p or q out of range");
     if (static_cast<int64_t>(holding.size()) != edge_count(graph) || edge_of.size() != graph.neighbours.size())
         throw std::invalid_argument("density test: the split does not fit the graph");
+    if (!fixed.empty() && static_cast<int64_t>(fixed.size()) != n)
+        throw std::invalid_argument("density test: the fixed loads do not fit the graph");
+    for (const int64_t c : fixed)
+        if (c < 0 || c >= (int64_t{1} << 61)) throw std::invalid_argument("density test: a fixed load out of range");
     density_cut cut;
     cut.p = p;
     cut.q = q;
     cut.holding = std::move(holding);
     cut.load.assign(static_cast<size_t>(n), 0);
+    cut.fixed = std::move(fixed);
     for (int64_t u = 0; u < n; ++u) {
-        int64_t load = 0;
+        int64_t load = cut.fixed.empty() ? 0 : cut.fixed[static_cast<size_t>(u)];
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int64_t h = cut.holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])];
             if (h < 0 || h > q) throw std::invalid_argument("density test: a part of the split is outside [0, q]");
