@@ -21,8 +21,10 @@
 //   the vertices outside C are left out and A is contracted: an edge from a
 //   vertex x of C - A to A counts fully for x, as a fixed load q;
 // - by (b) the vertices of C - A of core number below l_m are out, and by
-//   (c) those of core number at least 2 l_m are in (contracted like A): the
-//   test runs on the rest. Restricting the sets to those between the known
+//   (c) those of core number at least 2 l_m are in (contracted like A);
+//   then, repeatedly, a vertex with at least l_m edges to A and the ins is
+//   in, and one with fewer than l_m edges to A, the ins and the undecided
+//   is out (settle_by_degrees): the test runs on the rest. Restricting the sets to those between the known
 //   ins and outs keeps S(l_m) among them, so the test's largest maximiser
 //   is S(l_m) itself.
 // If S(l_m) = C, then A and C both maximise at l_m, obj is the larger of
@@ -97,6 +99,56 @@ public:
     }
 
 private:
+    // More vertices decided by their degrees, until none is left to decide:
+    // a tested vertex with at least l_m edges to A and the ins is in (adding
+    // it to any maximiser loses nothing, so the largest one holds it), and
+    // one with fewer than l_m edges to A, the ins and the tested is out (by
+    // (b) within what is left). What stays tested, ascending, is renumbered.
+    void settle_by_degrees(std::vector<int32_t>& tested, int64_t p, int64_t q) {
+        const size_t count = tested.size();
+        std::vector<int64_t> sure(count, 0);      // edges to A and the ins
+        std::vector<int64_t> possible(count, 0);  // and to the tested
+        std::vector<int32_t> queue;
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t u = tested[i];
+            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
+                 ++a) {
+                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
+                const part mark = part_[static_cast<size_t>(w)];
+                if (out_.level_of[static_cast<size_t>(w)] != 0 || mark == part::in)
+                    ++sure[i];
+                else if (mark == part::tested)
+                    ++possible[i];
+            }
+            possible[i] += sure[i];
+            if (sure[i] * q >= p || possible[i] * q < p) queue.push_back(static_cast<int32_t>(i));
+        }
+        while (!queue.empty()) {
+            const int32_t i = queue.back();
+            queue.pop_back();
+            const int32_t u = tested[static_cast<size_t>(i)];
+            if (part_[static_cast<size_t>(u)] != part::tested) continue;
+            const bool in = sure[static_cast<size_t>(i)] * q >= p;
+            if (!in && possible[static_cast<size_t>(i)] * q >= p) continue;
+            part_[static_cast<size_t>(u)] = in ? part::in : part::out;
+            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
+                 ++a) {
+                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
+                if (part_[static_cast<size_t>(w)] != part::tested) continue;
+                const size_t j = static_cast<size_t>(local_[static_cast<size_t>(w)]);
+                if (in ? (++sure[j]) * q >= p : (--possible[j]) * q < p) queue.push_back(static_cast<int32_t>(j));
+            }
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t u = tested[i];
+            if (part_[static_cast<size_t>(u)] != part::tested) continue;
+            local_[static_cast<size_t>(u)] = static_cast<int32_t>(kept);
+            tested[kept++] = u;
+        }
+        tested.resize(kept);
+    }
+
     // The test at l_m on the interval; returns |S(l_m) - A|. When that is
     // all of C - A, the range becomes the next level; otherwise the range
     // is reordered with S(l_m) - A first and chosen_edges_ = |E(S(l_m))|.
@@ -123,7 +175,7 @@ private:
                 tested.push_back(u);
             }
         }
-
+        settle_by_degrees(tested, p, q);
         // The tested vertices' subgraph, with A and the ins as fixed loads.
         simple_graph sub;
         std::vector<int64_t> fixed(tested.size(), 0);
