@@ -53,7 +53,9 @@
 namespace {
 
 // What a vertex of the interval's range is for the test at l_m.
-enum class part : char { elsewhere, out, in, tested, chosen };
+// `placed`: in a level proved (in A); `elsewhere`: outside C. One byte a
+// vertex, so that the lists' scans touch little memory.
+enum class part : char { elsewhere, placed, out, in, tested, chosen };
 
 struct interval {
     int64_t begin = 0;  // range of the vertex array: C - A
@@ -77,8 +79,12 @@ public:
     void run(int64_t top_edges, int64_t most_levels, const level_observer& after_level) {
         const int64_t n = vertex_count(graph_);
         edges_a_ = top_edges;
-        for (int64_t u = 0; u < n; ++u)
-            if (out_.level_of[static_cast<size_t>(u)] == 0) order_.push_back(static_cast<int32_t>(u));
+        for (int64_t u = 0; u < n; ++u) {
+            if (out_.level_of[static_cast<size_t>(u)] == 0)
+                order_.push_back(static_cast<int32_t>(u));
+            else
+                part_[static_cast<size_t>(u)] = part::placed;
+        }
         size_a_ = n - static_cast<int64_t>(order_.size());
         std::vector<interval> stack;
         if (!order_.empty()) stack.push_back({0, static_cast<int64_t>(order_.size()), edge_count(graph_)});
@@ -115,7 +121,7 @@ private:
                  ++a) {
                 const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
                 const part mark = part_[static_cast<size_t>(w)];
-                if (out_.level_of[static_cast<size_t>(w)] != 0 || mark == part::in)
+                if (mark == part::placed || mark == part::in)
                     ++sure[i];
                 else if (mark == part::tested)
                     ++possible[i];
@@ -186,9 +192,10 @@ private:
             for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
                  ++a) {
                 const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                if (out_.level_of[static_cast<size_t>(w)] != 0 || part_[static_cast<size_t>(w)] == part::in)
+                const part mark = part_[static_cast<size_t>(w)];
+                if (mark == part::placed || mark == part::in)
                     fixed[i] += q;
-                else if (part_[static_cast<size_t>(w)] == part::tested)
+                else if (mark == part::tested)
                     sub.neighbours.push_back(local_[static_cast<size_t>(w)]);
             }
             sub.offsets.push_back(static_cast<int64_t>(sub.neighbours.size()));
@@ -204,28 +211,44 @@ private:
             for (const int32_t u : cut.side) part_[static_cast<size_t>(tested[static_cast<size_t>(u)])] = part::chosen;
         }
 
-        // S(l_m) - A: the ins and the test's side; the edges it adds to A.
+        // S(l_m) - A: the ins and the test's side. Its edges |E(S(l_m))| are
+        // counted from the lists of whichever part of C - A has fewer list
+        // entries: from S(l_m) - A itself (its edges to A and among it), or
+        // from the rest R, as |E(C)| less the edges of C that touch R.
         int64_t chosen = 0;
-        int64_t to_a = 0;
-        int64_t inside_twice = 0;
+        int64_t chosen_entries = 0;
+        int64_t other_entries = 0;
         const auto is_chosen = [&](int32_t u) {
             const part mark = part_[static_cast<size_t>(u)];
             return mark == part::in || mark == part::chosen;
         };
         for (int64_t i = at.begin; i < at.end; ++i) {
             const int32_t u = order_[static_cast<size_t>(i)];
-            if (!is_chosen(u)) continue;
-            ++chosen;
+            const bool in = is_chosen(u);
+            chosen += in;
+            (in ? chosen_entries : other_entries) += degree(graph_, u);
+        }
+        const bool from_chosen = chosen_entries <= other_entries;
+        int64_t once = 0;   // edges to A (from S(l_m) - A) or to the rest of C (from R)
+        int64_t twice = 0;  // edges among the part, met from both ends
+        for (int64_t i = at.begin; i < at.end; ++i) {
+            const int32_t u = order_[static_cast<size_t>(i)];
+            if (is_chosen(u) != from_chosen) continue;
             for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
                  ++a) {
                 const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                if (out_.level_of[static_cast<size_t>(w)] != 0)
-                    ++to_a;
-                else if (is_chosen(w))
-                    ++inside_twice;
+                const part mark = part_[static_cast<size_t>(w)];
+                const bool in_a = mark == part::placed;
+                if (in_a || mark == part::elsewhere) {
+                    once += in_a;  // outside C - A: counts only when it is A
+                } else if (is_chosen(w) == from_chosen) {
+                    ++twice;
+                } else {
+                    once += from_chosen ? 0 : 1;  // from R, an edge to S(l_m) - A
+                }
             }
         }
-        chosen_edges_ = edges_a_ + to_a + inside_twice / 2;
+        chosen_edges_ = from_chosen ? edges_a_ + once + twice / 2 : at.edges_c - once - twice / 2;
 
         if (chosen == size) {
             // C - A is the next level.
@@ -233,7 +256,7 @@ private:
             for (int64_t i = at.begin; i < at.end; ++i) {
                 const int32_t u = order_[static_cast<size_t>(i)];
                 out_.level_of[static_cast<size_t>(u)] = index;
-                part_[static_cast<size_t>(u)] = part::elsewhere;
+                part_[static_cast<size_t>(u)] = part::placed;
             }
             out_.levels.push_back({l_m, size, at.edges_c - edges_a_});
             edges_a_ = at.edges_c;
