@@ -41,6 +41,7 @@
 #include "density_decomposition.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -78,6 +79,7 @@ public:
     // edges) until `most_levels` (0: all) or the observer says stop.
     void run(int64_t top_edges, int64_t most_levels, const level_observer& after_level) {
         const int64_t n = vertex_count(graph_);
+        density_fraction probe = half(out_.levels.back().density);
         edges_a_ = top_edges;
         for (int64_t u = 0; u < n; ++u) {
             if (out_.level_of[static_cast<size_t>(u)] == 0)
@@ -93,9 +95,15 @@ public:
             step_poll_point();
             const interval at = stack.back();
             stack.pop_back();
-            const int64_t chosen = split(at);
+            const int64_t chosen = split(at, probe);
+            if (chosen < 0) {  // nothing as dense as the probe: probe lower
+                probe = half(probe);
+                stack.push_back(at);
+                continue;
+            }
             if (chosen == at.end - at.begin) {
                 const density_level& level = out_.levels.back();
+                probe = half(level.density);
                 if (after_level && !after_level(level)) return;
                 continue;
             }
@@ -155,12 +163,28 @@ private:
         tested.resize(kept);
     }
 
-    // The test at l_m on the interval; returns |S(l_m) - A|. When that is
-    // all of C - A, the range becomes the next level; otherwise the range
-    // is reordered with S(l_m) - A first and chosen_edges_ = |E(S(l_m))|.
-    int64_t split(const interval& at) {
+    // Half a density (a little less when the denominator cannot double).
+    static density_fraction half(const density_fraction& f) {
+        return f.den <= INT32_MAX / 2 ? reduced(f.num, 2 * f.den) : reduced(f.num / 2, f.den);
+    }
+
+    // The test on the interval at l_m, or at `probe` when that is denser;
+    // returns |S(l) - A| for the density l tested. At l_m, when that is all
+    // of C - A, the range becomes the next level. A probe that finds
+    // nothing beyond A returns -1: no level lies between the probe and the
+    // last level proved. Otherwise the range is reordered with S(l) - A
+    // first and chosen_edges_ = |E(S(l))|.
+    //
+    // The probe is half the density of the last level proved: S(l) is an
+    // endpoint like any other (A < S(l) < C when it is neither), and the
+    // test at a high l only runs on vertices of core number below 2 l, so
+    // the densest levels are found without tests on the many vertices of
+    // low core number.
+    int64_t split(const interval& at, const density_fraction& probe) {
         const int64_t size = at.end - at.begin;
-        const density_fraction l_m = reduced(at.edges_c - edges_a_, size);
+        const density_fraction meeting = reduced(at.edges_c - edges_a_, size);
+        const bool probing = denser(probe, meeting);
+        const density_fraction l_m = probing ? probe : meeting;
         const int64_t p = l_m.num;
         const int64_t q = l_m.den;
         const int64_t lowest_core = ceiling(l_m);
@@ -250,7 +274,11 @@ private:
         }
         chosen_edges_ = from_chosen ? edges_a_ + once + twice / 2 : at.edges_c - once - twice / 2;
 
-        if (chosen == size) {
+        if (probing && chosen == 0) {
+            for (int64_t i = at.begin; i < at.end; ++i) part_[static_cast<size_t>(order_[static_cast<size_t>(i)])] = part::elsewhere;
+            return -1;
+        }
+        if (chosen == size && !probing) {
             // C - A is the next level.
             const int32_t index = static_cast<int32_t>(out_.levels.size()) + 1;
             for (int64_t i = at.begin; i < at.end; ++i) {
@@ -263,7 +291,7 @@ private:
             size_a_ += size;
             return chosen;
         }
-        if (chosen == 0 || chosen_edges_ > at.edges_c)
+        if (chosen == 0 || chosen == size || chosen_edges_ > at.edges_c)
             throw certificate_fault("the density test at " + fraction_text(l_m) + " below level " +
                                     std::to_string(out_.levels.size()) + " split no interval");
         // Stable partition: S(l_m) - A first, both parts ascending.
