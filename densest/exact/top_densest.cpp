@@ -1,6 +1,7 @@
 // The rounds of top_densest.h.
 #include "top_densest.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "dense_core.h"
@@ -20,7 +21,9 @@ exact_outcome densest_left(const simple_graph& graph, const std::vector<int32_t>
         const peeling_outcome peel = peel_min_degree(part.graph);
         const int64_t needed = core_order_for(peel.best);
         if (needed < k && k > 0) {
-            k = needed;  // the part may miss a densest set: widen it
+            // The part may miss a densest set: widen it, by halves at
+            // most, so that an empty part does not bring in the whole graph.
+            k = std::max(needed, k / 2);
             continue;
         }
         dense_core core = extract_core(part.graph, peel.core_number, needed);

@@ -7,10 +7,11 @@
 // graph's, and its k-core lies among the vertices left whose core number in
 // the whole graph is at least k. A round looks only there, for k the
 // ceiling of the density of the round before (no later set is denser),
-// peels that part, and widens it to k = ceil(the peeling's density) when
-// that is smaller: once the peeling's density d has ceil(d) >= k, every
-// densest set of the graph left lies in its ceil(d)-core, which is inside
-// the part looked at.
+// peels that part, and widens it (to k = ceil(the peeling's density), or to
+// half of k when that is smaller still, so that an empty part does not
+// bring in the whole graph) until the peeling's density d has
+// ceil(d) >= k: then every densest set of the graph left lies in its
+// ceil(d)-core, which is inside the part looked at.
 #pragma once
 
 #include <cstdint>
