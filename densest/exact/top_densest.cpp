@@ -1,7 +1,6 @@
 // The rounds of top_densest.h.
 #include "top_densest.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "dense_core.h"
@@ -21,9 +20,10 @@ exact_outcome densest_left(const simple_graph& graph, const std::vector<int32_t>
         const peeling_outcome peel = peel_min_degree(part.graph);
         const int64_t needed = core_order_for(peel.best);
         if (needed < k && k > 0) {
-            // The part may miss a densest set: widen it, by halves at
-            // most, so that an empty part does not bring in the whole graph.
-            k = std::max(needed, k / 2);
+            // The part may miss a densest set: widen it to what its
+            // peeling needs, or by half when it has no edge (an empty part
+            // must not bring in the whole graph).
+            k = edge_count(part.graph) > 0 ? needed : k / 2;
             continue;
         }
         dense_core core = extract_core(part.graph, peel.core_number, needed);

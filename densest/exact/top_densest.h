@@ -8,7 +8,7 @@
 // the whole graph is at least k. A round looks only there, for k the
 // ceiling of the density of the round before (no later set is denser),
 // peels that part, and widens it (to k = ceil(the peeling's density), or to
-// half of k when that is smaller still, so that an empty part does not
+// half of k when the part has no edge, so that an empty part does not
 // bring in the whole graph) until the peeling's density d has
 // ceil(d) >= k: then every densest set of the graph left lies in its
 // ceil(d)-core, which is inside the part looked at.
