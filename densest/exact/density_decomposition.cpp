@@ -117,8 +117,9 @@ private:
     // a tested vertex with at least l_m edges to A and the ins is in (adding
     // it to any maximiser loses nothing, so the largest one holds it), and
     // one with fewer than l_m edges to A, the ins and the tested is out (by
-    // (b) within what is left). What stays tested, ascending, is renumbered.
-    void settle_by_degrees(std::vector<int32_t>& tested, int64_t p, int64_t q) {
+    // (b) within what is left). What stays tested, ascending, is renumbered;
+    // returned: for each of them its edges to A and the ins.
+    std::vector<int64_t> settle_by_degrees(std::vector<int32_t>& tested, int64_t p, int64_t q) {
         const size_t count = tested.size();
         std::vector<int64_t> sure(count, 0);      // edges to A and the ins
         std::vector<int64_t> possible(count, 0);  // and to the tested
@@ -158,9 +159,12 @@ private:
             const int32_t u = tested[i];
             if (part_[static_cast<size_t>(u)] != part::tested) continue;
             local_[static_cast<size_t>(u)] = static_cast<int32_t>(kept);
+            sure[kept] = sure[i];
             tested[kept++] = u;
         }
         tested.resize(kept);
+        sure.resize(kept);
+        return sure;
     }
 
     // Half a density (a little less when the denominator cannot double).
@@ -205,7 +209,7 @@ private:
                 tested.push_back(u);
             }
         }
-        settle_by_degrees(tested, p, q);
+        const std::vector<int64_t> sure = settle_by_degrees(tested, p, q);
         // The tested vertices' subgraph, with A and the ins as fixed loads.
         simple_graph sub;
         std::vector<int64_t> fixed(tested.size(), 0);
@@ -213,13 +217,11 @@ private:
         sub.offsets.push_back(0);
         for (size_t i = 0; i < tested.size(); ++i) {
             const int32_t u = tested[i];
+            fixed[i] = q * sure[i];
             for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
                  ++a) {
                 const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                const part mark = part_[static_cast<size_t>(w)];
-                if (mark == part::placed || mark == part::in)
-                    fixed[i] += q;
-                else if (mark == part::tested)
+                if (part_[static_cast<size_t>(w)] == part::tested)
                     sub.neighbours.push_back(local_[static_cast<size_t>(w)]);
             }
             sub.offsets.push_back(static_cast<int64_t>(sub.neighbours.size()));

@@ -17,15 +17,8 @@
 namespace {
 
 using exact_test::edge_list;
+using exact_test::edges_of;
 using exact_test::graph_of;
-
-edge_list edges_of(const simple_graph& g) {
-    edge_list edges;
-    for (int u = 0; u < static_cast<int>(vertex_count(g)); ++u)
-        for (int64_t a = g.offsets[static_cast<size_t>(u)]; a < g.offsets[static_cast<size_t>(u) + 1]; ++a)
-            if (g.neighbours[static_cast<size_t>(a)] > u) edges.push_back({u, g.neighbours[static_cast<size_t>(a)]});
-    return edges;
-}
 
 decomposition decompose_graph(const simple_graph& g, int64_t most_levels = 0) {
     return decompose(g, peel_min_degree(g), most_levels);

@@ -17,15 +17,8 @@
 namespace {
 
 using exact_test::edge_list;
+using exact_test::edges_of;
 using exact_test::graph_of;
-
-edge_list edges_of(const simple_graph& g) {
-    edge_list edges;
-    for (int u = 0; u < static_cast<int>(vertex_count(g)); ++u)
-        for (int64_t a = g.offsets[static_cast<size_t>(u)]; a < g.offsets[static_cast<size_t>(u) + 1]; ++a)
-            if (g.neighbours[static_cast<size_t>(a)] > u) edges.push_back({u, g.neighbours[static_cast<size_t>(a)]});
-    return edges;
-}
 
 TEST(TopDensestSets, AgreeWithBruteForce) {
     const edge_list k4 = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
