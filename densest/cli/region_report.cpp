@@ -102,8 +102,9 @@ void print_region_text_summary(std::FILE* out, const region_summary& s) {
     std::fprintf(out, "%-12s %lld (%s)\n", levels ? "levels" : "sets", as_ll(static_cast<int64_t>(rows.size())),
                  status.c_str());
     for (size_t i = 0; i < rows.size() && i < rows_shown; ++i)
-        std::fprintf(out, "  %s %-6zu %lld vertices, %lld edges%s, density %s = %lld/%lld\n", label, i + 1,
-                     as_ll(rows[i].vertices), as_ll(rows[i].edges), levels ? " added" : "",
+        std::fprintf(out, "  %s %-6zu %lld %s, %lld edge%s%s, density %s = %lld/%lld\n", label, i + 1,
+                     as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices", as_ll(rows[i].edges),
+                     rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
                      shortest_number(to_double(rows[i].density)).c_str(), as_ll(rows[i].density.num),
                      as_ll(rows[i].density.den));
     if (rows.size() > rows_shown)
