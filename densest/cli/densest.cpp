@@ -268,6 +268,11 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
         });
         summary.sets = &sets;
         rank = rank_of_vertices(g.n, sets.found);
+        const int64_t found = static_cast<int64_t>(sets.found.sets.size());
+        if (sets.found.no_edges_left && found < settings.top && !settings.silent)
+            std::fprintf(stderr, "%s: note: no edge is left after %lld set%s, fewer than the %lld asked for\n",
+                         program_name, static_cast<long long>(found), found == 1 ? "" : "s",
+                         static_cast<long long>(settings.top));
     }
     ticker.stop();
     stop_hook_solved();

@@ -173,6 +173,11 @@ TEST(Top, MoreRoundsAskedThanTheGraphHas) {
     const auto text = run_densest({"--top", "10", "--quiet", graph});
     ASSERT_EQ(text.exit_status, 0) << text.err;
     EXPECT_NE(text.out.find("sets         3 (no edge left after the last)"), std::string::npos) << text.out;
+    EXPECT_NE(text.err.find("densest: note: no edge is left after 3 sets, fewer than the 10 asked for\n"),
+              std::string::npos)
+        << text.err;
+    EXPECT_EQ(run_densest({"--top", "10", "--silent", graph}).err, "");
+    EXPECT_EQ(run_densest({"--top", "3", "--quiet", graph}).err, "");  // as many as asked: no note
 }
 
 // An R-MAT graph with many levels, stopped by SIGINT at the k-th stop
