@@ -96,3 +96,13 @@ def test_top_densest_with_more_sets_asked_than_rounds():
 def test_settings_that_cannot_be_used(call, error):
     with pytest.raises(error):
         call(K4_WITH_TAIL)
+
+
+def test_time_limit_keeps_what_was_proved_before():
+    # A limit that has passed at the first stop check: nothing proved, and
+    # the run says why.
+    graph = nx.disjoint_union_all([nx.complete_graph(k) for k in (6, 5, 4, 3)])
+    for run in (lambda: densest.decompose(graph, time_limit=1e-12), lambda: densest.top_densest(graph, 3, time_limit=1e-12)):
+        stopped = run()
+        assert stopped.stopped_by == "time" and not stopped.complete
+        assert len(stopped) == 0 and stopped.density_of == {}

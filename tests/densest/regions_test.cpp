@@ -222,6 +222,26 @@ TEST(Decompose, StopWritesTheLevelsProvedBefore) {
     EXPECT_TRUE(stopped_with_levels);
 }
 
+// A time limit already passed when the graph is read: no level proved, an
+// empty file, and the summary says the run stopped.
+TEST(Decompose, TimeLimitBeforeTheFirstLevel) {
+    scratch_folder folder;
+    const std::string graph = folder.path("graph.txt");
+    write_file(graph, small_graph);
+    const std::string levels = folder.path("levels.txt");
+    const auto json = run_densest({"--decompose", "--json", "--quiet", "--time-limit", "1e-9", "--output", levels, graph});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    const nlohmann::json summary = nlohmann::json::parse(json.out);
+    EXPECT_EQ(summary["stopped_by"], "time");
+    EXPECT_FALSE(summary["complete"].get<bool>());
+    EXPECT_TRUE(summary["levels"].empty());
+    EXPECT_TRUE(read_lines(levels).empty());
+    const auto text = run_densest({"--decompose", "--quiet", "--time-limit", "1e-9", graph});
+    EXPECT_NE(text.out.find("stopped      by the time limit of 1e-09 s: the levels proved before it are written"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST(Regions, UsageErrors) {
     struct usage_case {
         std::vector<std::string> arguments;
