@@ -46,11 +46,14 @@
 
 #include "exact_search.h"
 #include "input_formats.h"
+#include "json_text.h"
 #include "memory_limit.h"
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
 #include "progress_ticker.h"
+#include "region_report.h"
+#include "region_runs.h"
 #include "set_edges.h"
 #include "simple_graph.h"
 #include "solve.h"
@@ -217,6 +220,84 @@ void check_stream(std::FILE* stream, const char* what) {
                                  std::strerror(errno != 0 ? errno : EIO));
 }
 
+// Plain progress lines for the regions, at most four a second (the first
+// always), unless --quiet.
+struct region_progress {
+    bool enabled = false;
+    const char* label = "level";
+    int64_t count = 0;
+    double last_shown = -1.0;
+    void show(const density_fraction& density, int64_t vertices, double seconds) {
+        ++count;
+        if (!enabled || (last_shown >= 0.0 && seconds - last_shown < 0.25)) return;
+        last_shown = seconds;
+        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %lld/%lld  (%lld vertices)\n", label,
+                     static_cast<long long>(count), seconds, shortest_number(to_double(density)).c_str(),
+                     static_cast<long long>(density.num), static_cast<long long>(density.den),
+                     static_cast<long long>(vertices));
+    }
+};
+
+// --decompose, --levels or --top: the regions, their file and summary.
+int run_regions(const options& settings, const read_input& input, clock_type::time_point program_start,
+                progress_ticker& ticker) {
+    output_file ranks_file;
+    const bool to_stdout = settings.output == "-";
+    if (!settings.output.empty() && !to_stdout) open_output(ranks_file, settings.output);
+    const solve_settings solving = solve_settings_for(settings, program_start);
+    const loaded_graph& g = input.graph;
+    region_progress progress;
+    progress.enabled = !settings.quiet;
+    decomposition_result levels;
+    top_sets_result sets;
+    region_summary summary;
+    std::vector<int32_t> rank;
+    if (settings.decompose) {
+        levels = decompose_graph(g.graph, g.weights, solving, settings.levels,
+                                 [&](const density_level& level, double seconds) {
+                                     ticker.stop();
+                                     progress.show(level.density, level.vertices, seconds);
+                                 });
+        summary.levels = &levels;
+        rank = levels.found.level_of;
+    } else {
+        progress.label = "set";
+        sets = find_top_sets(g.graph, g.weights, solving, settings.top, [&](const dense_set& set, double seconds) {
+            ticker.stop();
+            progress.show(set.density, static_cast<int64_t>(set.members.size()), seconds);
+        });
+        summary.sets = &sets;
+        rank = rank_of_vertices(g.n, sets.found);
+        const int64_t found = static_cast<int64_t>(sets.found.sets.size());
+        if (sets.found.no_edges_left && found < settings.top && !settings.silent)
+            std::fprintf(stderr, "%s: note: no edge is left after %lld set%s, fewer than the %lld asked for\n",
+                         program_name, static_cast<long long>(found), found == 1 ? "" : "s",
+                         static_cast<long long>(settings.top));
+    }
+    ticker.stop();
+    stop_hook_solved();
+    if (to_stdout) {
+        write_vertex_ranks(stdout, g, rank);
+        check_stream(stdout, "the ranks to standard output");
+    } else if (ranks_file.stream != nullptr) {
+        write_vertex_ranks(ranks_file.stream, g, rank);
+        finish_output(ranks_file);
+        replace_target(ranks_file);
+    }
+    summary.input_name = input.name;
+    summary.input = &g;
+    summary.settings = &settings;
+    summary.read_seconds = input.seconds;
+    summary.stop_signal = stop_signal();
+    std::FILE* out = to_stdout ? stderr : stdout;
+    if (settings.json)
+        print_region_json_summary(out, summary);
+    else
+        print_region_text_summary(out, summary);
+    check_stream(out, to_stdout ? "the summary to standard error" : "the summary to standard output");
+    return stop_signal() != 0 ? 128 + stop_signal() : 0;
+}
+
 int run(const options& settings, clock_type::time_point program_start) {
     // Stopped (the line cleared) before anything else goes to standard
     // error, an error leaving run() included.
@@ -227,6 +308,7 @@ int run(const options& settings, clock_type::time_point program_start) {
     // From here a signal asks for a stop (until here it ends the program:
     // no output file is open yet).
     install_stop_handlers(!settings.quiet && ::isatty(STDERR_FILENO) == 1);
+    if (settings.decompose || settings.top > 0) return run_regions(settings, input, program_start, ticker);
     output_file set_file;
     output_file trace_file;
     output_file edges_file;

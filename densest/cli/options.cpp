@@ -61,6 +61,19 @@ const char* const help_text =
     "                     (default 1e-4)\n"
     "  --solver fista|fista-parallel|frankwolfe   (default fista-parallel)\n"
     "  --iterations N     at most N iterations (default 1000)\n"
+    "Dense regions (exact, instead of the single set):\n"
+    "  --decompose        the density decomposition: nested levels B1, B2, ...,\n"
+    "                     the whole graph last, B1 the largest densest set and\n"
+    "                     each next level adding the vertices that add the most\n"
+    "                     edges per vertex (the most of them among equals);\n"
+    "                     each level's density (edges added / vertices added,\n"
+    "                     an exact fraction, strictly decreasing) proved by a\n"
+    "                     minimum cut. --output writes 'vertex level' lines\n"
+    "  --levels L         the same, stopping after the L densest levels\n"
+    "  --top K            K disjoint sets: each the largest densest set of the\n"
+    "                     graph left once the sets before (and their edges) are\n"
+    "                     removed, each proved; fewer when no edge is left.\n"
+    "                     --output writes 'vertex rank' lines\n"
     "Both:\n"
     "  --time-limit S     stop S seconds after the start (reading is not cut\n"
     "                     short) with the best set so far\n"
@@ -195,6 +208,16 @@ void set_value_option(const std::string& option, const std::string& value, optio
     } else if (option == "--time-limit") {
         if (!parse_nonnegative(value, result.time_limit) || result.time_limit == 0.0)
             throw usage_problem{"--time-limit needs a number of seconds above 0, not '" + value + "'"};
+    } else if (option == "--levels" || option == "--top") {
+        if (!parse_whole_int(value, 1, INT32_MAX, parsed))
+            throw usage_problem{option + " needs a whole number from 1 to " + std::to_string(INT32_MAX) + ", not '" +
+                                value + "'"};
+        if (option == "--levels") {
+            result.levels = parsed;
+            result.decompose = true;
+        } else {
+            result.top = parsed;
+        }
     } else if (option == "--output" || option == "--trace" || option == "--edges") {
         if (value.empty()) throw usage_problem{option + " needs a file name"};
         (option == "--output" ? result.output : option == "--trace" ? result.trace : result.edges) = value;
@@ -206,7 +229,7 @@ void set_value_option(const std::string& option, const std::string& value, optio
 bool takes_value(const std::string& option) {
     for (const char* name :
          {"--format", "--labels", "--delimiter", "--header", "--solver", "--iterations", "--threads", "--gap",
-          "--memory-budget", "--time-limit", "--output", "--trace", "--edges"})
+          "--memory-budget", "--time-limit", "--output", "--trace", "--edges", "--levels", "--top"})
         if (option == name) return true;
     return false;
 }
@@ -216,6 +239,7 @@ bool set_flag(const std::string& option, options& result) {
     if (option == "--help" || option == "-h") result.help = true;
     else if (option == "--version") result.version = true;
     else if (option == "--json") result.json = true;
+    else if (option == "--decompose") result.decompose = true;
     else if (option == "--quiet" || option == "-q") result.quiet = true;
     else if (option == "--silent") result.quiet = result.silent = true;
     else return false;
@@ -263,5 +287,12 @@ options parse_options(int argc, char** argv) {
         throw usage_problem{"--delimiter needs an edge list (--format auto, edgelist or snap)"};
     if (result.header != header_mode::automatic && !edge_list)
         throw usage_problem{"--header needs an edge list (--format auto, edgelist or snap)"};
+    // The regions are proved level by level; the single set's other outputs
+    // and its certified gap do not apply to them.
+    const char* regions = result.decompose ? "--decompose" : result.top > 0 ? "--top" : nullptr;
+    if (result.decompose && result.top > 0) throw usage_problem{"--decompose (or --levels) and --top exclude each other"};
+    if (regions != nullptr && !result.exact) throw usage_problem{std::string(regions) + " is exact: no --gap"};
+    if (regions != nullptr && !result.trace.empty()) throw usage_problem{std::string(regions) + " writes no --trace"};
+    if (regions != nullptr && !result.edges.empty()) throw usage_problem{std::string(regions) + " writes no --edges"};
     return result;
 }

@@ -33,6 +33,11 @@ struct options {
     std::string output;       // "-": standard output
     std::string trace;
     std::string edges;        // the set's edges; "-": standard output
+    // Several regions instead of the single set: the density decomposition
+    // (all its levels, or the densest `levels`), or the top `top` sets.
+    bool decompose = false;
+    int64_t levels = 0;  // 0: all
+    int64_t top = 0;     // 0: not asked
     bool json = false;
     bool quiet = false;   // no progress
     bool silent = false;  // no progress and no notes

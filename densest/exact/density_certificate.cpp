@@ -20,8 +20,9 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
     const int64_t p = cut.p;
     const int64_t q = cut.q;
     if (static_cast<int64_t>(cut.holding.size()) != m || static_cast<int64_t>(cut.load.size()) != n ||
-        edge_of.size() != graph.neighbours.size())
+        edge_of.size() != graph.neighbours.size() || (!cut.fixed.empty() && static_cast<int64_t>(cut.fixed.size()) != n))
         return "the split or the loads do not fit the graph";
+    const auto fixed_of = [&](int64_t u) -> int64_t { return cut.fixed.empty() ? 0 : cut.fixed[static_cast<size_t>(u)]; };
 
     // 1. Edge ids: each one names exactly one pair, met once from each end.
     std::vector<int32_t> low(static_cast<size_t>(m), -1);
@@ -55,6 +56,7 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
         if (h < 0 || h > q) return "edge " + std::to_string(e) + " holds " + std::to_string(h) + " outside [0, q]";
     }
     std::vector<int64_t> load(static_cast<size_t>(n), 0);
+    for (int64_t u = 0; u < n; ++u) load[static_cast<size_t>(u)] = fixed_of(u);
     for (int64_t e = 0; e < m; ++e) {
         load[static_cast<size_t>(low[static_cast<size_t>(e)])] += cut.holding[static_cast<size_t>(e)];
         load[static_cast<size_t>(high[static_cast<size_t>(e)])] += q - cut.holding[static_cast<size_t>(e)];
@@ -94,8 +96,9 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
     if (side != cut.side) return "the side is not the set of vertices that reach no vertex below p";
 
     // 4. The cut meets the flow.
-    const wide_int value = static_cast<wide_int>(q) * edges_within(graph, side) -
-                           static_cast<wide_int>(p) * static_cast<int64_t>(side.size());
+    wide_int value = static_cast<wide_int>(q) * edges_within(graph, side) -
+                     static_cast<wide_int>(p) * static_cast<int64_t>(side.size());
+    for (const int32_t u : side) value += fixed_of(u);
     if (value != excess) return "the side's q |E(S)| - p |S| differs from the excess";
     return "";
 }

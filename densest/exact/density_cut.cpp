@@ -45,7 +45,10 @@ public:
           current_(static_cast<size_t>(n_)),
           next_active_(static_cast<size_t>(n_)),
           bucket_(static_cast<size_t>(n_) + 2),
-          queue_(static_cast<size_t>(n_)) {}
+          queue_(static_cast<size_t>(n_)),
+          level_next_(static_cast<size_t>(n_)),
+          level_prev_(static_cast<size_t>(n_)),
+          level_head_(static_cast<size_t>(n_) + 2) {}
 
     void run() {
         const int64_t update_work = 6 * n_ + static_cast<int64_t>(offsets_[n_]) / 2 + 64;
@@ -59,6 +62,7 @@ public:
                 continue;
             }
             bucket_[static_cast<size_t>(highest_)] = next_active_[static_cast<size_t>(u)];
+            if (label_[static_cast<size_t>(u)] != highest_) continue;  // lifted by a gap since
             work += discharge(u);
             if (work > update_work) {
                 global_update();
@@ -108,10 +112,50 @@ private:
                 queue_[tail++] = u;
             }
         }
+        std::fill(level_head_.begin(), level_head_.end(), -1);
+        top_level_ = 0;
         for (int64_t u = 0; u < n_; ++u) {
             current_[static_cast<size_t>(u)] = offsets_[u];
-            if (load_[u] > p_ && label_[static_cast<size_t>(u)] != unreachable_) activate(static_cast<int32_t>(u));
+            if (label_[static_cast<size_t>(u)] == unreachable_) continue;
+            join_level(static_cast<int32_t>(u));
+            if (load_[u] > p_) activate(static_cast<int32_t>(u));
         }
+    }
+
+    // The vertices of each finite label, in doubly linked lists, for the
+    // gap: when a relabel empties label g, no vertex above g can reach a
+    // vertex below p (a path would pass through label g), so all of them
+    // are unreachable at once instead of climbing label by label.
+    void join_level(int32_t u) {
+        const int32_t d = label_[static_cast<size_t>(u)];
+        level_prev_[static_cast<size_t>(u)] = -1;
+        level_next_[static_cast<size_t>(u)] = level_head_[static_cast<size_t>(d)];
+        if (level_head_[static_cast<size_t>(d)] >= 0) level_prev_[static_cast<size_t>(level_head_[static_cast<size_t>(d)])] = u;
+        level_head_[static_cast<size_t>(d)] = u;
+        top_level_ = std::max(top_level_, d);
+    }
+
+    void leave_level(int32_t u) {
+        const int32_t d = label_[static_cast<size_t>(u)];
+        const int32_t before = level_prev_[static_cast<size_t>(u)];
+        const int32_t after = level_next_[static_cast<size_t>(u)];
+        if (before >= 0)
+            level_next_[static_cast<size_t>(before)] = after;
+        else
+            level_head_[static_cast<size_t>(d)] = after;
+        if (after >= 0) level_prev_[static_cast<size_t>(after)] = before;
+    }
+
+    // Label g is empty: every vertex above it becomes unreachable.
+    void close_gap(int32_t g) {
+        for (int32_t d = g + 1; d <= top_level_; ++d) {
+            for (int32_t v = level_head_[static_cast<size_t>(d)]; v >= 0; v = level_next_[static_cast<size_t>(v)]) {
+                polls_.tick();
+                label_[static_cast<size_t>(v)] = unreachable_;
+            }
+            level_head_[static_cast<size_t>(d)] = -1;
+        }
+        top_level_ = std::min(top_level_, g);
     }
 
     // Pushes u's excess away; returns the relabelling work done.
@@ -134,10 +178,18 @@ private:
                     }
                 }
                 work += end - offsets_[u] + 12;
+                leave_level(u);
+                if (level_head_[static_cast<size_t>(d)] < 0 && d < top_level_ + 1) {
+                    close_gap(d);
+                    label_[static_cast<size_t>(u)] = unreachable_;
+                    d = unreachable_;
+                    break;
+                }
                 d = lowest >= unreachable_ - 1 ? unreachable_ : lowest + 1;
                 label_[static_cast<size_t>(u)] = d;
                 a = lowest_at;
                 if (d == unreachable_) break;
+                join_level(u);
                 continue;
             }
             const int32_t w = nb_[a];
@@ -176,6 +228,10 @@ private:
     std::vector<int32_t> next_active_;
     std::vector<int32_t> bucket_;  // first active vertex of each label, -1 when none
     std::vector<int32_t> queue_;
+    std::vector<int32_t> level_next_;
+    std::vector<int32_t> level_prev_;
+    std::vector<int32_t> level_head_;  // first vertex of each finite label, -1 when none
+    int32_t top_level_ = 0;            // no finite label above it
     int32_t highest_ = 0;
     // Safe points: a flow given up there leaves a split no one reads.
     step_poll_counter polls_;
@@ -188,17 +244,27 @@ public:
 
 density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
                    std::vector<int32_t> holding) {
+    return cut_at(graph, edge_of, p, q, std::move(holding), {});
+}
+
+density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
+                   std::vector<int32_t> holding, std::vector<int64_t> fixed) {
     const int64_t n = vertex_count(graph);
     if (q < 1 || q > INT32_MAX || p < 0) throw std::invalid_argument("density test: p or q out of range");
     if (static_cast<int64_t>(holding.size()) != edge_count(graph) || edge_of.size() != graph.neighbours.size())
         throw std::invalid_argument("density test: the split does not fit the graph");
+    if (!fixed.empty() && static_cast<int64_t>(fixed.size()) != n)
+        throw std::invalid_argument("density test: the fixed loads do not fit the graph");
+    for (const int64_t c : fixed)
+        if (c < 0 || c >= (int64_t{1} << 61)) throw std::invalid_argument("density test: a fixed load out of range");
     density_cut cut;
     cut.p = p;
     cut.q = q;
     cut.holding = std::move(holding);
     cut.load.assign(static_cast<size_t>(n), 0);
+    cut.fixed = std::move(fixed);
     for (int64_t u = 0; u < n; ++u) {
-        int64_t load = 0;
+        int64_t load = cut.fixed.empty() ? 0 : cut.fixed[static_cast<size_t>(u)];
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int64_t h = cut.holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])];
             if (h < 0 || h > q) throw std::invalid_argument("density test: a part of the split is outside [0, q]");

@@ -24,6 +24,11 @@
 // So X = 0 proves that no set is denser than p / q, and S is then the union
 // of all sets of density exactly p / q (the largest densest set when p / q
 // is the optimum); X > 0 makes S a set denser than p / q.
+//
+// A vertex may also carry a fixed load c(u) that no edge moves (q times the
+// edges it has to vertices already known to be in the set, or later its
+// weight): the loads start there, and everything above holds with
+// q |E(T)| + c(T) in place of q |E(T)|.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +40,8 @@ struct density_cut {
     int64_t p = 0;
     int64_t q = 1;
     std::vector<int32_t> holding;  // per edge (numbering of edge_ids): the part held by the smaller endpoint
-    std::vector<int64_t> load;     // per vertex: the sum of its parts
+    std::vector<int64_t> load;     // per vertex: the sum of its parts and its fixed load
+    std::vector<int64_t> fixed;    // per vertex: the fixed load c(u) >= 0; empty: none
     int64_t excess = 0;            // X: the sum over the vertices of max(0, load - p)
     std::vector<int32_t> side;     // S, ascending
     // What the flow did.
@@ -52,6 +58,10 @@ struct density_cut {
 // given up there proves nothing and returns nothing.
 density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
                    std::vector<int32_t> holding);
+// The same with fixed loads (one per vertex, each in [0, 2^62 / 2) and with
+// the parts below 2^62 in all; empty: none).
+density_cut cut_at(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p, int64_t q,
+                   std::vector<int32_t> holding, std::vector<int64_t> fixed);
 
 // Starting splits: q / 2 to each side, and for odd q the odd unit to the
 // endpoint of smaller degree (between equal degrees, to the smaller endpoint

@@ -25,13 +25,15 @@ import os
 import sys
 import warnings
 from array import array
+from fractions import Fraction
 from itertools import chain
-from typing import Any, Hashable, Iterable, List, Optional, Tuple
+from typing import Any, Dict, Hashable, Iterable, List, Optional, Tuple
 
 from . import _core
 from ._core import Graph
 
-__all__ = ["densest_subgraph", "read", "DensestResult", "Graph", "__version__"]
+__all__ = ["densest_subgraph", "decompose", "top_densest", "read", "DensestResult", "DenseRegion", "Regions",
+           "Graph", "__version__"]
 __version__: str = _core.__version__
 
 
@@ -272,6 +274,160 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
             del stopped._densest_partial
         raise
     return _result(raw, labels, prepared)
+
+
+class DenseRegion:
+    """One level of the density decomposition, or one of the top sets.
+
+    Attributes:
+        rank: 1 for the densest, then 2, 3, ...
+        vertices: the vertices (added at this level, for a level), as the
+            caller's labels, in the order of ``DensestResult.vertices``.
+        edges: the edges added at this level (both ends in it or the levels
+            before, not both before), or a set's edges (both ends in it).
+        fraction: the density ``edges / len(vertices)`` as a reduced
+            ``(numerator, denominator)``.
+        density: the same as a float.
+    """
+
+    __slots__ = ("rank", "vertices", "edges", "fraction", "density")
+
+    def __init__(self, rank: int, vertices: List[Any], edges: int, fraction: Tuple[int, int]) -> None:
+        self.rank = rank
+        self.vertices = vertices
+        self.edges = edges
+        self.fraction = fraction
+        self.density = fraction[0] / fraction[1]
+
+    def __repr__(self) -> str:
+        num, den = self.fraction
+        return (f"DenseRegion(rank {self.rank}, density {num}/{den} = {self.density:.10g}, "
+                f"{_count(len(self.vertices), 'vertex', 'vertices')}, {_count(self.edges, 'edge')})")
+
+
+class Regions:
+    """The levels of a decomposition (``decompose``) or the top sets
+    (``top_densest``), each proved by minimum cuts.
+
+    Attributes:
+        regions: the levels or sets, the densest first (DenseRegion each).
+        density_of: each vertex placed in a region -> that region's
+            density, an exact ``fractions.Fraction``.
+        complete: every level was found (``decompose``), or no edge was left
+            after the last set (``top_densest``).
+        stopped_by: ``"optimal"`` when everything asked for was proved,
+            ``"time"`` (time_limit) or ``"interrupt"`` (Ctrl-C) when the
+            run stopped early with the regions proved before.
+        seconds: time spent solving; threads: threads the run used.
+    """
+
+    __slots__ = ("regions", "density_of", "complete", "stopped_by", "seconds", "threads")
+
+    def __init__(self, raw: dict, labels: Optional[List[Hashable]]) -> None:
+        self.regions = []
+        for rank, region in enumerate(raw["regions"], start=1):
+            vertices = region["vertices"] if labels is None else [labels[i] for i in region["vertices"]]
+            self.regions.append(DenseRegion(rank, vertices, region["edges"], tuple(region["fraction"])))
+        self.density_of: Dict[Any, Fraction] = {}
+        for region in self.regions:
+            density = Fraction(*region.fraction)
+            for vertex in region.vertices:
+                self.density_of[vertex] = density
+        self.complete = raw["complete"]
+        self.stopped_by = raw["stopped_by"]
+        self.seconds = raw["seconds"]
+        self.threads = raw["threads"]
+
+    def __len__(self) -> int:
+        return len(self.regions)
+
+    def __iter__(self) -> Any:
+        return iter(self.regions)
+
+    def __getitem__(self, index: int) -> DenseRegion:
+        return self.regions[index]
+
+    def __repr__(self) -> str:
+        shown = ", ".join(f"{r.fraction[0]}/{r.fraction[1]}" for r in self.regions[:5])
+        if len(self.regions) > 5:
+            shown += ", ..."
+        return (f"Regions({len(self.regions)} [{shown}], complete {self.complete}, stopped by {self.stopped_by}, "
+                f"{self.seconds:.3g} s)")
+
+
+def _check_count(name: str, value: Any, optional: bool) -> None:
+    if value is None and optional:
+        return
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name} needs a whole number, not {value!r}")
+    if not 1 <= value <= 2**31 - 1:
+        raise ValueError(f"{name} needs a whole number from 1 to {2**31 - 1}, not {value!r}")
+
+
+def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit: Optional[float]) -> Regions:
+    _check_number("threads", threads, whole=True)
+    _check_number("time_limit", time_limit)
+    prepared, labels = _prepare(graph)
+    try:
+        raw = run(prepared, most, threads=threads, time_limit=time_limit)
+    except BaseException as stopped:
+        partial = getattr(stopped, "_densest_partial", None)
+        if partial is not None:
+            stopped.partial_result = Regions(partial, labels)
+            del stopped._densest_partial
+        raise
+    return Regions(raw, labels)
+
+
+def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int] = None,
+              time_limit: Optional[float] = None) -> Regions:
+    """The density decomposition of ``graph``, as ``densest --decompose``.
+
+    Nested levels B1, B2, ..., the whole graph last: B1 is the largest
+    densest set, and each next level adds the vertices X that maximise the
+    density of what they add, ``(|E(B + X)| - |E(B)|) / |X|`` (the largest
+    such X). Level densities strictly decrease; each is an exact fraction,
+    proved by a minimum cut.
+
+    Args:
+        graph: as for ``densest_subgraph``.
+        levels: stop after this many of the densest levels (as ``--levels``);
+            default: all of them.
+        threads, time_limit: as for ``densest_subgraph``; a run stopped by
+            the time limit returns the levels proved before it.
+
+    Returns:
+        Regions, whose ``regions`` are the levels in order (each with the
+        vertices it adds) and whose ``density_of`` maps every vertex placed
+        to its level's density.
+
+    Raises:
+        as ``densest_subgraph``; KeyboardInterrupt carries the levels proved
+        before it as ``partial_result``.
+    """
+    _check_count("levels", levels, optional=True)
+    return _regions(lambda g, most, **kw: _core.decompose(g, levels=most, **kw), graph, levels or 0, threads,
+                    time_limit)
+
+
+def top_densest(graph: Any, k: int, *, threads: Optional[int] = None, time_limit: Optional[float] = None) -> Regions:
+    """``k`` disjoint dense sets of ``graph``, as ``densest --top K``: the
+    largest densest set, then the largest densest set of the graph left once
+    its vertices (and their edges) are removed, and so on, each proved by a
+    minimum cut; fewer than ``k`` when no edge is left (``complete`` is then
+    True).
+
+    Args:
+        graph: as for ``densest_subgraph``.
+        k: the most sets, a whole number from 1.
+        threads, time_limit: as for ``densest_subgraph``.
+
+    Returns:
+        Regions, whose ``regions`` are the sets in order and whose
+        ``density_of`` maps every vertex in a set to its set's density.
+    """
+    _check_count("k", k, optional=False)
+    return _regions(lambda g, most, **kw: _core.top_densest(g, k=most, **kw), graph, k, threads, time_limit)
 
 
 def _check_memory_budget(memory_budget: Any) -> None:

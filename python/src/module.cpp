@@ -328,6 +328,70 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
     return result;
 }
 
+// Levels or top sets as a dict: "regions" (each with its fraction, edges
+// and vertices), "complete", "stopped_by", "seconds", "threads". Absent ids
+// (numbers the caller never gave) are left out, and a region of nothing
+// else with them.
+py::dict regions_dict(const region_outcome& outcome, const graph_object& graph) {
+    const bool signed_ids = has_signed_ids(*graph.graph);
+    py::list regions;
+    for (const region_outcome::region& region : outcome.regions) {
+        py::list vertices;
+        for (const std::string& name : region.names) vertices.append(py::str(name));
+        for (const uint64_t id : region.vertices)
+            if (graph.absent.empty() || !graph.absent[static_cast<size_t>(id)]) vertices.append(id_object(id, signed_ids));
+        if (vertices.empty()) continue;
+        py::dict entry;
+        entry["fraction"] = py::make_tuple(region.num, region.den);
+        entry["edges"] = region.edges;
+        entry["vertices"] = vertices;
+        regions.append(entry);
+    }
+    py::dict result;
+    result["regions"] = regions;
+    result["complete"] = outcome.complete;
+    result["stopped_by"] = outcome.stopped_by;
+    result["seconds"] = outcome.seconds;
+    result["threads"] = outcome.threads;
+    return result;
+}
+
+// decompose() or top_densest() of the adapter, with Ctrl-C answered as in
+// solve_graph.
+template <typename Run>
+py::dict regions_run(const graph_object& graph, int64_t most, std::optional<int> threads,
+                     std::optional<double> time_limit, Run&& run) {
+    signal_watch watch;
+    solve_request settings;
+    settings.threads = threads;
+    settings.time_limit = time_limit;
+    settings.stop_requested = [&watch] { return watch(); };
+    const region_outcome outcome = translated([&] {
+        py::gil_scoped_release unlocked;
+        return run(*graph.graph, settings, most);
+    });
+    if (!watch.raised && PyErr_CheckSignals() != 0) watch.raised.emplace();
+    py::dict result = regions_dict(outcome, graph);
+    if (watch.raised) {
+        watch.raised->value().attr("_densest_partial") = result;
+        throw *watch.raised;
+    }
+    return result;
+}
+
+py::dict decompose_graph_regions(const graph_object& graph, int64_t levels, std::optional<int> threads,
+                                 std::optional<double> time_limit) {
+    return regions_run(graph, levels, threads, time_limit,
+                       [](const pipeline_graph& g, const solve_request& r, int64_t most) { return decompose(g, r, most); });
+}
+
+py::dict top_densest_regions(const graph_object& graph, int64_t k, std::optional<int> threads,
+                             std::optional<double> time_limit) {
+    return regions_run(graph, k, threads, time_limit, [](const pipeline_graph& g, const solve_request& r, int64_t most) {
+        return top_densest(g, r, most);
+    });
+}
+
 py::object edges_array(const graph_object& graph) {
     if (graph.facts.named) {
         const std::vector<std::string> names = translated([&] {
@@ -409,6 +473,10 @@ PYBIND11_MODULE(_core, module) {
     module.def("graph_from_indices", &graph_from_indices, py::arg("first"), py::arg("second"), py::arg("n"));
     module.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("delimiter"), py::arg("header"),
                py::arg("memory_budget"));
+    module.def("decompose", &decompose_graph_regions, py::arg("graph"), py::kw_only(), py::arg("levels"),
+               py::arg("threads"), py::arg("time_limit"));
+    module.def("top_densest", &top_densest_regions, py::arg("graph"), py::kw_only(), py::arg("k"), py::arg("threads"),
+               py::arg("time_limit"));
     module.def("solve", &solve_graph, py::arg("graph"), py::kw_only(), py::arg("exact"), py::arg("gap"),
                py::arg("solver"), py::arg("threads"), py::arg("time_limit"), py::arg("memory_budget"));
 }

@@ -19,6 +19,8 @@
 #include "json_text.h"
 #include "memory_check.h"
 #include "options.h"
+#include "region_report.h"
+#include "region_runs.h"
 #include "set_edges.h"
 #include "simple_graph.h"
 #include "solve.h"
@@ -297,5 +299,73 @@ solve_outcome solve(const pipeline_graph& graph, const solve_request& request) {
     outcome.vertices.reserve(set.size());
     for (const int32_t u : set) outcome.vertices.push_back(original_id(input, u));
     sort_ids(outcome.vertices, graph.signed_ids);
+    return outcome;
+}
+
+namespace {
+
+// The regions of a run in the caller's ids or names: per vertex its region
+// (1 the densest, 0 none).
+region_outcome regions_of(const pipeline_graph& graph, const std::vector<int32_t>& rank,
+                          const std::vector<density_fraction>& densities, const std::vector<int64_t>& edges,
+                          const region_run_figures& run) {
+    const loaded_graph& input = graph.input;
+    region_outcome outcome;
+    outcome.regions.resize(densities.size());
+    for (size_t i = 0; i < densities.size(); ++i) {
+        outcome.regions[i].num = densities[i].num;
+        outcome.regions[i].den = densities[i].den;
+        outcome.regions[i].edges = edges[i];
+    }
+    for (size_t u = 0; u < rank.size(); ++u) {
+        if (rank[u] == 0) continue;
+        region_outcome::region& region = outcome.regions[static_cast<size_t>(rank[u]) - 1];
+        if (!input.names.empty())
+            region.names.push_back(vertex_text(input, static_cast<int64_t>(u)));
+        else
+            region.vertices.push_back(original_id(input, static_cast<int64_t>(u)));
+    }
+    for (region_outcome::region& region : outcome.regions) sort_ids(region.vertices, graph.signed_ids);
+    outcome.stopped_by = stop_reason_name(run.stopped_by);
+    outcome.seconds = run.seconds;
+    outcome.threads = run.threads;
+    return outcome;
+}
+
+}  // namespace
+
+region_outcome decompose(const pipeline_graph& graph, const solve_request& request, int64_t most) {
+    const solve_settings settings = settings_for(request);
+    const thread_count_guard keep_thread_count;
+    const decomposition_result found = memory_told_apart(
+        [&] { return decompose_graph(graph.input.graph, graph.input.weights, settings, most); });
+    std::vector<density_fraction> densities;
+    std::vector<int64_t> edges;
+    for (const density_level& level : found.found.levels) {
+        densities.push_back(level.density);
+        edges.push_back(level.edges);
+    }
+    region_outcome outcome = regions_of(graph, found.found.level_of, densities, edges, found.run);
+    outcome.complete = found.found.complete;
+    if (found.found.complete || (most > 0 && static_cast<int64_t>(densities.size()) >= most))
+        outcome.stopped_by = "optimal";
+    return outcome;
+}
+
+region_outcome top_densest(const pipeline_graph& graph, const solve_request& request, int64_t most) {
+    const solve_settings settings = settings_for(request);
+    const thread_count_guard keep_thread_count;
+    const top_sets_result found =
+        memory_told_apart([&] { return find_top_sets(graph.input.graph, graph.input.weights, settings, most); });
+    std::vector<density_fraction> densities;
+    std::vector<int64_t> edges;
+    for (const dense_set& set : found.found.sets) {
+        densities.push_back(set.density);
+        edges.push_back(set.edges);
+    }
+    region_outcome outcome = regions_of(graph, rank_of_vertices(vertex_count(graph.input.graph), found.found),
+                                        densities, edges, found.run);
+    outcome.complete = found.found.no_edges_left;
+    if (found.found.no_edges_left || static_cast<int64_t>(densities.size()) >= most) outcome.stopped_by = "optimal";
     return outcome;
 }

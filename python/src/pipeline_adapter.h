@@ -137,3 +137,26 @@ struct solve_outcome {
 // found does not recount to its density (a fault, never seen), out_of_memory
 // or std::bad_alloc when memory runs out.
 solve_outcome solve(const pipeline_graph& graph, const solve_request& request);
+
+// Several dense regions, as `densest --decompose` / `--levels L` / `--top K`
+// find them (region_runs.h), with the same settings as solve() (threads,
+// time_limit, stop_requested; the rest is not used).
+struct region_outcome {
+    struct region {
+        int64_t num = 0;  // its density, reduced: edges (added, for a level) / vertices
+        int64_t den = 1;
+        int64_t edges = 0;
+        std::vector<uint64_t> vertices;  // the caller's ids, ascending
+        std::vector<std::string> names;  // a named graph: its names instead, in byte order
+    };
+    std::vector<region> regions;  // levels or sets, the densest first
+    bool complete = false;        // every level; or (sets) no edge left after the last
+    std::string stopped_by;       // "optimal", "interrupt" or "time"
+    double seconds = 0.0;
+    int threads = 1;
+};
+
+// At most `most` levels (0: all) of the density decomposition, or at most
+// `most` top sets. Throws as solve().
+region_outcome decompose(const pipeline_graph& graph, const solve_request& request, int64_t most);
+region_outcome top_densest(const pipeline_graph& graph, const solve_request& request, int64_t most);

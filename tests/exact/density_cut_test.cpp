@@ -255,4 +255,96 @@ TEST(SplitHelpers, SharesAndRescaling) {
     EXPECT_EQ(even_holdings(graph_of(2, {{0, 1}}), 4), (std::vector<int32_t>{2}));
 }
 
+// The largest maximiser of q |E(T)| + c(T) - p |T| and its value, over
+// every subset of a small graph.
+struct fixed_answer {
+    int64_t value = 0;
+    std::vector<int32_t> side;
+};
+fixed_answer brute_force_fixed(const simple_graph& g, const std::vector<int64_t>& fixed, int64_t p, int64_t q) {
+    const int n = static_cast<int>(vertex_count(g));
+    fixed_answer best;
+    uint32_t largest = 0;
+    for (uint32_t mask = 0; mask < (1u << n); ++mask) {
+        std::vector<int32_t> members;
+        int64_t c = 0;
+        for (int u = 0; u < n; ++u)
+            if ((mask >> u) & 1u) {
+                members.push_back(u);
+                c += fixed[static_cast<size_t>(u)];
+            }
+        const int64_t value = q * edges_within(g, members) + c - p * static_cast<int64_t>(members.size());
+        if (value > best.value) {
+            best.value = value;
+            largest = mask;
+        } else if (value == best.value) {
+            largest |= mask;  // maximisers are closed under union
+        }
+    }
+    for (int u = 0; u < n; ++u)
+        if ((largest >> u) & 1u) best.side.push_back(u);
+    return best;
+}
+
+TEST(DensityCut, FixedLoadsAgreeWithBruteForce) {
+    int positive_seen = 0;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        const int n = 3 + static_cast<int>(seed % 9);
+        const simple_graph g = random_graph(seed, n, 0.35, n / 2, 0.8);
+        test_support::random_stream random{seed * 7 + 1};
+        const std::vector<int32_t> ids = edge_ids(g);
+        for (const guess& at : std::vector<guess>{{1, 1}, {5, 2}, {7, 3}, {2, 1}, {0, 1}}) {
+            std::vector<int64_t> fixed(static_cast<size_t>(n));
+            for (int64_t& c : fixed) c = at.q * static_cast<int64_t>(random.below(3));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(at.p) + "/" + std::to_string(at.q));
+            const fixed_answer expected = brute_force_fixed(g, fixed, at.p, at.q);
+            const density_cut cut = cut_at(g, ids, at.p, at.q, even_holdings(g, at.q), fixed);
+            EXPECT_EQ(certificate_problem(g, ids, cut), "");
+            EXPECT_EQ(cut.excess, expected.value);
+            EXPECT_EQ(cut.side, expected.side);
+            positive_seen += expected.value > 0;
+        }
+    }
+    EXPECT_GT(positive_seen, 20);
+}
+
+// A triangle 0, 1, 2 with a tail 2 - 3, vertex 0 carrying two edges' fixed
+// load (q = 1). At p = 2 only {0} reaches 0 (2 - 2), so the side is {0}
+// with nothing left over; at p = 1 the whole graph (4 + 2 - 4) is best,
+// with 2 left over. Both need the fixed load in the loads and in the side's
+// value, so a check that forgets it fails on them.
+TEST(DensityCertificate, CountsFixedLoads) {
+    const simple_graph g = graph_of(4, {{0, 1}, {0, 2}, {1, 2}, {2, 3}});
+    const std::vector<int32_t> ids = edge_ids(g);
+    const density_cut at_two = cut_at(g, ids, 2, 1, even_holdings(g, 1), {2, 0, 0, 0});
+    ASSERT_EQ(certificate_problem(g, ids, at_two), "");
+    EXPECT_EQ(at_two.excess, 0);
+    EXPECT_EQ(at_two.side, (std::vector<int32_t>{0}));
+    const density_cut at_one = cut_at(g, ids, 1, 1, even_holdings(g, 1), {2, 0, 0, 0});
+    ASSERT_EQ(certificate_problem(g, ids, at_one), "");
+    EXPECT_EQ(at_one.excess, 2);
+    EXPECT_EQ(at_one.side, (std::vector<int32_t>{0, 1, 2, 3}));
+
+    struct fixed_corruption {
+        const char* what;
+        std::function<void(density_cut&)> change;
+        std::string problem;
+    };
+    const fixed_corruption cases[] = {
+        {"a fixed load too many", [](density_cut& c) { c.fixed.push_back(0); },
+         "the split or the loads do not fit the graph"},
+        {"a fixed load raised without its load", [](density_cut& c) { c.fixed[1] += 1; },
+         "the load of vertex 1 is not the sum of its parts"},
+        {"the fixed loads dropped", [](density_cut& c) { c.fixed.clear(); },
+         "the load of vertex 0 is not the sum of its parts"},
+    };
+    for (const fixed_corruption& c : cases) {
+        density_cut bad = at_two;
+        c.change(bad);
+        EXPECT_EQ(certificate_problem(g, ids, bad), c.problem) << c.what;
+    }
+    EXPECT_THROW(cut_at(g, ids, 1, 1, even_holdings(g, 1), {1, 1}), std::invalid_argument);
+    EXPECT_THROW(cut_at(g, ids, 1, 1, even_holdings(g, 1), {-1, 0, 0, 0}), std::invalid_argument);
+}
+
 }  // namespace

@@ -62,15 +62,19 @@ simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor) {
     return graph_of(n, edge_list(pairs.begin(), pairs.end()));
 }
 
-brute_force_answer brute_force_densest(const simple_graph& graph) {
-    const int n = static_cast<int>(vertex_count(graph));
+edge_list edges_of(const simple_graph& graph) {
     edge_list edges;
-    for (int u = 0; u < n; ++u)
+    for (int u = 0; u < static_cast<int>(vertex_count(graph)); ++u)
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int w = graph.neighbours[static_cast<size_t>(a)];
             if (w > u) edges.push_back({u, w});
         }
-    brute_force::answer found = brute_force::densest(n, edges);
+    return edges;
+}
+
+brute_force_answer brute_force_densest(const simple_graph& graph) {
+    const int n = static_cast<int>(vertex_count(graph));
+    brute_force::answer found = brute_force::densest(n, edges_of(graph));
     return {density_fraction{found.edges, found.vertices}, std::move(found.largest)};
 }
 

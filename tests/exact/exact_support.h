@@ -19,6 +19,9 @@ using edge_list = std::vector<std::pair<int, int>>;
 // repeats), built through the solvers' lists as `densest` builds it.
 simple_graph graph_of(int n, const edge_list& edges);
 
+// The edges of a simple graph, each once as (u, w) with u < w, in order.
+edge_list edges_of(const simple_graph& graph);
+
 // n vertices; each pair is an edge with probability `background`, or
 // `planted` when both ends are among the first `dense` vertices after a
 // shuffle. Deterministic for a seed.

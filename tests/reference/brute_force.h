@@ -19,4 +19,22 @@ struct answer {
 // once, no loops. With no vertices the optimum is 0 / 1 and the set empty.
 answer densest(int n, const std::vector<std::pair<int, int>>& edges);
 
+// One level of a decomposition, or one set of the top sets.
+struct level {
+    int64_t edges = 0;     // edges added (of a set: inside it)
+    int64_t vertices = 0;  // vertices added
+    std::vector<int32_t> members;  // ascending
+};
+
+// The density decomposition, by its definition: from B = {} until B = V,
+// try every non-empty X outside B, take the largest density
+// (|E(B + X)| - |E(B)|) / |X| and the largest X of that density (an
+// std::logic_error when two of that size differ), and add it. n <= 16.
+std::vector<level> decomposition(int n, const std::vector<std::pair<int, int>>& edges);
+
+// Up to k disjoint sets: each the largest densest set of the graph left
+// once the sets before, and their edges, are gone; it stops when no edge
+// is left. n <= 16.
+std::vector<level> top_densest(int n, const std::vector<std::pair<int, int>>& edges, int k);
+
 }  // namespace brute_force

@@ -1,0 +1,24 @@
+// Recounts of a decomposition's levels and of the top dense sets from the
+// graph itself, before they are reported: what the density tests proved
+// (each checked by density_certificate.h) must also add up.
+//
+// A decomposition: one level per vertex (or none, for a prefix), every
+// level non-empty, each level's vertices and added edges (both ends in the
+// levels up to it, not both above it) recounted, its density their
+// reduced fraction, densities strictly decreasing, and `complete` exactly
+// when every vertex has a level.
+// Top sets: each ascending with ids in range, the sets disjoint, each
+// set's edges recounted and its density their reduced fraction, densities
+// strictly decreasing (a later set as dense as an earlier one would have
+// joined the earlier one, the largest densest set of its round).
+#pragma once
+
+#include <string>
+
+#include "density_decomposition.h"
+#include "simple_graph.h"
+#include "top_densest.h"
+
+// Empty when the result recounts, otherwise what does not.
+std::string decomposition_problem(const simple_graph& graph, const decomposition& found);
+std::string top_sets_problem(const simple_graph& graph, const top_sets& found);

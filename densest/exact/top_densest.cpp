@@ -1,0 +1,73 @@
+// The rounds of top_densest.h.
+#include "top_densest.h"
+
+#include <utility>
+
+#include "dense_core.h"
+#include "exact_search.h"
+#include "step_poll.h"
+
+namespace {
+
+// The largest densest set of the graph of the vertices still `alive`, from
+// the part whose whole-graph core numbers are at least `k` (see the header).
+exact_outcome densest_left(const simple_graph& graph, const std::vector<int32_t>& core_number,
+                           const std::vector<char>& alive, int64_t k) {
+    for (;;) {
+        std::vector<char> keep(alive.size());
+        for (size_t u = 0; u < keep.size(); ++u) keep[u] = alive[u] != 0 && core_number[u] >= k;
+        const induced_subgraph part = induce(graph, keep);
+        const peeling_outcome peel = peel_min_degree(part.graph);
+        const int64_t needed = core_order_for(peel.best);
+        if (needed < k && k > 0) {
+            // The part may miss a densest set: widen it to what its
+            // peeling needs, or by half when it has no edge (an empty part
+            // must not bring in the whole graph).
+            k = edge_count(part.graph) > 0 ? needed : k / 2;
+            continue;
+        }
+        dense_core core = extract_core(part.graph, peel.core_number, needed);
+        for (int32_t& u : core.original) u = part.original[static_cast<size_t>(u)];
+        std::vector<int32_t> start;
+        for (const int32_t u : peel.best_set) start.push_back(part.original[static_cast<size_t>(u)]);
+        return prove_densest(std::move(core), std::move(start), peel.best_edges);
+    }
+}
+
+}  // namespace
+
+top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel, int64_t count,
+                          const set_observer& after_set) {
+    top_sets out;
+    const int64_t n = vertex_count(graph);
+    std::vector<char> alive(static_cast<size_t>(n), 1);
+    int64_t edges_left = edge_count(graph);
+    while (static_cast<int64_t>(out.sets.size()) < count) {
+        if (edges_left == 0) {
+            out.no_edges_left = true;
+            break;
+        }
+        exact_outcome found;
+        try {
+            step_poll_point();
+            found = out.sets.empty()
+                        ? prove_densest(extract_core(graph, peel.core_number, core_order_for(peel.best)),
+                                        peel.best_set, peel.best_edges)
+                        : densest_left(graph, peel.core_number, alive, ceiling(out.sets.back().density));
+        } catch (const step_abandoned&) {
+            break;  // given up before a test: the sets before stand
+        }
+        out.cuts += found.rounds;
+        if (!found.proved) break;
+        // The set's vertices go, with every edge they had to the graph left.
+        for (const int32_t u : found.set) alive[static_cast<size_t>(u)] = 0;
+        int64_t leaving = 0;
+        for (const int32_t u : found.set)
+            for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
+                leaving += alive[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0;
+        edges_left -= found.set_edges + leaving;
+        out.sets.push_back({std::move(found.set), found.set_edges, found.density});
+        if (after_set && !after_set(out.sets.back())) break;
+    }
+    return out;
+}

@@ -1,0 +1,43 @@
+// The top dense sets of a graph: the largest densest set, then the largest
+// densest set of the graph left once its vertices (and their edges) are
+// removed, and so on; each proved as the single set is (exact_search.h).
+//
+// Each round after the first reuses the whole graph's core numbers: the
+// graph left is a subgraph, so its core numbers are at most the whole
+// graph's, and its k-core lies among the vertices left whose core number in
+// the whole graph is at least k. A round looks only there, for k the
+// ceiling of the density of the round before (no later set is denser),
+// peels that part, and widens it (to k = ceil(the peeling's density), or to
+// half of k when the part has no edge, so that an empty part does not
+// bring in the whole graph) until the peeling's density d has
+// ceil(d) >= k: then every densest set of the graph left lies in its
+// ceil(d)-core, which is inside the part looked at.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "density_fraction.h"
+#include "min_degree_peeling.h"
+#include "simple_graph.h"
+
+struct dense_set {
+    std::vector<int32_t> members;  // ascending
+    int64_t edges = 0;             // with both ends in the set
+    density_fraction density;      // reduced
+};
+
+// Told of each set as it is proved; returning false ends the rounds there.
+using set_observer = std::function<bool(const dense_set&)>;
+
+struct top_sets {
+    std::vector<dense_set> sets;  // in order, disjoint
+    bool no_edges_left = false;   // the rounds ended because the graph left has no edge
+    int64_t cuts = 0;             // density tests made
+};
+
+// At most `count` sets; `peel` is the graph's peeling. A stop at a safe
+// point (step_poll.h) ends the rounds with the sets proved before.
+top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel, int64_t count,
+                          const set_observer& after_set = {});

@@ -1,0 +1,96 @@
+// The runs of region_runs.h.
+#include "region_runs.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+#include "parallel_peeling.h"
+#include "region_check.h"
+#include "step_poll.h"
+#include "thread_choice.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// What both runs share: the threads, the stop check (also at the safe
+// points inside the steps) and the peeling. `prove` runs the rounds and
+// returns whether it was cut short.
+template <typename Rounds>
+region_run_figures run_rounds(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
+                              Rounds&& prove) {
+    if (weighted(weights)) throw std::invalid_argument("weighted densities are not supported");
+    const auto start = clock_type::now();
+    const auto limit_start = settings.limit_from.value_or(start);
+    region_run_figures figures;
+    choose_threads(settings.threads, solver_kind::fista_parallel, edge_count(graph));
+    figures.threads = omp_get_max_threads();
+    const stop_check should_stop = [&]() -> std::optional<stop_reason> {
+        if (settings.stop_requested && settings.stop_requested()) return stop_reason::interrupt;
+        if (settings.time_limit > 0.0 && seconds_since(limit_start) >= settings.time_limit)
+            return stop_reason::time_limit;
+        return std::nullopt;
+    };
+    std::optional<stop_reason> asked;
+    {
+        const step_poll_scope polls(stop_poll(should_stop, asked));
+        parallel_peeling_settings peeling;
+        peeling.threads = figures.threads;
+        peeling_outcome peel;
+        try {
+            peel = peel_in_parallel(graph, peeling).peel;
+            figures.peel_seconds = seconds_since(start);
+            // Between the levels too, so that a run of many small ones stops.
+            const auto go_on = [&] {
+                if (asked) return false;
+                asked = should_stop();
+                return !asked;
+            };
+            prove(peel, go_on, start);
+        } catch (const step_abandoned&) {
+            // Given up inside the peeling: nothing is proved.
+        }
+    }
+    if (asked) figures.stopped_by = *asked;
+    figures.seconds = seconds_since(start);
+    return figures;
+}
+
+}  // namespace
+
+decomposition_result decompose_graph(const simple_graph& graph, const graph_weights& weights,
+                                     const solve_settings& settings, int64_t most_levels,
+                                     const level_progress& progress) {
+    decomposition_result out;
+    out.found.level_of.assign(static_cast<size_t>(vertex_count(graph)), 0);
+    out.run = run_rounds(graph, weights, settings, [&](const peeling_outcome& peel, const auto& go_on, auto start) {
+        out.found = decompose(graph, peel, most_levels, [&](const density_level& level) {
+            if (progress) progress(level, seconds_since(start));
+            return go_on();
+        });
+    });
+    const std::string problem = decomposition_problem(graph, out.found);
+    if (!problem.empty()) throw solve_fault("internal error: the decomposition does not recount: " + problem);
+    return out;
+}
+
+top_sets_result find_top_sets(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
+                              int64_t count, const set_progress& progress) {
+    top_sets_result out;
+    out.run = run_rounds(graph, weights, settings, [&](const peeling_outcome& peel, const auto& go_on, auto start) {
+        out.found = top_densest_sets(graph, peel, count, [&](const dense_set& set) {
+            if (progress) progress(set, seconds_since(start));
+            return go_on();
+        });
+    });
+    const std::string problem = top_sets_problem(graph, out.found);
+    if (!problem.empty()) throw solve_fault("internal error: the top sets do not recount: " + problem);
+    return out;
+}

@@ -1,0 +1,94 @@
+// The top dense sets against brute force (every subset of the graph left,
+// n <= 12), with tied parts, isolated vertices and more rounds asked than
+// the graph has; and on larger graphs against the rounds done plainly: a
+// fresh single-set search on the graph left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "brute_force.h"
+#include "dense_core.h"
+#include "exact_search.h"
+#include "exact_support.h"
+#include "min_degree_peeling.h"
+#include "top_densest.h"
+
+namespace {
+
+using exact_test::edge_list;
+using exact_test::edges_of;
+using exact_test::graph_of;
+
+TEST(TopDensestSets, AgreeWithBruteForce) {
+    const edge_list k4 = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    struct named {
+        std::string name;
+        simple_graph graph;
+    };
+    edge_list two_k4 = k4;
+    for (const auto& [u, w] : k4) two_k4.push_back({u + 4, w + 4});
+    std::vector<named> graphs = {
+        {"no edges", graph_of(4, {})},
+        {"two K4, one joining edge, two isolated vertices",
+         graph_of(10, [&] {
+             edge_list e = two_k4;
+             e.push_back({3, 4});
+             return e;
+         }())},
+        {"two K4 (one set: their union)", graph_of(8, two_k4)},
+        {"K4 with a tail", graph_of(7, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 6}})},
+        {"a star", graph_of(6, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}})},
+    };
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        const int n = 4 + static_cast<int>(seed % 9);
+        graphs.push_back({"random " + std::to_string(seed),
+                          exact_test::random_graph(seed, n, seed % 3 == 0 ? 0.15 : 0.3, n / 2, 0.7)});
+    }
+    int stopped_early = 0;
+    for (const named& g : graphs) {
+        for (const int k : {1, 3, 20}) {
+            SCOPED_TRACE(g.name + ", k = " + std::to_string(k));
+            const std::vector<brute_force::level> expected =
+                brute_force::top_densest(static_cast<int>(vertex_count(g.graph)), edges_of(g.graph), k);
+            const top_sets found = top_densest_sets(g.graph, peel_min_degree(g.graph), k);
+            ASSERT_EQ(found.sets.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(found.sets[i].members, expected[i].members) << "set " << i + 1;
+                EXPECT_EQ(found.sets[i].edges, expected[i].edges) << "set " << i + 1;
+                const density_fraction d = reduced(expected[i].edges, expected[i].vertices);
+                EXPECT_EQ(found.sets[i].density.num, d.num);
+                EXPECT_EQ(found.sets[i].density.den, d.den);
+            }
+            EXPECT_EQ(found.no_edges_left, static_cast<int>(expected.size()) < k);
+            stopped_early += found.no_edges_left;
+        }
+    }
+    EXPECT_GT(stopped_early, 20);
+}
+
+// Each round is the densest set of the graph left, as a fresh search on the
+// subgraph of the vertices left finds it.
+TEST(TopDensestSets, EachRoundIsTheGraphLeftsDensestSet) {
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+        const simple_graph g = exact_test::rmat_graph(seed, 11, 8);
+        const top_sets found = top_densest_sets(g, peel_min_degree(g), 8);
+        ASSERT_EQ(found.sets.size(), 8u);
+        std::vector<char> alive(static_cast<size_t>(vertex_count(g)), 1);
+        for (size_t i = 0; i < found.sets.size(); ++i) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", set " + std::to_string(i + 1));
+            const induced_subgraph left = induce(g, alive);
+            const peeling_outcome peel = peel_min_degree(left.graph);
+            const exact_outcome plain = prove_densest(
+                extract_core(left.graph, peel.core_number, core_order_for(peel.best)), peel.best_set, peel.best_edges);
+            ASSERT_TRUE(plain.proved);
+            std::vector<int32_t> expected;
+            for (const int32_t u : plain.set) expected.push_back(left.original[static_cast<size_t>(u)]);
+            EXPECT_EQ(found.sets[i].members, expected);
+            EXPECT_EQ(found.sets[i].edges, plain.set_edges);
+            for (const int32_t u : expected) alive[static_cast<size_t>(u)] = 0;
+        }
+    }
+}
+
+}  // namespace
