@@ -1,9 +1,10 @@
 // Progress on standard error: how many lines the printer leaves when it is
 // no terminal, and that the run's final state is always among them (the
 // points' own times are the clock, so the cases need no waiting); and the
-// program under a pseudo-terminal: the lines of the reading and of the
-// phase before the first step, fitted to the width, cleared before the
-// steps and the summary, and absent with --quiet.
+// program and the progress line under a pseudo-terminal: the lines of the
+// reading and of every phase, fitted to the width, redrawn while a phase
+// lasts, cleared before every other line and at the end, and absent with
+// --quiet.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -247,10 +248,13 @@ TEST_P(TerminalProgressTest, PhasesDrawnAndClearedBeforeEveryLine) {
     for (size_t i = 0; i < c.left.size(); ++i)
         EXPECT_TRUE(starts_with(screen[i], c.left[i])) << i << ": " << screen[i] << " in " << run.text;
     EXPECT_TRUE(starts_with(screen[c.left.size()], "input        ")) << screen[c.left.size()];
-    // No drawn line is wider than the terminal (less its last column).
+    // No progress line is wider than the terminal (less its last column);
+    // a note is printed whole.
     const size_t summary = run.text.find("input        ");
     std::istringstream drawn(run.text.substr(0, summary));
     for (std::string line; std::getline(drawn, line, '\r');) {
+        if (starts_with(line, "\033[K")) line.erase(0, 3);
+        if (starts_with(line, "densest: note: ")) continue;
         const size_t end = std::min(line.find("\033[K"), line.find('\n'));
         EXPECT_LE(end == std::string::npos ? line.size() : end, static_cast<size_t>(columns - 1)) << line;
     }
@@ -265,7 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
                     terminal_case{"Gap",
                                   {"--gap", "0", "--solver", "fista", "--iterations", "5"},
                                   {"reading 0 B of 36 B  0%", "setting up  ", "iteration 0/5 "},
-                                  {"iteration 5/5  0.0"}}),
+                                  {"iteration 5/5  0.0"}},
+                    // The note of the fallback, then the solver's set-up.
+                    terminal_case{"Fallback",
+                                  {"--memory-budget", "1K", "--iterations", "5"},
+                                  {"reading 0 B of 36 B  0%", "peeling  ", "setting up  ", "iteration 0/5 "},
+                                  {"densest: note: the cut of the 2-core", "iteration "}}),
     [](const testing::TestParamInfo<terminal_case>& param_info) { return std::string(param_info.param.name); });
 
 // The ticker on a terminal, driven by a child that waits for a byte from
