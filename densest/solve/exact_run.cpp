@@ -120,7 +120,15 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t cut_memory_budget
     };
     begin(exact_phase::core, 0);
     auto clock = clock_type::now();
-    dense_core core = extract_core(graph, peel.core_number, result.core_k);
+    dense_core core;
+    try {
+        core = extract_core(graph, peel.core_number, result.core_k);
+    } catch (const step_abandoned&) {
+        // The peeling's set and point stand.
+        result.stopped_by = *asked_inside;
+        result.reduce_seconds = seconds_since(clock);
+        return result;
+    }
     result.reduce_seconds = seconds_since(clock);
     const round_observer after_round = [&](const exact_round& round) {
         result.density = round.density;

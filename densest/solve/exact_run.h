@@ -15,7 +15,8 @@
 // |S|), then the optimum itself. The stop check is asked after every point
 // and at the safe points inside the steps (step_poll.h): a stop inside the
 // peeling leaves the whole graph as the set (with half the largest degree
-// as the upper bound), a stop inside a round the set of the rounds before.
+// as the upper bound), a stop inside the extraction of the core the
+// peeling's set, a stop inside a round the set of the rounds before.
 // The caller is also told as each later step begins (the extraction of the
 // core, then each round's minimum cut), so that it can say what the run is
 // doing between the points.
