@@ -171,10 +171,13 @@ solve_settings solve_settings_for(const options& settings, clock_type::time_poin
 }
 
 // Steps 4 and 5 (solve.h), with the trace and the progress shown as the
-// points come.
+// points come; on a terminal the progress line says which step runs
+// between them.
 solve_result solve_with_progress(const options& settings, const loaded_graph& input, output_file& trace,
                                  clock_type::time_point program_start, progress_ticker& ticker) {
-    progress_printer progress{!settings.quiet, ::isatty(STDERR_FILENO) == 1, settings.exact ? -1 : settings.iterations};
+    const bool terminal = !settings.quiet && ::isatty(STDERR_FILENO) == 1;
+    progress_printer progress{!settings.quiet, terminal ? &ticker : nullptr,
+                              settings.exact ? -1 : settings.iterations};
     if (trace.stream != nullptr) std::fprintf(trace.stream, "iteration,seconds,lower,upper,gap\n");
     solve_observer observer;
     observer.point = [&](const certified_point& point) {
@@ -183,17 +186,20 @@ solve_result solve_with_progress(const options& settings, const loaded_graph& in
                          point.seconds, point.lower, point.upper, point.gap);
             flush_output(trace);
         }
-        ticker.stop();
         progress.show(point);
     };
+    observer.step_began = [&](const exact_step& step) {
+        ticker.enter(step.phase == exact_phase::core ? run_phase::core : run_phase::cut, step.round);
+    };
     observer.fell_back = [&](const exact_fallback& fallback) {
-        ticker.stop();
         if (!settings.silent)
-            std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, fallback.reason.c_str());
+            ticker.print(std::string(program_name) + ": note: " + fallback.reason + "; the certified gap instead");
+        ticker.enter(run_phase::setting_up);
         progress.limit = settings.iterations;
     };
     solve_result solved = solve(input.graph, solve_settings_for(settings, program_start), observer);
     progress.finish(solved.run.last);
+    ticker.stop();
     return solved;
 }
 

@@ -48,14 +48,16 @@ std::string progress_line(const certified_point& point, int64_t limit, int width
 void progress_printer::show(const certified_point& point) {
     if (!enabled) return;
     // The exact mode's few steps each get a line of their own.
-    const double spacing = terminal ? 0.05 : limit >= 0 ? 0.25 : 0.0;
+    const double spacing = limit < 0 ? 0.0 : terminal != nullptr ? 0.05 : 0.25;
     if (drew && point.seconds - last_drawn < spacing && point.iteration != limit) return;
-    if (terminal)
+    if (terminal == nullptr)
+        std::fprintf(stderr, "%s\n", progress_line(point, limit, 0).c_str());
+    else if (limit < 0)
+        terminal->print(progress_line(point, limit, terminal_width() - 1));
+    else
         // One column short of the width: a line that fills the last column
         // wraps on some terminals.
-        std::fprintf(stderr, "\r%s\033[K", progress_line(point, limit, terminal_width() - 1).c_str());
-    else
-        std::fprintf(stderr, "%s\n", progress_line(point, limit, 0).c_str());
+        terminal->show(progress_line(point, limit, terminal_width() - 1));
     check_written();
     last_drawn = point.seconds;
     last_iteration = point.iteration;
@@ -64,11 +66,14 @@ void progress_printer::show(const certified_point& point) {
 
 void progress_printer::finish(const certified_point& point) {
     if (!enabled) return;
+    if (terminal != nullptr && limit >= 0) {
+        // The solver's final state stays on the screen.
+        terminal->print(progress_line(point, limit, terminal_width() - 1));
+        check_written();
+        return;
+    }
     if (!drew || point.iteration != last_iteration || point.seconds != last_drawn) {
         drew = false;
         show(point);
     }
-    if (!terminal) return;
-    std::fputc('\n', stderr);
-    check_written();
 }

@@ -1,18 +1,22 @@
-// Progress of a densest run on standard error: on a terminal one line,
-// redrawn at most 20 times a second and cut to the terminal's width so it
-// never wraps; otherwise plain lines, at most four a second for the
-// iterations (a log of a long run stays short), the first and the last
-// point always.
+// Progress of a densest run on standard error. On a terminal the lines go
+// through the progress line (progress_ticker.h), cut to the terminal's
+// width so they never wrap: the exact mode's steps (the peeling, each
+// minimum cut) each on a line of their own above it, the solver's
+// iterations as the line itself, redrawn at most 20 times a second, and
+// the final state left on a line of its own. Otherwise plain lines: one per
+// exact step, and at most four a second for the iterations (a log of a long
+// run stays short), the first and the last point always.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "certified_run.h"
+#include "progress_ticker.h"
 
 struct progress_printer {
     bool enabled = false;
-    bool terminal = false;
+    progress_ticker* terminal = nullptr;  // the terminal's progress line; none: plain lines
     int64_t limit = 0;  // the iteration limit; -1 for the exact mode's steps (peeling, minimum cuts)
     double last_drawn = -1.0;
     bool drew = false;

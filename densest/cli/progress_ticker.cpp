@@ -1,4 +1,4 @@
-// Drawing the progress line of the quiet phases.
+// Drawing the progress line.
 #include "progress_ticker.h"
 
 #include <cstdio>
@@ -8,10 +8,6 @@
 namespace {
 
 using ticker_clock = std::chrono::steady_clock;
-
-int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(ticker_clock::now().time_since_epoch()).count();
-}
 
 // "1.2 MB": a byte count in the largest unit that keeps it at least 1.
 std::string bytes_text(double bytes) {
@@ -28,7 +24,8 @@ std::string bytes_text(double bytes) {
 
 }  // namespace
 
-std::string ticker_line(run_phase phase, uint64_t bytes, uint64_t total, double seconds, int width) {
+std::string ticker_line(run_phase phase, uint64_t bytes, uint64_t total, double seconds, int width,
+                        int64_t round) {
     std::string text;
     char part[96];
     if (phase == run_phase::reading) {
@@ -49,17 +46,20 @@ std::string ticker_line(run_phase phase, uint64_t bytes, uint64_t total, double 
                 text += part;
             }
         }
+    } else if (phase == run_phase::cut) {
+        std::snprintf(part, sizeof part, "cut %lld  %.1f s", static_cast<long long>(round), seconds);
+        text = part;
     } else {
-        std::snprintf(part, sizeof part, "%s  %.1f s", phase == run_phase::peeling ? "peeling" : "setting up",
-                      seconds);
+        const char* name = phase == run_phase::peeling ? "peeling" : phase == run_phase::core ? "core" : "setting up";
+        std::snprintf(part, sizeof part, "%s  %.1f s", name, seconds);
         text = part;
     }
     if (width > 0 && text.size() > static_cast<size_t>(width)) text.resize(static_cast<size_t>(width));
     return text;
 }
 
-progress_ticker::progress_ticker(bool on) : on_(on) {
-    phase_start_ns_.store(now_ns());
+progress_ticker::progress_ticker(bool on, std::chrono::milliseconds interval)
+    : phase_start_(ticker_clock::now()), on_(on), interval_(interval) {
     if (on_) drawer_ = std::thread([this] { draw_until_stopped(); });
 }
 
@@ -71,24 +71,52 @@ void progress_ticker::set_total(uint64_t bytes) {
     draw_locked();
 }
 
-void progress_ticker::enter(run_phase phase) {
-    phase_start_ns_.store(now_ns());
-    phase_.store(static_cast<int>(phase));
+void progress_ticker::enter(run_phase phase, int64_t round) {
     std::lock_guard<std::mutex> lock(mutex_);
+    kind_ = line_kind::phase;
+    phase_ = phase;
+    round_ = round;
+    phase_start_ = ticker_clock::now();
     draw_locked();
 }
 
+void progress_ticker::show(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kind_ = line_kind::text;
+    text_ = text;
+    draw_locked();
+}
+
+void progress_ticker::print(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clear_locked();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (kind_ == line_kind::text) kind_ = line_kind::none;
+    draw_locked();
+    std::fflush(stderr);
+}
+
 void progress_ticker::draw_locked() {
-    if (!on_ || stopping_) return;
-    const double seconds = static_cast<double>(now_ns() - phase_start_ns_.load()) * 1e-9;
+    if (!on_ || stopping_ || kind_ == line_kind::none) return;
     // One column short of the width: a full line wraps on some terminals.
-    const std::string line = ticker_line(static_cast<run_phase>(phase_.load()), bytes_.load(), total_.load(), seconds,
-                                         terminal_width() - 1);
+    const int width = terminal_width() - 1;
+    std::string line = text_;
+    if (kind_ == line_kind::phase)
+        line = ticker_line(phase_, bytes_.load(), total_.load(),
+                           std::chrono::duration<double>(ticker_clock::now() - phase_start_).count(), width, round_);
+    else if (width > 0 && line.size() > static_cast<size_t>(width))
+        line.resize(static_cast<size_t>(width));
     // A failed write only loses a redraw; the run's own output reports a
     // standard error that is gone.
     std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);
-    drew_ = true;
+    drawn_ = true;
+}
+
+void progress_ticker::clear_locked() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    drawn_ = false;
 }
 
 void progress_ticker::stop() {
@@ -103,9 +131,8 @@ void progress_ticker::stop() {
 
 void progress_ticker::draw_until_stopped() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) draw_locked();
-    if (drew_) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+    while (!wake_.wait_for(lock, interval_, [this] { return stopping_; }))
+        if (kind_ == line_kind::phase) draw_locked();
+    clear_locked();
+    std::fflush(stderr);
 }

@@ -3,16 +3,22 @@
 // is repeated.
 #include "dense_core.h"
 
+#include "step_poll.h"
+
 dense_core extract_core(const simple_graph& graph, const std::vector<int32_t>& core_number, int64_t k) {
     std::vector<char> keep(core_number.size());
-    for (size_t u = 0; u < keep.size(); ++u) keep[u] = core_number[u] >= k;
+    step_poll_counter polls;
+    for (size_t u = 0; u < keep.size(); ++u, polls.tick()) keep[u] = core_number[u] >= k;
     induced_subgraph sub = induce(graph, keep);
     dense_core core;
     core.k = k;
     core.graph = std::move(sub.graph);
     core.original = std::move(sub.original);
     core.core_number.reserve(core.original.size());
-    for (const int32_t u : core.original) core.core_number.push_back(core_number[static_cast<size_t>(u)]);
+    for (const int32_t u : core.original) {
+        core.core_number.push_back(core_number[static_cast<size_t>(u)]);
+        polls.tick();
+    }
     return core;
 }
 

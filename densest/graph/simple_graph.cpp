@@ -19,6 +19,12 @@ namespace {
 
 // Below this many list entries, threads cost more than they save.
 constexpr int64_t parallel_entries = int64_t{4} << 20;
+// A subgraph's lists are filtered in blocks of about this many entries of
+// the graph's a thread (about ten milliseconds), with a safe point
+// between blocks: more blocks would cost more in waiting at their ends
+// (threads wait for the slowest, a hub's list or a thread the machine has
+// put aside) than they gain.
+constexpr int64_t block_entries = int64_t{4} << 20;
 
 }  // namespace
 
@@ -97,13 +103,16 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     // vertices are long and mostly lead out of it, and one bit a vertex
     // stays in the cache where 4 bytes a vertex would miss at every entry.
     std::vector<uint64_t> kept_bits(static_cast<size_t>(n + 63) / 64, 0);
-    int64_t work = 0;  // the entries of the kept vertices' lists
-    for (int64_t u = 0; u < n; ++u)
+    int64_t work = 0;     // the entries of the kept vertices' lists
+    int64_t longest = 0;  // of those lists
+    step_poll_counter polls;
+    for (int64_t u = 0; u < n; ++u, polls.tick())
         if (keep[static_cast<size_t>(u)] != 0) {
             map[static_cast<size_t>(u)] = static_cast<int32_t>(sub.original.size());
             sub.original.push_back(static_cast<int32_t>(u));
             kept_bits[static_cast<size_t>(u) >> 6] |= uint64_t{1} << (u & 63);
             work += degree(graph, u);
+            longest = std::max(longest, degree(graph, u));
         }
     // The renumbering keeps the order, so each list filtered through it
     // stays ascending: every list is built on its own, in parallel.
@@ -114,25 +123,60 @@ induced_subgraph induce(const simple_graph& graph, const std::vector<char>& keep
     const auto is_kept = [bits](int32_t w) { return (bits[static_cast<uint32_t>(w) >> 6] >> (w & 63)) & 1u; };
     const int64_t* offsets = graph.offsets.data();
     const int32_t* nb = graph.neighbours.data();
+    const bool parallel = work >= parallel_entries;
+    const int64_t threads = parallel ? omp_get_max_threads() : 1;
+
+    // The lists are filtered in blocks with a safe point between them (none
+    // can be inside a parallel region): block i is the kept vertices
+    // block_start[i] .. block_start[i + 1] - 1. A block gives each thread
+    // about block_entries entries, and at least four times the longest
+    // list.
+    const int64_t block_work = threads * std::max(block_entries, 4 * longest);
+    std::vector<int64_t> block_start;
+    block_start.reserve(static_cast<size_t>(work / block_work) + 2);
+    block_start.push_back(0);
+    for (int64_t i = 0, filled = 0; i < kept; ++i, polls.tick()) {
+        filled += degree(graph, original[i]);
+        if (filled >= block_work || i + 1 == kept) {
+            block_start.push_back(i + 1);
+            filled = 0;
+        }
+    }
+    const size_t blocks = block_start.size() - 1;
+    // A block's vertices in chunks of about an eighth of a thread's share:
+    // a block of a few hubs is dealt out vertex by vertex.
+    const auto chunk = [&](size_t b) {
+        return static_cast<int>(std::max<int64_t>((block_start[b + 1] - block_start[b]) / (8 * threads), 1));
+    };
+
     std::vector<int64_t>& sub_offsets = sub.graph.offsets;
     sub_offsets.assign(static_cast<size_t>(kept) + 1, 0);
-    const bool parallel = work >= parallel_entries;
-#pragma omp parallel for schedule(dynamic, 256) if (parallel)
-    for (int64_t i = 0; i < kept; ++i) {
-        const int32_t u = original[i];
-        int64_t d = 0;
-        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) d += static_cast<int64_t>(is_kept(nb[a]));
-        sub_offsets[static_cast<size_t>(i) + 1] = d;
+    for (size_t b = 0; b < blocks; ++b) {
+        step_poll_point();
+#pragma omp parallel for schedule(dynamic, chunk(b)) if (parallel)
+        for (int64_t i = block_start[b]; i < block_start[b + 1]; ++i) {
+            const int32_t u = original[i];
+            int64_t d = 0;
+            for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) d += static_cast<int64_t>(is_kept(nb[a]));
+            sub_offsets[static_cast<size_t>(i) + 1] = d;
+        }
     }
-    for (int64_t i = 0; i < kept; ++i) sub_offsets[static_cast<size_t>(i) + 1] += sub_offsets[static_cast<size_t>(i)];
-    sub.graph.neighbours.resize(static_cast<size_t>(sub_offsets.back()));
-    int32_t* out = sub.graph.neighbours.data();
-#pragma omp parallel for schedule(dynamic, 256) if (parallel)
-    for (int64_t i = 0; i < kept; ++i) {
-        const int32_t u = original[i];
-        int64_t at = sub_offsets[static_cast<size_t>(i)];
-        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a)
-            if (is_kept(nb[a])) out[at++] = renumbered[nb[a]];
+    for (int64_t i = 0; i < kept; ++i, polls.tick())
+        sub_offsets[static_cast<size_t>(i) + 1] += sub_offsets[static_cast<size_t>(i)];
+    // Zeroed a block at a time too, within the room reserved at once.
+    std::vector<int32_t>& neighbours = sub.graph.neighbours;
+    neighbours.reserve(static_cast<size_t>(sub_offsets.back()));
+    int32_t* out = neighbours.data();
+    for (size_t b = 0; b < blocks; ++b) {
+        step_poll_point();
+        neighbours.resize(static_cast<size_t>(sub_offsets[static_cast<size_t>(block_start[b + 1])]));
+#pragma omp parallel for schedule(dynamic, chunk(b)) if (parallel)
+        for (int64_t i = block_start[b]; i < block_start[b + 1]; ++i) {
+            const int32_t u = original[i];
+            int64_t at = sub_offsets[static_cast<size_t>(i)];
+            for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a)
+                if (is_kept(nb[a])) out[at++] = renumbered[nb[a]];
+        }
     }
     return sub;
 }

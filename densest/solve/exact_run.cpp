@@ -64,7 +64,7 @@ void stop_before_peeled(const simple_graph& graph, exact_run_result& result, sto
 }  // namespace
 
 exact_run_result exact_run(const simple_graph& graph, uint64_t cut_memory_budget, const point_observer& observe,
-                           const stop_check& should_stop) {
+                           const stop_check& should_stop, const step_observer& began) {
     exact_run_result result;
     const auto start = clock_type::now();
     const auto hand_out = [&](int64_t iteration, double upper) {
@@ -115,14 +115,29 @@ exact_run_result exact_run(const simple_graph& graph, uint64_t cut_memory_budget
     if (asked_to_stop(should_stop, result)) return result;
 
     // 3. The core and the rounds.
+    const auto begin = [&](exact_phase phase, int64_t round) {
+        if (began) began(exact_step{phase, round});
+    };
+    begin(exact_phase::core, 0);
     auto clock = clock_type::now();
-    dense_core core = extract_core(graph, peel.core_number, result.core_k);
+    dense_core core;
+    try {
+        core = extract_core(graph, peel.core_number, result.core_k);
+    } catch (const step_abandoned&) {
+        // The peeling's set and point stand.
+        result.stopped_by = *asked_inside;
+        result.reduce_seconds = seconds_since(clock);
+        return result;
+    }
     result.reduce_seconds = seconds_since(clock);
     const round_observer after_round = [&](const exact_round& round) {
         result.density = round.density;
         hand_out(round.round, round.proved ? to_double(round.density) : k_max);
-        return round.proved || !asked_to_stop(should_stop, result);
+        if (round.proved || asked_to_stop(should_stop, result)) return round.proved;
+        begin(exact_phase::cut, round.round + 1);
+        return true;
     };
+    begin(exact_phase::cut, 1);
     exact_outcome outcome = prove_densest(std::move(core), result.set, result.set_edges, after_round);
     if (!outcome.proved && asked_inside) result.stopped_by = *asked_inside;
     result.proved = outcome.proved;

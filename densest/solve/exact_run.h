@@ -15,12 +15,17 @@
 // |S|), then the optimum itself. The stop check is asked after every point
 // and at the safe points inside the steps (step_poll.h): a stop inside the
 // peeling leaves the whole graph as the set (with half the largest degree
-// as the upper bound), a stop inside a round the set of the rounds before.
+// as the upper bound), a stop inside the extraction of the core the
+// peeling's set, a stop inside a round the set of the rounds before.
+// The caller is also told as each later step begins (the extraction of the
+// core, then each round's minimum cut), so that it can say what the run is
+// doing between the points.
 // The flow rounds run on one thread: the cores are small and the flow is
 // sequential.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +59,17 @@ struct exact_run_result {
     double cut_seconds = 0.0;
 };
 
+// A step of the exact mode as it begins: the extraction of the core, or
+// the minimum cut of round `round` (1, 2, ...), its pruning to the round's
+// core included.
+enum class exact_phase { core, cut };
+struct exact_step {
+    exact_phase phase = exact_phase::core;
+    int64_t round = 0;
+};
+using step_observer = std::function<void(const exact_step&)>;
+
 // `graph` has n >= 1 vertices; `cut_memory_budget` is the most bytes the
 // cut may take.
 exact_run_result exact_run(const simple_graph& graph, uint64_t cut_memory_budget, const point_observer& observe,
-                           const stop_check& should_stop);
+                           const stop_check& should_stop, const step_observer& began = {});

@@ -69,7 +69,7 @@ solve_result solve(const simple_graph& graph, const solve_settings& settings, co
     if (settings.exact) {
         const uint64_t budget =
             settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
-        out.exact = exact_run(graph, budget, observer.point, should_stop);
+        out.exact = exact_run(graph, budget, observer.point, should_stop, observer.step_began);
         if (out.exact->fallback) {
             if (observer.fell_back) observer.fell_back(*out.exact->fallback);
         } else {

@@ -45,6 +45,7 @@ struct solve_settings {
 
 struct solve_observer {
     point_observer point;  // every point of the exact mode and of the certified run
+    step_observer step_began;  // each of the exact mode's steps after the peeling, as it begins
     // The exact mode gave way to the certified run, which starts next.
     std::function<void(const exact_fallback&)> fell_back;
 };

@@ -1,17 +1,22 @@
 // Progress on standard error: how many lines the printer leaves when it is
 // no terminal, and that the run's final state is always among them (the
 // points' own times are the clock, so the cases need no waiting); and the
-// program under a pseudo-terminal: the lines of the reading and of the
-// phase before the first step, fitted to the width, cleared before the
-// steps and the summary, and absent with --quiet.
+// program and the progress line under a pseudo-terminal: the lines of the
+// reading and of every phase, fitted to the width, redrawn while a phase
+// lasts, cleared before every other line and at the end, and absent with
+// --quiet.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,7 +60,7 @@ class PlainProgressTest : public testing::TestWithParam<printed_run> {};
 
 TEST_P(PlainProgressTest, FewLinesEndingOnTheLastPoint) {
     const printed_run& run = GetParam();
-    progress_printer printer{true, false, run.limit};
+    progress_printer printer{true, nullptr, run.limit};
     testing::internal::CaptureStderr();
     for (int64_t i = 0; i <= run.last; ++i) printer.show(point_at(i, static_cast<double>(i) * run.step_seconds));
     printer.finish(point_at(run.last, static_cast<double>(run.last) * run.step_seconds));
@@ -84,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<printed_run>& param_info) { return std::string(param_info.param.name); });
 
 TEST(Progress, FinishAloneShowsTheFinalState) {
-    progress_printer printer{true, false, 100};
+    progress_printer printer{true, nullptr, 100};
     testing::internal::CaptureStderr();
     printer.finish(point_at(0, 0.0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), progress_line(point_at(0, 0.0), 100, 0) + "\n");
 }
 
 TEST(Progress, QuietPrintsNothing) {
-    progress_printer printer{false, false, 100};
+    progress_printer printer{false, nullptr, 100};
     testing::internal::CaptureStderr();
     for (int64_t i = 0; i <= 100; ++i) printer.show(point_at(i, static_cast<double>(i)));
     printer.finish(point_at(100, 100.0));
@@ -104,6 +109,7 @@ struct ticker_case {
     double seconds;
     int width;
     std::string line;
+    int64_t round = 0;  // the cut's
 };
 
 TEST(Progress, TickerLines) {
@@ -118,11 +124,14 @@ TEST(Progress, TickerLines) {
         {run_phase::reading, 5000, 4000, 1.0, 0, "reading 4.0 kB of 4.0 kB  100%  4.0 kB/s  0.0 s left"},
         {run_phase::peeling, 0, 0, 2.31, 0, "peeling  2.3 s"},
         {run_phase::setting_up, 0, 0, 61.0, 0, "setting up  61.0 s"},
+        {run_phase::core, 0, 0, 0.25, 0, "core  0.2 s"},
+        {run_phase::cut, 0, 0, 12.34, 0, "cut 2  12.3 s", 2},
+        {run_phase::cut, 0, 0, 1.0, 6, "cut 12", 12},
         // Cut to the width.
         {run_phase::reading, 1000000, 4000000, 1.0, 12, "reading 1.0 "},
     };
     for (const ticker_case& c : cases)
-        EXPECT_EQ(ticker_line(c.phase, c.bytes, c.total, c.seconds, c.width), c.line) << c.line;
+        EXPECT_EQ(ticker_line(c.phase, c.bytes, c.total, c.seconds, c.width, c.round), c.line) << c.line;
 }
 
 // What densest writes to a terminal `columns` wide (standard output and
@@ -170,18 +179,53 @@ std::string write_k4_with_path(const densest_test::scratch_folder& folder) {
     return file;
 }
 
+// What a terminal shows once `text` has been written to it: the lines
+// ended so far and the line still open (when not empty), with "\r" going
+// back to the line's start and "\033[K" clearing the rest of it. A line
+// printed over half a progress line keeps that half's tail.
+std::vector<std::string> screen_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t column = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            column = 0;
+        } else if (text.compare(i, 3, "\033[K") == 0) {
+            line.resize(column);
+            i += 2;
+        } else {
+            if (column < line.size())
+                line[column] = c;
+            else
+                line.push_back(c);
+            ++column;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool starts_with(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
 struct terminal_case {
     const char* name;
     std::vector<std::string> arguments;
-    std::string phase_line;  // the start of the ticker's line before the first step
-    std::string first_step;  // the start of the printer's first line
+    // The starts of the progress line's phases, in the order drawn.
+    std::vector<std::string> phases;
+    // The starts of the lines left on the screen before the summary.
+    std::vector<std::string> left;
 };
 
 std::ostream& operator<<(std::ostream& out, const terminal_case& c) { return out << c.name; }
 
 class TerminalProgressTest : public testing::TestWithParam<terminal_case> {};
 
-TEST_P(TerminalProgressTest, ReadingAndPhaseThenClearedBeforeTheSteps) {
+TEST_P(TerminalProgressTest, PhasesDrawnAndClearedBeforeEveryLine) {
     const terminal_case& c = GetParam();
     densest_test::scratch_folder folder;
     std::vector<std::string> arguments = c.arguments;
@@ -189,36 +233,149 @@ TEST_P(TerminalProgressTest, ReadingAndPhaseThenClearedBeforeTheSteps) {
     const int columns = 30;
     const terminal_run run = run_on_terminal(arguments, columns);
     ASSERT_EQ(run.status, 0) << run.text;
-    // The file's size is known: the reading line says how much of it.
-    const size_t reading = run.text.find("\rreading 0 B of 36 B  0%");
-    EXPECT_NE(reading, std::string::npos) << run.text;
-    // The phase's line after it, then the line cleared, then the first step.
-    const size_t phase = run.text.find("\r" + c.phase_line);
-    const size_t first_step = run.text.find("\033[K\r\033[K\r" + c.first_step);
-    ASSERT_NE(phase, std::string::npos) << run.text;
-    ASSERT_NE(first_step, std::string::npos) << run.text;
-    EXPECT_LT(reading, phase);
-    EXPECT_LT(phase, first_step);
-    // The last redraw is followed by the line's end: the summary starts on
-    // a clean line.
-    const size_t last_clear = run.text.rfind("\033[K");
-    ASSERT_NE(last_clear, std::string::npos);
-    EXPECT_EQ(run.text.compare(last_clear + 3, 2, "\r\n"), 0) << run.text.substr(last_clear);
-    // No drawn line is wider than the terminal (less its last column).
-    const size_t summary = run.text.find('\n', last_clear);
+    // Each phase drawn, in order; the file's size is known, so the reading
+    // says how much of it.
+    size_t from = 0;
+    for (const std::string& phase : c.phases) {
+        const size_t at = run.text.find("\r" + phase, from);
+        ASSERT_NE(at, std::string::npos) << phase << " after " << from << " in " << run.text;
+        from = at + 1;
+    }
+    // The steps' lines and then the summary, each on a clean line: no part
+    // of a progress line is left beside them.
+    const std::vector<std::string> screen = screen_lines(run.text);
+    ASSERT_GT(screen.size(), c.left.size()) << run.text;
+    for (size_t i = 0; i < c.left.size(); ++i)
+        EXPECT_TRUE(starts_with(screen[i], c.left[i])) << i << ": " << screen[i] << " in " << run.text;
+    EXPECT_TRUE(starts_with(screen[c.left.size()], "input        ")) << screen[c.left.size()];
+    // No progress line is wider than the terminal (less its last column);
+    // a note is printed whole.
+    const size_t summary = run.text.find("input        ");
     std::istringstream drawn(run.text.substr(0, summary));
     for (std::string line; std::getline(drawn, line, '\r');) {
-        const size_t end = line.find("\033[K");
+        if (starts_with(line, "\033[K")) line.erase(0, 3);
+        if (starts_with(line, "densest: note: ")) continue;
+        const size_t end = std::min(line.find("\033[K"), line.find('\n'));
         EXPECT_LE(end == std::string::npos ? line.size() : end, static_cast<size_t>(columns - 1)) << line;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Progress, TerminalProgressTest,
-    testing::Values(terminal_case{"Exact", {}, "peeling  ", "peeling  "},
-                    terminal_case{"Gap", {"--gap", "0", "--solver", "fista", "--iterations", "5"}, "setting up  ",
-                                  "iteration 0/5 "}),
+    testing::Values(terminal_case{"Exact",
+                                  {},
+                                  {"reading 0 B of 36 B  0%", "peeling  ", "core  ", "cut 1  "},
+                                  {"peeling  0.0", "minimum cut 1  0.0"}},
+                    terminal_case{"Gap",
+                                  {"--gap", "0", "--solver", "fista", "--iterations", "5"},
+                                  {"reading 0 B of 36 B  0%", "setting up  ", "iteration 0/5 "},
+                                  {"iteration 5/5  0.0"}},
+                    // The note of the fallback, then the solver's set-up.
+                    terminal_case{"Fallback",
+                                  {"--memory-budget", "1K", "--iterations", "5"},
+                                  {"reading 0 B of 36 B  0%", "peeling  ", "setting up  ", "iteration 0/5 "},
+                                  {"densest: note: the cut of the 2-core", "iteration "}}),
     [](const testing::TestParamInfo<terminal_case>& param_info) { return std::string(param_info.param.name); });
+
+// The ticker on a terminal, driven by a child that waits for a byte from
+// the test before each change: the test sees the redraws that come while
+// a phase lasts, however slow the machine, and waits for nothing else.
+class driven_ticker {
+public:
+    // `script` runs in the child on a terminal `columns` wide, calling
+    // `next()` to wait for the test.
+    driven_ticker(int columns, const std::function<void(const std::function<void()>&)>& script) {
+        int go[2];
+        if (::pipe(go) != 0) return;
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+        if (child_ == 0) {
+            ::close(go[1]);
+            script([fd = go[0]] {
+                char byte = 0;
+                while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+                }
+            });
+            std::fflush(stderr);
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        go_ = go[1];
+    }
+    ~driven_ticker() {
+        if (go_ >= 0) ::close(go_);
+        if (master_ >= 0) ::close(master_);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    bool started() const { return child_ > 0 && go_ >= 0; }
+    // Reads until `done(text so far)`, or the end of the output (false);
+    // a minute without output is taken as a hang.
+    bool read_until(const std::function<bool(const std::string&)>& done) {
+        while (!done(text_)) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 60000) <= 0) return false;
+            char buffer[4096];
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            text_.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+    void next() {
+        const char byte = 1;
+        EXPECT_EQ(::write(go_, &byte, 1), 1);
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    pid_t child_ = -1;
+    int master_ = -1;
+    int go_ = -1;
+    std::string text_;
+};
+
+size_t count_of(const std::string& text, const std::string& part, size_t from = 0) {
+    size_t count = 0;
+    for (size_t at = text.find(part, from); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(Progress, TickerRedrawsACutUntilItEndsAndPrintsStepsOnCleanLines) {
+    const std::string step = "minimum cut 3  0.500 s  lower";  // as the printer cuts it to the width
+    driven_ticker driven(30, [&](const std::function<void()>& next) {
+        progress_ticker ticker(true, std::chrono::milliseconds(1));
+        ticker.enter(run_phase::core);
+        ticker.enter(run_phase::cut, 3);
+        next();
+        ticker.print(step);
+        next();
+        ticker.stop();
+        std::fputs("summary\n", stderr);
+    });
+    ASSERT_TRUE(driven.started());
+    // The cut's line drawn at once and then again, while the child waits.
+    ASSERT_TRUE(driven.read_until([](const std::string& text) { return count_of(text, "\rcut 3  0.") >= 3; }))
+        << driven.text();
+    EXPECT_NE(driven.text().find("\rcore  0."), std::string::npos) << driven.text();
+    driven.next();
+    // The step's line on a line of its own, and the cut's line below it again.
+    ASSERT_TRUE(driven.read_until([&](const std::string& text) {
+        const size_t printed = text.find(step);
+        return printed != std::string::npos && count_of(text, "\rcut 3  0.", printed) >= 1;
+    })) << driven.text();
+    driven.next();
+    ASSERT_TRUE(driven.read_until([](const std::string& text) { return text.find("summary\r\n") != std::string::npos; }))
+        << driven.text();
+    const std::string& text = driven.text();
+    // The step's line right after the line was cleared.
+    EXPECT_NE(text.find("\033[K\r\033[K" + step + "\r\n"), std::string::npos) << text;
+    // Stopped: the line cleared before the next text.
+    EXPECT_NE(text.find("\033[K\r\033[Ksummary\r\n"), std::string::npos) << text;
+    const std::vector<std::string> screen = screen_lines(text);
+    EXPECT_EQ(screen, (std::vector<std::string>{step, "summary"})) << text;
+}
 
 TEST(Progress, QuietTerminalShowsNoProgressLine) {
     densest_test::scratch_folder folder;

@@ -12,6 +12,7 @@
 #include "exact_support.h"
 #include "min_degree_peeling.h"
 #include "simple_graph.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -224,6 +225,42 @@ TEST(DenseCore, CeilingCoreKeepsTheLargestDensestSetWhenTheOptimumIsAnInteger) {
     EXPECT_EQ(extract_core(g, peel.core_number, core_order_for(optimum)).original.size(), 6u);
     // The (floor + 1)-core would drop vertex 5.
     EXPECT_EQ(extract_core(g, peel.core_number, optimum.num / optimum.den + 1).original.size(), 5u);
+}
+
+// Extracting a core reaches safe points (step_poll.h) along its work, so
+// that a stop asked meanwhile is answered soon: on a graph of many short
+// lists (most vertices left out) and on one of long lists (a dense core),
+// the step is given up at the first safe point, and a whole extraction
+// meets one at least every 8192 vertices and before each of its two passes
+// over the lists.
+TEST(DenseCore, ExtractionReachesSafePointsAlongItsWork) {
+    struct extraction {
+        const char* name;
+        simple_graph graph;
+        int64_t k;
+    };
+    // 100 000 vertices on a cycle, a 2-core, and K6 on six of them: the 3-core.
+    edge_list cycle;
+    const int n = 100000;
+    for (int u = 0; u < n; ++u) cycle.push_back({u, (u + 1) % n});
+    for (int u = 0; u < 6; ++u)
+        for (int w = u + 2; w < 6; ++w) cycle.push_back({u, w});
+    const extraction extractions[] = {{"short lists, most left out", graph_of(n, cycle), 3},
+                                      {"long lists, all kept", random_graph(7, 2200, 0.9, 0, 0.0), 1}};
+    for (const extraction& s : extractions) {
+        SCOPED_TRACE(s.name);
+        const peeling_outcome peel = peel_min_degree(s.graph);
+        int64_t polls = 0;
+        {
+            const step_poll_scope counting([&] { ++polls; });
+            const dense_core core = extract_core(s.graph, peel.core_number, s.k);
+            EXPECT_EQ(core.k, s.k);
+        }
+        EXPECT_GE(polls, vertex_count(s.graph) / 8192);
+        EXPECT_GE(polls, 2);
+        const step_poll_scope giving_up([] { throw step_abandoned{}; });
+        EXPECT_THROW(extract_core(s.graph, peel.core_number, s.k), step_abandoned);
+    }
 }
 
 }  // namespace
