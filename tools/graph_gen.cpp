@@ -65,9 +65,9 @@ const char* const kHelp =
     "                         (vertex x + W*y), each grid edge removed with\n"
     "                         probability R, and each unit square given one of its\n"
     "                         two diagonals with probability D; degree <= 8, about\n"
-    "                         (2 (1 - R) + D) W H edges. With D near 2R the average\n"
-    "                         degree is near 4 and the densest subgraph's density\n"
-    "                         near 2, most of the graph in its 2-core: for example\n"
+    "                         (2 (1 - R) + D) W H edges. With D and R near 0.1 the\n"
+    "                         average degree is near 4, the densest subgraph's\n"
+    "                         density near 2 and most of the graph in its 2-core:\n"
     "                         road 1000 1000 0.1 0.1\n";
 
 // Set by --binary.
