@@ -2,7 +2,8 @@
 // over all subsets, from good and from poor starts (so that rounds which
 // find a denser set run), with and without a solver's warm start; and every
 // graph of the shared data folder against its known optimum and largest
-// densest set, from either peeling (skipped when the folder is absent).
+// densest set, from either peeling and with the first test given up
+// (skipped when the folder is absent).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -142,11 +143,17 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     level_by_level.serial_arcs = -1;
     level_by_level.parallel_step = 64;
     const std::vector<int32_t> listed = exact_test::listed_densest_set(known->name);
-    for (const bool by_levels : {false, true}) {
-        SCOPED_TRACE(by_levels ? "level by level" : "minimum degree");
+    // And with the first test given up at once, so that the search goes on
+    // by bisection above the first set's density.
+    exact_search_settings bisecting;
+    bisecting.first_flow_budget = 0;
+    for (const auto& [by_levels, settings] :
+         {std::pair{false, exact_search_settings{}}, std::pair{true, exact_search_settings{}}, std::pair{false, bisecting}}) {
+        SCOPED_TRACE(std::string(by_levels ? "level by level" : "minimum degree") +
+                     (settings.first_flow_budget == 0 ? ", first test given up" : ""));
         const peeling_outcome peel = by_levels ? peel_in_parallel(g, level_by_level).peel : peel_min_degree(g);
         const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
-                                                peel.best_set, peel.best_edges);
+                                                peel.best_set, peel.best_edges, {}, {}, settings);
         EXPECT_TRUE(got.proved);
         EXPECT_EQ(got.density.num, known->a);
         EXPECT_EQ(got.density.den, known->b);
