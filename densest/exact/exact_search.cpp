@@ -89,7 +89,8 @@ density_fraction core_upper_bound(const dense_core& core) {
     int64_t k = core.k;
     for (const int32_t c : core.core_number) k = std::max<int64_t>(k, c);
     int64_t largest_degree = 0;
-    for (int64_t u = 0; u < vertex_count(core.graph); ++u) largest_degree = std::max(largest_degree, degree(core.graph, u));
+    for (int64_t u = 0; u < vertex_count(core.graph); ++u)
+        largest_degree = std::max(largest_degree, degree(core.graph, u));
     const density_fraction half{largest_degree, 2};
     return denser(density_fraction{k, 1}, half) ? reduced(half.num, half.den) : density_fraction{k, 1};
 }
@@ -122,7 +123,7 @@ void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& h
     density_fraction upper = core_upper_bound(core);
     int64_t budget = settings.first_flow_budget;
     if (budget < 0) budget = (3 * vertex_count(core.graph) + 2 * edge_count(core.graph)) * 4 / 4096 + 4;
-    bool bisecting = false;          // a test was given up since rho last rose
+    bool bisecting = false;        // a test was given up since rho last rose
     density_fraction given_up_at;  // the last one
     for (;;) {
         // 2. Prune to the ceil(rho)-core.
@@ -229,5 +230,3 @@ exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int
     }
     return out;
 }
-
-

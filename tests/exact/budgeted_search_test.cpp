@@ -47,6 +47,13 @@ edge_list cycle(int n) {
     return edges;
 }
 
+// A cycle of n vertices, each joined to a hub, vertex n.
+edge_list wheel(int n) {
+    edge_list edges = cycle(n);
+    for (int u = 0; u < n; ++u) edges.push_back({u, n});
+    return edges;
+}
+
 // The triangular prism: 6 vertices, 9 edges, density 3/2 like K4.
 const edge_list prism = {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}, {0, 3}, {1, 4}, {2, 5}};
 
@@ -61,12 +68,12 @@ exact_outcome search(const simple_graph& g, int64_t first_budget, bool poor_star
         for (int32_t u = 0; u < vertex_count(g); ++u)
             if (degree(g, u) > 0) {
                 const int32_t w = g.neighbours[static_cast<size_t>(g.offsets[static_cast<size_t>(u)])];
-                return prove_densest(extract_core(g, peel.core_number, 1), {std::min(u, w), std::max(u, w)}, 1, {},
-                                     {}, settings);
+                return prove_densest(extract_core(g, peel.core_number, 1), {std::min(u, w), std::max(u, w)}, 1, {}, {},
+                                     settings);
             }
     }
-    return prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)), peel.best_set,
-                         peel.best_edges, {}, {}, settings);
+    return prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)), peel.best_set, peel.best_edges,
+                         {}, {}, settings);
 }
 
 TEST(BudgetedSearch, GivenUpTestsLeaveTheAnswerOfBruteForce) {
@@ -75,15 +82,12 @@ TEST(BudgetedSearch, GivenUpTestsLeaveTheAnswerOfBruteForce) {
         simple_graph graph;
     };
     std::vector<named_graph> graphs = {
-        {"two K4 and a path, tied across components", side_by_side({{4, clique(4)}, {4, clique(4)}, {3, {{0, 1}, {1, 2}}}}, 0)},
+        {"two K4 and a path, tied across components",
+         side_by_side({{4, clique(4)}, {4, clique(4)}, {3, {{0, 1}, {1, 2}}}}, 0)},
         {"K4 and the prism, tied, with isolated vertices", side_by_side({{4, clique(4)}, {6, prism}}, 3)},
         {"K5 beside a long cycle", side_by_side({{5, clique(5)}, {14, cycle(14)}}, 0)},
-        {"a triangle beside a wheel of 12 spokes", side_by_side({{3, clique(3)}, {13, [] {
-                                                                     edge_list e = cycle(12);
-                                                                     for (int u = 0; u < 12; ++u) e.push_back({u, 12});
-                                                                     return e;
-                                                                 }()}},
-                                                                2)},
+        {"a triangle beside a wheel of 12 spokes, and two isolated vertices",
+         side_by_side({{3, clique(3)}, {13, wheel(12)}}, 2)},
         // From one edge, the first guess is the midpoint of 1/2 and half the
         // star's degree, 3/2: K4's density, proved by the guess itself.
         {"K4 beside a star of five leaves",
@@ -98,7 +102,7 @@ TEST(BudgetedSearch, GivenUpTestsLeaveTheAnswerOfBruteForce) {
         SCOPED_TRACE(g.name);
         const auto want = exact_test::brute_force_densest(g.graph);
         for (const auto& [budget, poor_start] : {std::pair{int64_t{-1}, false}, std::pair{int64_t{0}, false},
-                                                  std::pair{int64_t{-1}, true}, std::pair{int64_t{0}, true}}) {
+                                                 std::pair{int64_t{-1}, true}, std::pair{int64_t{0}, true}}) {
             if (poor_start && edge_count(g.graph) == 0) continue;
             SCOPED_TRACE("first budget " + std::to_string(budget) + (poor_start ? ", from one edge" : ""));
             const exact_outcome got = search(g.graph, budget, poor_start);
@@ -137,7 +141,8 @@ TEST(BudgetedSearch, RoadGridsAgainstTheLibrarysFlowOnTheWholeGraph) {
     // Densities just under 2 (most of the graph in the 2-core), exactly 2,
     // and above 2 (the 3-core), on grids large enough for the first tests
     // to pass many safe points.
-    const grid grids[] = {{1, 50, 40, 0.1, 0.1}, {2, 60, 30, 0.15, 0.1}, {3, 45, 45, 0.3, 0.15}, {4, 40, 40, 0.02, 0.03}};
+    const grid grids[] = {
+        {1, 50, 40, 0.1, 0.1}, {2, 60, 30, 0.15, 0.1}, {3, 45, 45, 0.3, 0.15}, {4, 40, 40, 0.02, 0.03}};
     int64_t given_up = 0;
     for (const grid& r : grids) {
         SCOPED_TRACE("road grid seed " + std::to_string(r.seed));

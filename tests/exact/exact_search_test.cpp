@@ -147,8 +147,8 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     // by bisection above the first set's density.
     exact_search_settings bisecting;
     bisecting.first_flow_budget = 0;
-    for (const auto& [by_levels, settings] :
-         {std::pair{false, exact_search_settings{}}, std::pair{true, exact_search_settings{}}, std::pair{false, bisecting}}) {
+    for (const auto& [by_levels, settings] : {std::pair{false, exact_search_settings{}},
+                                              std::pair{true, exact_search_settings{}}, std::pair{false, bisecting}}) {
         SCOPED_TRACE(std::string(by_levels ? "level by level" : "minimum degree") +
                      (settings.first_flow_budget == 0 ? ", first test given up" : ""));
         const peeling_outcome peel = by_levels ? peel_in_parallel(g, level_by_level).peel : peel_min_degree(g);
