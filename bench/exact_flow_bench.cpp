@@ -6,13 +6,18 @@
 // push-relabel from an even split and from FISTA warm starts, and by the
 // Boost Graph Library's push-relabel and Boykov-Kolmogorov flows on
 // Goldberg's network (their flow call alone, as manual time: building the
-// library's graph is not counted).
+// library's graph is not counted). On the whole graph: the proof as densest
+// makes it after the peeling (the core and its rounds, `proof`), beside
+// Dinkelbach rounds of the library's push-relabel on Goldberg's network of
+// the whole graph from the same first set (`boost_whole_dinkelbach`, the
+// library's flow calls alone).
 //
-//   dsg_exact_bench [--graphs=NAME,NAME,...] [--rmat=PATH] [--no-boost] [benchmark flags]
+//   dsg_exact_bench [--graphs=NAME,NAME,...] [--rmat=PATH] [--file=NAME=PATH] [--no-boost] [benchmark flags]
 //
 // --graphs picks data-folder graphs (default: all of ground_truth.tsv);
 // --rmat adds a graph file in the solvers' format (for instance
 // `graph_gen rmat 22 8 1`), or in bin32 when its name ends in .bin;
+// --file=NAME=PATH (repeatable) adds such a file under its own name;
 // --no-boost skips the library's flows (they need about 40 bytes per arc
 // of the network). Every flow's result is checked against the certificate
 // before it is timed.
@@ -29,6 +34,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boost_density_cut.h"
@@ -53,6 +59,7 @@ struct bench_graph {
     simple_graph graph;
     density_fraction optimum;
     std::vector<int32_t> core_number;
+    peeling_outcome peel;  // its first set is where both whole-graph proofs start
     dense_core core;  // the ceil(optimum)-core
     std::vector<int32_t> ids;
     adjacency_list core_lists;
@@ -79,6 +86,7 @@ std::shared_ptr<bench_graph> prepare(const std::string& name, const std::string&
                                               peel.best_set, peel.best_edges);
     g->optimum = exact.density;
     g->core_number = peel.core_number;
+    g->peel = peel;
     g->core = extract_core(g->graph, peel.core_number, core_order_for(exact.density));
     g->ids = edge_ids(g->core.graph);
     g->core_lists = adjacency_list_from(g->core.graph);
@@ -140,6 +148,15 @@ void register_graph(const std::shared_ptr<bench_graph>& g, bool with_boost) {
                                                    peel.best_set, peel.best_edges));
         }
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "proof").c_str(), [g](benchmark::State& state) {
+        exact_outcome outcome;
+        for (auto _ : state)
+            outcome = prove_densest(extract_core(g->graph, g->core_number, core_order_for(g->peel.best)),
+                                    g->peel.best_set, g->peel.best_edges);
+        if (!outcome.proved || outcome.density.num != g->optimum.num || outcome.density.den != g->optimum.den)
+            state.SkipWithError("the proof did not reach the optimum");
+        state.counters["rounds"] = static_cast<double>(outcome.rounds);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark((prefix + "split_cold").c_str(), [g](benchmark::State& state) {
         density_cut cut;
         for (auto _ : state)
@@ -176,6 +193,25 @@ void register_graph(const std::shared_ptr<bench_graph>& g, bool with_boost) {
         for (auto _ : state) benchmark::DoNotOptimize(certificate_problem(g->core.graph, g->ids, cut));
     })->Unit(benchmark::kMillisecond);
     if (!with_boost) return;
+    benchmark::RegisterBenchmark((prefix + "boost_whole_dinkelbach").c_str(), [g](benchmark::State& state) {
+        int64_t rounds = 0;
+        for (auto _ : state) {
+            double seconds = 0.0;
+            rounds = 0;
+            density_fraction rho = g->peel.best;
+            for (;;) {
+                const boost_cut cut = boost_density_cut(g->graph, rho.num, rho.den, boost_flow::push_relabel);
+                seconds += cut.flow_seconds;
+                ++rounds;
+                if (cut.flow == 2 * edge_count(g->graph) * rho.den || cut.side.empty()) break;
+                rho = reduced(edges_within(g->graph, cut.side), static_cast<int64_t>(cut.side.size()));
+            }
+            state.SetIterationTime(seconds);
+            if (rho.num != g->optimum.num || rho.den != g->optimum.den)
+                state.SkipWithError("the library's rounds did not reach the optimum");
+        }
+        state.counters["rounds"] = static_cast<double>(rounds);
+    })->UseManualTime()->Unit(benchmark::kMillisecond);
     for (const boost_flow algorithm : {boost_flow::push_relabel, boost_flow::boykov_kolmogorov}) {
         const std::string name =
             prefix + (algorithm == boost_flow::push_relabel ? "boost_push_relabel" : "boost_boykov_kolmogorov");
@@ -204,6 +240,7 @@ std::vector<std::string> data_graph_names() {
 int main(int argc, char** argv) {
     std::vector<std::string> names;
     std::string rmat;
+    std::vector<std::pair<std::string, std::string>> files;
     bool with_boost = true;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -214,6 +251,9 @@ int main(int argc, char** argv) {
             while (std::getline(list, name, ',')) names.push_back(name);
         } else if (arg.rfind("--rmat=", 0) == 0) {
             rmat = arg.substr(7);
+        } else if (arg.rfind("--file=", 0) == 0 && arg.find('=', 7) != std::string::npos) {
+            const size_t equals = arg.find('=', 7);
+            files.emplace_back(arg.substr(7, equals - 7), arg.substr(equals + 1));
         } else if (arg == "--no-boost") {
             with_boost = false;
         } else {
@@ -221,12 +261,13 @@ int main(int argc, char** argv) {
         }
     }
     argc = kept;
-    if (names.empty() && rmat.empty()) names = data_graph_names();
+    if (names.empty() && rmat.empty() && files.empty()) names = data_graph_names();
     benchmark::Initialize(&argc, argv);
     try {
         for (const std::string& name : names)
             register_graph(prepare(name, std::string(DSG_SHARED_DATA_DIR) + "/" + name + ".txt"), with_boost);
         if (!rmat.empty()) register_graph(prepare("rmat", rmat), with_boost);
+        for (const auto& [name, path] : files) register_graph(prepare(name, path), with_boost);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dsg_exact_bench: %s\n", error.what());
         return 1;

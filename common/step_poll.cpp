@@ -13,6 +13,8 @@ step_poll_scope::step_poll_scope(std::function<void()> poll) : poll_(std::move(p
 
 step_poll_scope::~step_poll_scope() { installed = previous_; }
 
+const std::function<void()>* installed_step_poll() { return installed; }
+
 void step_poll_point() {
     if (installed != nullptr) (*installed)();
 }

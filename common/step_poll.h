@@ -32,6 +32,10 @@ private:
     const std::function<void()>* previous_;
 };
 
+// The poll installed for the calling thread, or nullptr: a scope nested
+// inside another calls it from its own poll to keep the outer stops working.
+const std::function<void()>* installed_step_poll();
+
 // A safe point: runs the calling thread's poll, if any. May throw
 // step_abandoned.
 void step_poll_point();

@@ -1,12 +1,16 @@
 // graph_gen: a fast, deterministic generator of random test graphs.
 //
-// Three generators write an edge list to standard output: a first line "n m",
-// then m lines "u v" with 0-based endpoints.  The graphs are multigraphs:
-// repeated edges (and, for "uniform" and "rmat", self-loops) are kept.
+// Four generators write an edge list to standard output: a first line "n m",
+// then m lines "u v" with 0-based endpoints.  The first three give
+// multigraphs: repeated edges (and, for "uniform" and "rmat", self-loops) are
+// kept; "road" gives a simple graph.
 //   uniform N M [SEED]                   M edges with uniform random endpoints
 //   rmat SCALE EDGE_FACTOR [SEED [A B C]] R-MAT graph on 2^SCALE vertices
 //   planted N M K P [SEED]               sparse background plus a dense
 //                                        community on K vertices
+//   road W H D R [SEED]                  a W x H grid with random diagonals
+//                                        and removed edges (road-like: planar,
+//                                        degree <= 8, densest density near 2)
 // With --binary before the generator name, the same edges are written as
 // little-endian pairs of unsigned 32-bit ids, 8 bytes an edge and no header
 // (the bin32 format densest reads).
@@ -39,7 +43,32 @@ constexpr int kFailureExit = 1;
 
 const char* const kUsage =
     "usage: graph_gen [--binary] uniform N M [SEED] | rmat SCALE EDGE_FACTOR [SEED [A B C]]"
-    " | planted N M K P [SEED]\n";
+    " | planted N M K P [SEED] | road W H D R [SEED]\n";
+
+const char* const kHelp =
+    "\n"
+    "Writes a random graph to standard output: a line \"n m\", then m lines \"u v\"\n"
+    "(ids 0 .. n-1); with --binary, the edges as little-endian unsigned 32-bit\n"
+    "pairs, 8 bytes an edge, no header. The same arguments give the same bytes.\n"
+    "SEED defaults to 1.\n"
+    "\n"
+    "  uniform N M [SEED]     M edges whose two ends are uniform over N vertices\n"
+    "                         (repeats and self-loops kept)\n"
+    "  rmat SCALE EDGE_FACTOR [SEED [A B C]]\n"
+    "                         EDGE_FACTOR * 2^SCALE R-MAT edges on 2^SCALE vertices,\n"
+    "                         quadrant probabilities A B C (default 0.57 0.19 0.19),\n"
+    "                         ids shuffled (repeats and self-loops kept)\n"
+    "  planted N M K P [SEED] M uniform edges between distinct vertices, plus a\n"
+    "                         community of K random vertices whose pairs are edges\n"
+    "                         with probability P (its size and density on stderr)\n"
+    "  road W H D R [SEED]    a road-like simple planar graph: the W x H grid\n"
+    "                         (vertex x + W*y), each grid edge removed with\n"
+    "                         probability R, and each unit square given one of its\n"
+    "                         two diagonals with probability D; degree <= 8, about\n"
+    "                         (2 (1 - R) + D) W H edges. With D and R near 0.1 the\n"
+    "                         average degree is near 4, the densest subgraph's\n"
+    "                         density near 2 and most of the graph in its 2-core:\n"
+    "                         road 1000 1000 0.1 0.1\n";
 
 // Set by --binary.
 bool binary_output = false;
@@ -121,6 +150,7 @@ enum Stream : std::uint64_t {
   kStreamCommunityEdges = 4,
   kStreamShuffle = 5,
   kStreamInterleave = 6,
+  kStreamRoad = 7,
 };
 
 // Converts a probability in [0, 1] to a 32-bit threshold t so that a uniform
@@ -444,16 +474,75 @@ void generate_planted(int argc, char** argv) {
   out.finish();
 }
 
+// road W H D R [SEED]: the grid's vertex (x, y) is x + W y. Its edges are
+// walked row by row, and for each vertex: the one to the right, the one
+// below, and the diagonal of the square below-right. Every one of these
+// draws its random word whether or not it exists, so the count pass and the
+// writing pass see the same graph.
+class RoadWalk {
+ public:
+  RoadWalk(std::uint64_t w, std::uint64_t h, double diagonal, double removed, std::uint64_t seed)
+      : w_(w), h_(h), diagonal_(probability_threshold(diagonal)), kept_(probability_threshold(1.0 - removed)),
+        seed_(seed) {}
+
+  template <class Visit>
+  void walk(Visit&& visit) const {
+    Rng rng(seed_, kStreamRoad);
+    for (std::uint64_t y = 0; y < h_; ++y) {
+      for (std::uint64_t x = 0; x < w_; ++x) {
+        const std::uint64_t u = x + w_ * y;
+        const std::uint64_t word = rng.next64();
+        if (x + 1 < w_ && (word >> 32) < kept_) visit(u, u + 1);
+        if (y + 1 < h_ && (word & 0xFFFFFFFFULL) < kept_) visit(u, u + w_);
+        const std::uint64_t square = rng.next64();
+        if (x + 1 < w_ && y + 1 < h_ && (square >> 32) < diagonal_) {
+          if (square & 1) {
+            visit(u, u + w_ + 1);
+          } else {
+            visit(u + 1, u + w_);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  std::uint64_t w_, h_, diagonal_, kept_, seed_;
+};
+
+void generate_road(int argc, char** argv) {
+  if (argc < 4 || argc > 5) usage_error("road takes W H D R [SEED]");
+  const std::uint64_t w = parse_count(argv[0], "W", kMaxVertices);
+  const std::uint64_t h = parse_count(argv[1], "H", kMaxVertices);
+  const double diagonal = parse_probability(argv[2], "D");
+  const double removed = parse_probability(argv[3], "R");
+  const std::uint64_t seed = argc > 4 ? parse_seed(argv[4]) : 1;
+  if (w < 1 || h < 1) usage_error("W and H must be at least 1");
+  if (w * h > kMaxVertices) usage_error("W * H must be at most " + std::to_string(kMaxVertices));
+  if (3 * w * h > kMaxEdges) usage_error("3 * W * H must be at most " + std::to_string(kMaxEdges));
+
+  const RoadWalk road(w, h, diagonal, removed, seed);
+  std::uint64_t m = 0;
+  road.walk([&m](std::uint64_t, std::uint64_t) { ++m; });
+  Writer out;
+  out.header(w * h, m);
+  road.walk([&out](std::uint64_t u, std::uint64_t v) {
+    out.edge(static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(v));
+  });
+  out.finish();
+}
+
 int run(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--binary") == 0) {
     binary_output = true;
     --argc;
     ++argv;
   }
-  if (argc < 2) usage_error("missing generator name (uniform, rmat or planted)");
+  if (argc < 2) usage_error("missing generator name (uniform, rmat, planted or road)");
   const std::string mode(argv[1]);
   if (mode == "-h" || mode == "--help") {
     std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
     return 0;
   }
   if (mode == "uniform") {
@@ -462,8 +551,10 @@ int run(int argc, char** argv) {
     generate_rmat(argc - 2, argv + 2);
   } else if (mode == "planted") {
     generate_planted(argc - 2, argv + 2);
+  } else if (mode == "road") {
+    generate_road(argc - 2, argv + 2);
   } else {
-    usage_error("unknown generator '" + mode + "' (expected uniform, rmat or planted)");
+    usage_error("unknown generator '" + mode + "' (expected uniform, rmat, planted or road)");
   }
   return 0;
 }

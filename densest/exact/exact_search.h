@@ -15,6 +15,9 @@
 // benchmark times that warm start through holdings_from_shares).
 // A round given up at a safe point (step_poll.h) ends the search with the
 // set of the rounds before, not proved.
+// Each test runs under a budget of the flow's safe points; one that runs out
+// is given up, and the search goes on by bisection between the set's density
+// and an upper bound (exact_search.cpp says why that proves the same).
 #pragma once
 
 #include <cstdint>
@@ -47,12 +50,21 @@ struct exact_outcome {
     density_fraction density;  // of `set`, reduced: the optimum when proved
     std::vector<int32_t> set;  // ids of the whole graph, ascending: the largest densest set when proved
     int64_t set_edges = 0;
-    int64_t rounds = 0;          // density tests run
+    int64_t rounds = 0;          // density tests run to their end
+    int64_t tests_given_up = 0;  // tests whose budget ran out
     int64_t core_k = 0;          // the last core: its k, vertices and edges
     int64_t core_vertices = 0;
     int64_t core_edges = 0;
     double reduce_seconds = 0.0;  // pruning to the cores
     double cut_seconds = 0.0;     // the density tests and their checks
+};
+
+struct exact_search_settings {
+    // Safe points (step_poll.h) the first budgeted test may pass before it is
+    // given up; it doubles with every test given up. Negative: 4 times the
+    // core's 3n + 2m list and vertex visits, counted in safe points. 0 gives
+    // the first test up at its start (the next budget is 1).
+    int64_t first_flow_budget = -1;
 };
 
 // `start_set` (ids of the whole graph, with `start_edges` edges between
@@ -61,7 +73,8 @@ struct exact_outcome {
 // holds for each edge of `core` (edge_ids order) the share of its smaller
 // endpoint in a solver's assignment, the first round's start.
 exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int64_t start_edges,
-                            const round_observer& after_round = {}, const std::vector<double>& shares = {});
+                            const round_observer& after_round = {}, const std::vector<double>& shares = {},
+                            const exact_search_settings& settings = {});
 
 // The most memory prove_densest takes for a core of this size (the core is
 // copied while it is pruned), in bytes: the figure to check against a

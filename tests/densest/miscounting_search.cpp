@@ -9,7 +9,7 @@
 #include <utility>
 
 exact_outcome prove_densest(dense_core, std::vector<int32_t> start_set, int64_t start_edges, const round_observer&,
-                            const std::vector<double>&) {
+                            const std::vector<double>&, const exact_search_settings&) {
     exact_outcome out;
     out.proved = true;
     out.density = reduced(start_edges, static_cast<int64_t>(start_set.size()));

@@ -2,7 +2,8 @@
 // over all subsets, from good and from poor starts (so that rounds which
 // find a denser set run), with and without a solver's warm start; and every
 // graph of the shared data folder against its known optimum and largest
-// densest set, from either peeling (skipped when the folder is absent).
+// densest set, from either peeling and with the first test given up
+// (skipped when the folder is absent).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -144,8 +145,17 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
     const peeling_outcome plain = peel_min_degree(g);
     peeling_outcome on_one_thread;
     const std::vector<int32_t> listed = exact_test::listed_densest_set(known->name);
-    for (const int threads : {0, 1, 3, 15}) {
-        SCOPED_TRACE(threads == 0 ? "minimum degree" : "level by level, " + std::to_string(threads) + " threads");
+    // And from the minimum-degree peeling with the first test given up at
+    // once, so that the search goes on by bisection above the first set's
+    // density.
+    exact_search_settings bisecting;
+    bisecting.first_flow_budget = 0;
+    for (const auto& [threads, settings] :
+         {std::pair{0, exact_search_settings{}}, std::pair{1, exact_search_settings{}},
+          std::pair{3, exact_search_settings{}}, std::pair{15, exact_search_settings{}}, std::pair{0, bisecting}}) {
+        SCOPED_TRACE((threads == 0 ? std::string("minimum degree")
+                                   : "level by level, " + std::to_string(threads) + " threads") +
+                     (settings.first_flow_budget == 0 ? ", first test given up" : ""));
         parallel_peeling_settings level_by_level;
         level_by_level.threads = threads;
         level_by_level.serial_arcs = -1;
@@ -162,7 +172,7 @@ TEST_P(DataGraphTest, ProvesTheKnownOptimumAndFindsTheLargestDensestSet) {
             EXPECT_EQ(peel.best_edges, on_one_thread.best_edges);
         }
         const exact_outcome got = prove_densest(extract_core(g, peel.core_number, core_order_for(peel.best)),
-                                                peel.best_set, peel.best_edges);
+                                                peel.best_set, peel.best_edges, {}, {}, settings);
         EXPECT_TRUE(got.proved);
         EXPECT_EQ(got.density.num, known->a);
         EXPECT_EQ(got.density.den, known->b);

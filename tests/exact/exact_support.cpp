@@ -62,6 +62,27 @@ simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor) {
     return graph_of(n, edge_list(pairs.begin(), pairs.end()));
 }
 
+simple_graph road_graph(uint64_t seed, int w, int h, double diagonal, double removed) {
+    test_support::random_stream random{seed};
+    const auto chance = [&](double probability) {
+        return static_cast<double>(random.below(1u << 20)) < probability * static_cast<double>(1u << 20);
+    };
+    edge_list edges;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int u = x + w * y;
+            if (x + 1 < w && !chance(removed)) edges.push_back({u, u + 1});
+            if (y + 1 < h && !chance(removed)) edges.push_back({u, u + w});
+            if (x + 1 < w && y + 1 < h && chance(diagonal)) {
+                if (random.below(2) == 0)
+                    edges.push_back({u, u + w + 1});
+                else
+                    edges.push_back({u + 1, u + w});
+            }
+        }
+    return graph_of(w * h, edges);
+}
+
 edge_list edges_of(const simple_graph& graph) {
     edge_list edges;
     for (int u = 0; u < static_cast<int>(vertex_count(graph)); ++u)

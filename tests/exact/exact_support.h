@@ -33,6 +33,12 @@ simple_graph random_graph(uint64_t seed, int n, double background, int dense, do
 // large generated graphs. Deterministic for a seed.
 simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor);
 
+// A road-like planar graph: the w x h grid (vertex x + w y), each grid edge
+// dropped with probability `removed`, each unit square given one of its
+// diagonals with probability `diagonal`. Its core is most of it and its
+// densest set is small and near density 2. Deterministic for a seed.
+simple_graph road_graph(uint64_t seed, int w, int h, double diagonal, double removed);
+
 struct brute_force_answer {
     density_fraction best;         // reduced
     std::vector<int32_t> largest;  // the union of all sets of density `best`, ascending

@@ -4,7 +4,7 @@
 #   graph_gen_binary_test.sh GRAPH_GEN
 set -euo pipefail
 gen=$1
-for arguments in "uniform 50 200 7" "rmat 8 4 3" "planted 100 300 10 0.5 2"; do
+for arguments in "uniform 50 200 7" "rmat 8 4 3" "planted 100 300 10 0.5 2" "road 20 15 0.3 0.15 2"; do
     # shellcheck disable=SC2086
     text=$("$gen" $arguments 2>/dev/null | tail -n +2)
     # shellcheck disable=SC2086
