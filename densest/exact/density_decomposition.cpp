@@ -335,8 +335,13 @@ decomposition decompose(const simple_graph& graph, const peeling_outcome& peel, 
         return out;
     }
     // B1, the largest densest set, as the single set is proved.
-    exact_outcome top = prove_densest(extract_core(graph, peel.core_number, core_order_for(peel.best)),
-                                      peel.best_set, peel.best_edges);
+    exact_outcome top;
+    try {
+        top = prove_densest(extract_core(graph, peel.core_number, core_order_for(peel.best)), peel.best_set,
+                            peel.best_edges);
+    } catch (const step_abandoned&) {
+        return out;  // given up while the core was taken: no level is proved
+    }
     out.cuts += top.rounds;
     if (!top.proved) return out;
     for (const int32_t u : top.set) out.level_of[static_cast<size_t>(u)] = 1;
