@@ -13,19 +13,12 @@ std::string vertex_text(int64_t u) { return "vertex " + std::to_string(u); }
 
 }  // namespace
 
-std::string certificate_problem(const simple_graph& graph, const std::vector<int32_t>& edge_of,
-                                const density_cut& cut) {
+std::string edge_id_problem(const simple_graph& graph, const std::vector<int32_t>& edge_of, std::vector<int32_t>& low,
+                            std::vector<int32_t>& high) {
     const int64_t n = vertex_count(graph);
     const int64_t m = edge_count(graph);
-    const int64_t p = cut.p;
-    const int64_t q = cut.q;
-    if (static_cast<int64_t>(cut.holding.size()) != m || static_cast<int64_t>(cut.load.size()) != n ||
-        edge_of.size() != graph.neighbours.size())
-        return "the split or the loads do not fit the graph";
-
-    // 1. Edge ids: each one names exactly one pair, met once from each end.
-    std::vector<int32_t> low(static_cast<size_t>(m), -1);
-    std::vector<int32_t> high(static_cast<size_t>(m), -1);
+    low.assign(static_cast<size_t>(m), -1);
+    high.assign(static_cast<size_t>(m), -1);
     std::vector<char> seen(static_cast<size_t>(m), 0);
     for (int64_t u = 0; u < n; ++u)
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
@@ -48,6 +41,24 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
     // No id was met twice from one end, and the 2m arcs (or 2m + 1) are at
     // least two for each of the m ids: so each id was met exactly once from
     // each end, and no edge lacks one (a check for it could never fail).
+    return "";
+}
+
+std::string certificate_problem(const simple_graph& graph, const std::vector<int32_t>& edge_of,
+                                const density_cut& cut) {
+    const int64_t n = vertex_count(graph);
+    const int64_t m = edge_count(graph);
+    const int64_t p = cut.p;
+    const int64_t q = cut.q;
+    if (static_cast<int64_t>(cut.holding.size()) != m || static_cast<int64_t>(cut.load.size()) != n ||
+        edge_of.size() != graph.neighbours.size())
+        return "the split or the loads do not fit the graph";
+
+    // 1. Edge ids: each one names exactly one pair, met once from each end.
+    std::vector<int32_t> low;
+    std::vector<int32_t> high;
+    const std::string ids = edge_id_problem(graph, edge_of, low, high);
+    if (!ids.empty()) return ids;
 
     // 2. Capacities, loads and the flow value X.
     for (int64_t e = 0; e < m; ++e) {

@@ -13,6 +13,8 @@
 #include "memory_limit.h"
 #include "optimality.h"
 #include "thread_choice.h"
+#include "weighted_core.h"
+#include "weighted_exact_run.h"
 
 namespace {
 
@@ -20,6 +22,16 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// A stop asked by the caller, or the time limit counted from `limit_start`.
+stop_check stop_check_for(const solve_settings& settings, clock_type::time_point limit_start) {
+    return [&settings, limit_start]() -> std::optional<stop_reason> {
+        if (settings.stop_requested && settings.stop_requested()) return stop_reason::interrupt;
+        if (settings.time_limit > 0.0 && seconds_since(limit_start) >= settings.time_limit)
+            return stop_reason::time_limit;
+        return std::nullopt;
+    };
 }
 
 // The exact mode's result as a run's: the rounds are its iterations.
@@ -60,12 +72,7 @@ solve_result solve(const simple_graph& graph, const solve_settings& settings, co
     const auto limit_start = settings.limit_from.value_or(start);
     solve_result out;
     out.threads = choose_threads(settings.threads, settings.solver, edge_count(graph));
-    const stop_check should_stop = [&]() -> std::optional<stop_reason> {
-        if (settings.stop_requested && settings.stop_requested()) return stop_reason::interrupt;
-        if (settings.time_limit > 0.0 && seconds_since(limit_start) >= settings.time_limit)
-            return stop_reason::time_limit;
-        return std::nullopt;
-    };
+    const stop_check should_stop = stop_check_for(settings, limit_start);
     if (settings.exact) {
         const uint64_t budget =
             settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
@@ -98,6 +105,46 @@ solve_result solve(const simple_graph& graph, const solve_settings& settings, co
 
 solve_result solve(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
                    const solve_observer& observer) {
-    if (weighted(weights)) throw std::invalid_argument("weighted densities are not supported");
-    return solve(graph, settings, observer);
+    if (!weighted(weights)) return solve(graph, settings, observer);
+    const uint64_t total = total_weight_units(graph, weights);
+    if (!settings.exact)
+        throw std::invalid_argument(
+            "the certified gap alone (--gap) takes no weights: its solvers bound unweighted densities; the exact "
+            "mode proves weighted ones");
+    const auto start = clock_type::now();
+    const auto limit_start = settings.limit_from.value_or(start);
+    const stop_check should_stop = stop_check_for(settings, limit_start);
+    solve_result out;
+    out.weighted = true;
+    out.total_units = total;
+    out.scale = weights.scale;
+    out.threads = 1;  // the weighted peeling and the flow run on one thread
+    const uint64_t budget = settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
+    out.exact = weighted_exact_run(graph, weights, budget, observer.point, should_stop);
+    if (out.exact->fallback)
+        throw std::runtime_error(out.exact->fallback->reason +
+                                 "; a weighted run has no certified gap to fall back to");
+    out.run = as_certified(*out.exact);
+    out.rounds = out.exact->rounds;
+    out.seconds = seconds_since(start);
+
+    // The recount: the set's weight and edges from the graph itself.
+    const std::vector<int32_t>& set = out.run.best_set;
+    if (set.empty()) throw solve_fault("internal error: the weighted run reported an empty set");
+    out.set_edges = edges_within(graph, set);
+    out.set_units = units_within(graph, weights, set);
+    const int64_t size = static_cast<int64_t>(set.size());
+    const density_fraction recounted = reduced(static_cast<int64_t>(out.set_units), size);
+    out.weighted_density = weighted_density_fraction(out.set_units, size, weights.scale);
+    if (out.set_units != out.exact->set_units || recounted.num != out.exact->density.num ||
+        recounted.den != out.exact->density.den ||
+        weighted_density_value(out.weighted_density) != out.run.last.lower)
+        throw solve_fault("internal error: the set found has " + std::to_string(size) + " vertices of weight " +
+                          std::to_string(out.set_units) + " units, but the reported weight is " +
+                          std::to_string(out.exact->set_units) + " units (density " +
+                          std::to_string(out.exact->density.num) + "/" + std::to_string(out.exact->density.den) +
+                          ")");
+    out.density = recounted;
+    out.optimal = out.exact->proved;
+    return out;
 }
