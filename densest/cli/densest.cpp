@@ -189,7 +189,7 @@ solve_result solve_with_progress(const options& settings, const loaded_graph& in
             std::fprintf(stderr, "%s: note: %s; the certified gap instead\n", program_name, fallback.reason.c_str());
         progress.limit = settings.iterations;
     };
-    solve_result solved = solve(input.graph, solve_settings_for(settings, program_start), observer);
+    solve_result solved = solve(input.graph, input.weights, solve_settings_for(settings, program_start), observer);
     progress.finish(solved.run.last);
     return solved;
 }

@@ -25,10 +25,3 @@
 // wrong with it.
 std::string certificate_problem(const simple_graph& graph, const std::vector<int32_t>& edge_of,
                                 const density_cut& cut);
-
-// The first check on its own, shared with the weighted test's check: each
-// edge id names exactly one pair {low[e], high[e]} (low < high), met once
-// from each end (edge_of has one id per list entry). An empty string when
-// so, otherwise what is wrong.
-std::string edge_id_problem(const simple_graph& graph, const std::vector<int32_t>& edge_of, std::vector<int32_t>& low,
-                            std::vector<int32_t>& high);

@@ -3,8 +3,8 @@
 // a search with a std::vector as its queue, and a recount of the side.
 #include "weighted_certificate.h"
 
-#include "density_certificate.h"
 #include "density_fraction.h"
+#include "edge_id_check.h"
 #include "weighted_core.h"
 
 namespace {
