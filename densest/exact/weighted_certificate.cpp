@@ -25,9 +25,8 @@ std::string weighted_certificate_problem(const simple_graph& graph, const graph_
     const wide_int p = cut.p;
     const wide_int q = cut.q;
     const size_t entries = graph.neighbours.size();
-    const size_t edge_weights = weights.edge_narrow.size() + weights.edge_wide.size();
     if (static_cast<int64_t>(cut.holding.size()) != m || static_cast<int64_t>(cut.load.size()) != n ||
-        edge_of.size() != entries || (edge_weights != 0 && edge_weights != entries) ||
+        edge_of.size() != entries || (has_edge_weights(weights) && weights.edge_narrow.size() + weights.edge_wide.size() != entries) ||
         (!weights.vertex.empty() && static_cast<int64_t>(weights.vertex.size()) != n))
         return "the split, the loads or the weights do not fit the graph";
 
