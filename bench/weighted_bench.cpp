@@ -132,8 +132,15 @@ int main(int argc, char** argv) {
 
     if (mode == "--widths") {
         const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+        const auto peel_start = std::chrono::steady_clock::now();
         const weighted_peeling_outcome peel = peel_min_weighted_degree(g, weights);
+        const double peel_seconds = seconds_since(peel_start);
         const uint64_t k = weighted_core_order_for(peel.best, peel.pruned_below);
+        const core_size first = weighted_core_size(g, peel.core_number, peel.pruned_below);
+        std::printf("weighted peeling %.3f s: cut to the core of %llu units (%lld vertices, %lld edges) before "
+                    "the heap\n",
+                    peel_seconds, static_cast<unsigned long long>(peel.pruned_below),
+                    static_cast<long long>(first.vertices), static_cast<long long>(first.edges));
         std::vector<double> seconds[2];
         int64_t rounds = 0;
         for (int i = 0; i < runs; ++i)
