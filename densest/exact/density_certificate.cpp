@@ -1,12 +1,13 @@
 // The checks of density_certificate.h, written plainly and separately from
 // the flow: per-edge endpoint bookkeeping, recomputed loads, a search with a
-// std::vector as its queue, and a recount of the side's edges.
+// std::vector as its queue (certificate_steps.h), and a recount of the
+// side's edges.
 #include "density_certificate.h"
 
 #include <algorithm>
 
 #include "density_fraction.h"
-#include "edge_id_check.h"
+#include "certificate_steps.h"
 
 namespace {
 
@@ -50,28 +51,12 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
 
     // 3. The side: the vertices that reach no vertex below p through edges
     //    they hold part of (searched backwards from those vertices).
-    std::vector<char> reaches(static_cast<size_t>(n), 0);
-    std::vector<int32_t> queue;
-    for (int64_t u = 0; u < n; ++u)
-        if (load[static_cast<size_t>(u)] < p) {
-            reaches[static_cast<size_t>(u)] = 1;
-            queue.push_back(static_cast<int32_t>(u));
-        }
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const int32_t w = queue[head];
-        for (int64_t a = graph.offsets[static_cast<size_t>(w)]; a < graph.offsets[static_cast<size_t>(w) + 1]; ++a) {
-            const int32_t u = graph.neighbours[static_cast<size_t>(a)];
+    const std::vector<int32_t> side = unreaching_side(
+        graph, [&](int64_t u) { return load[static_cast<size_t>(u)] < p; },
+        [&](int32_t u, int64_t a, int32_t w) {
             const int64_t h = cut.holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])];
-            const int64_t part_of_u = u < w ? h : q - h;
-            if (reaches[static_cast<size_t>(u)] == 0 && part_of_u > 0) {
-                reaches[static_cast<size_t>(u)] = 1;
-                queue.push_back(u);
-            }
-        }
-    }
-    std::vector<int32_t> side;
-    for (int64_t u = 0; u < n; ++u)
-        if (reaches[static_cast<size_t>(u)] == 0) side.push_back(static_cast<int32_t>(u));
+            return (u < w ? h : q - h) > 0;
+        });
     if (side != cut.side) return "the side is not the set of vertices that reach no vertex below p";
 
     // 4. The cut meets the flow.

@@ -1,10 +1,11 @@
 // The checks of weighted_certificate.h, written plainly and apart from the
 // flow: per-edge weights read from both ends, loads recomputed in 128 bits,
-// a search with a std::vector as its queue, and a recount of the side.
+// the side searched as in the unweighted check (certificate_steps.h), and
+// a recount of the side.
 #include "weighted_certificate.h"
 
 #include "density_fraction.h"
-#include "edge_id_check.h"
+#include "certificate_steps.h"
 #include "weighted_core.h"
 
 namespace {
@@ -73,29 +74,13 @@ std::string weighted_certificate_problem(const simple_graph& graph, const graph_
 
     // 3. The side: the vertices that reach no vertex below p through edges
     //    they hold part of (searched backwards from those vertices).
-    std::vector<char> reaches(static_cast<size_t>(n), 0);
-    std::vector<int32_t> queue;
-    for (int64_t u = 0; u < n; ++u)
-        if (load[static_cast<size_t>(u)] < p) {
-            reaches[static_cast<size_t>(u)] = 1;
-            queue.push_back(static_cast<int32_t>(u));
-        }
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const int32_t w = queue[head];
-        for (int64_t a = graph.offsets[static_cast<size_t>(w)]; a < graph.offsets[static_cast<size_t>(w) + 1]; ++a) {
-            const int32_t u = graph.neighbours[static_cast<size_t>(a)];
+    const std::vector<int32_t> side = unreaching_side(
+        graph, [&](int64_t u) { return load[static_cast<size_t>(u)] < p; },
+        [&](int32_t u, int64_t a, int32_t w) {
             const int32_t e = edge_of[static_cast<size_t>(a)];
             const wide_int h = cut.holding[static_cast<size_t>(e)];
-            const wide_int part_of_u = u < w ? h : q * weight[static_cast<size_t>(e)] - h;
-            if (reaches[static_cast<size_t>(u)] == 0 && part_of_u > 0) {
-                reaches[static_cast<size_t>(u)] = 1;
-                queue.push_back(u);
-            }
-        }
-    }
-    std::vector<int32_t> side;
-    for (int64_t u = 0; u < n; ++u)
-        if (reaches[static_cast<size_t>(u)] == 0) side.push_back(static_cast<int32_t>(u));
+            return (u < w ? h : q * weight[static_cast<size_t>(e)] - h) > 0;
+        });
     if (side != cut.side) return "the side is not the set of vertices that reach no vertex below p";
 
     // 4. The cut meets the flow.

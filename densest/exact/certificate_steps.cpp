@@ -1,5 +1,5 @@
-// The edge id check of edge_id_check.h: per-edge endpoint bookkeeping.
-#include "edge_id_check.h"
+// The edge id check of certificate_steps.h: per-edge endpoint bookkeeping.
+#include "certificate_steps.h"
 
 #include <algorithm>
 
