@@ -110,6 +110,7 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
     //    threshold. removed_at[v]: the step that cut v (0: none yet).
     std::vector<int32_t> removed_at(static_cast<size_t>(n), 0);
     std::vector<int32_t> queue;
+    queue.reserve(static_cast<size_t>(n));  // each vertex is cut once
     uint64_t threshold = 0;
     int32_t step = 0;
     // The densest of the cores cut down to (the whole graph first).
