@@ -176,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(DataFolder, WeightedDataGraphTest,
                          testing::ValuesIn(test_support::known_graph_names(exact_test::data_dir())),
                          test_support::string_name());
 
+TEST(WeightedSolve, TheSameAnswerOnAnyNumberOfThreads) {
+    // Skewed degrees and deep cores, weights 1..1000 from the endpoints.
+    const weighted_graph g = with_weights(exact_test::rmat_graph(3, 12, 8), 1, [](int u, int w) {
+        return 1 + (static_cast<uint64_t>(u) * 2654435761u + static_cast<uint64_t>(w) * 40503u) % 1000;
+    }, {});
+    solve_settings one = exact_settings();
+    one.threads = 1;
+    solve_settings four = exact_settings();
+    four.threads = 4;
+    const solve_result a = solve(g.graph, g.weights, one);
+    const solve_result b = solve(g.graph, g.weights, four);
+    EXPECT_TRUE(a.optimal);
+    EXPECT_EQ(a.run.best_set, b.run.best_set);
+    EXPECT_EQ(a.set_units, b.set_units);
+    EXPECT_EQ(a.exact->rounds, b.exact->rounds);
+    EXPECT_EQ(a.exact->core_k, b.exact->core_k);
+}
+
 // ---- the limit of the total weight ---------------------------------------
 
 TEST(WeightedSolve, TheLargestTotalIsSolvedExactlyAndTheNextOneRefused) {
