@@ -50,6 +50,9 @@ namespace {
 
 bool exact_reported(const run_summary& s) { return exact_reported(*s.solved); }
 
+// The certified gap's method on weights, whatever --solver says.
+const char* const weighted_solver_name = "weighted frank-wolfe";
+
 // The exact mode's result, when it ran.
 const exact_run_result* exact_of(const run_summary& s) {
     return s.solved->exact ? &*s.solved->exact : nullptr;
@@ -163,7 +166,7 @@ std::vector<json_field> json_fields(const run_summary& s) {
         {"mode", json_string(exact ? "exact" : "gap")},
         {"optimal", json_bool(s.solved->optimal)},
         {"exact_fallback", core_known && !exact ? json_string(e->fallback->reason) : "null"},
-        {"solver", json_string(exact ? "minimum cut" : solver_name(o.solver))},
+        {"solver", json_string(exact ? "minimum cut" : weighted ? weighted_solver_name : solver_name(o.solver))},
         {"threads", std::to_string(s.solved->threads)},
         {"iteration_limit", count(o.iterations)},
         {"gap_target", exact ? "null" : json_number(o.gap)},
@@ -265,6 +268,16 @@ void print_first_vertices(std::FILE* out, const run_summary& s) {
     std::fprintf(out, "vertices     %s\n", text.c_str());
 }
 
+// The set's size (and weight), and its first vertices.
+void print_set_lines(std::FILE* out, const run_summary& s) {
+    const std::string weight =
+        s.solved->weighted ? ", weight " + weight_text(s.solved->set_units, s.solved->scale) : "";
+    std::fprintf(out, "densest set  %lld vertices, %lld edges%s\n",
+                 as_ll(static_cast<int64_t>(s.solved->run.best_set.size())), as_ll(s.solved->set_edges),
+                 weight.c_str());
+    print_first_vertices(out, s);
+}
+
 // The exact mode's lines, from the method to the optimal line.
 void print_exact_lines(std::FILE* out, const run_summary& s) {
     const exact_run_result& e = *s.solved->exact;
@@ -281,10 +294,7 @@ void print_exact_lines(std::FILE* out, const run_summary& s) {
                      shortest_number(s.settings->time_limit).c_str(), cuts.c_str());
     std::fprintf(out, "time         %.3f s reading, %.3f s solving, %.3f s reducing, %.3f s cutting\n",
                  s.read_seconds, e.peel_seconds, e.reduce_seconds, e.cut_seconds);
-    const std::string set_weight = weighted ? ", weight " + weight_text(s.solved->set_units, s.solved->scale) : "";
-    std::fprintf(out, "densest set  %lld vertices, %lld edges%s\n", as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.solved->set_edges), set_weight.c_str());
-    print_first_vertices(out, s);
+    print_set_lines(out, s);
     const bool whole = r.found_by == set_source::whole_graph;
     // A weighted density's fraction is in the input's terms (the scale's
     // units taken out), and may need more than 64 bits.
@@ -307,7 +317,9 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
     const certified_result& r = s.solved->run;
     const options& o = *s.settings;
     const int threads = s.solved->threads;
-    if (o.solver == solver_kind::fista_parallel)
+    if (s.solved->weighted)
+        std::fprintf(out, "solver       %s, 1 thread\n", weighted_solver_name);
+    else if (o.solver == solver_kind::fista_parallel)
         std::fprintf(out, "solver       %s, %d thread%s\n", solver_name(o.solver), threads, threads == 1 ? "" : "s");
     else
         std::fprintf(out, "solver       %s\n", solver_name(o.solver));
@@ -332,10 +344,12 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
             break;
     }
     std::fprintf(out, "time         %.3f s reading, %.3f s solving\n", s.read_seconds, r.last.seconds);
-    std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.solved->set_edges));
-    print_first_vertices(out, s);
-    const std::string density = shortest_number(r.last.lower);
+    print_set_lines(out, s);
+    const std::string density =
+        shortest_number(r.last.lower) +
+        (s.solved->weighted ? " = " + decimal_text(s.solved->weighted_density.num) + "/" +
+                                  decimal_text(s.solved->weighted_density.den)
+                            : std::string());
     if (r.found_by == set_source::whole_graph)
         std::fprintf(out, "density      %s  (the whole graph)\n", density.c_str());
     else

@@ -13,6 +13,7 @@
 #include "memory_limit.h"
 #include "optimality.h"
 #include "thread_choice.h"
+#include "weighted_certified_run.h"
 #include "weighted_core.h"
 #include "weighted_exact_run.h"
 
@@ -107,10 +108,6 @@ solve_result solve(const simple_graph& graph, const graph_weights& weights, cons
                    const solve_observer& observer) {
     if (!weighted(weights)) return solve(graph, settings, observer);
     const uint64_t total = total_weight_units(graph, weights);
-    if (!settings.exact)
-        throw std::invalid_argument(
-            "the certified gap alone (--gap) takes no weights: its solvers bound unweighted densities; the exact "
-            "mode proves weighted ones");
     const auto start = clock_type::now();
     const auto limit_start = settings.limit_from.value_or(start);
     const stop_check should_stop = stop_check_for(settings, limit_start);
@@ -118,14 +115,35 @@ solve_result solve(const simple_graph& graph, const graph_weights& weights, cons
     out.weighted = true;
     out.total_units = total;
     out.scale = weights.scale;
-    out.threads = 1;  // the weighted peeling and the flow run on one thread
-    const uint64_t budget = settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
-    out.exact = weighted_exact_run(graph, weights, budget, observer.point, should_stop);
-    if (out.exact->fallback)
-        throw std::runtime_error(out.exact->fallback->reason +
-                                 "; a weighted run has no certified gap to fall back to");
-    out.run = as_certified(*out.exact);
-    out.rounds = out.exact->rounds;
+    out.threads = 1;  // the weighted peeling, the flow and the weighted solver run on one thread
+    if (settings.exact) {
+        const uint64_t budget =
+            settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
+        out.exact = weighted_exact_run(graph, weights, budget, observer.point, should_stop);
+        if (out.exact->fallback) {
+            if (observer.fell_back) observer.fell_back(*out.exact->fallback);
+        } else {
+            out.run = as_certified(*out.exact);
+            out.rounds = out.exact->rounds;
+        }
+    }
+    // The certified gap: weighted Frank-Wolfe, whatever solver is asked
+    // for (the solvers' steps bound unweighted densities only).
+    uint64_t reported_units = 0;
+    density_fraction reported;
+    bool gap_proved = false;
+    if (exact_reported(out)) {
+        reported_units = out.exact->set_units;
+        reported = out.exact->density;
+    } else {
+        weighted_certified_result gap = weighted_certified_run(graph, weights, settings.iterations, settings.gap,
+                                                               observer.point, should_stop);
+        out.run = std::move(gap.run);
+        out.iterations = out.run.last.iteration;
+        reported_units = gap.set_units;
+        reported = gap.density;
+        gap_proved = gap.bounds_meet;
+    }
     out.seconds = seconds_since(start);
 
     // The recount: the set's weight and edges from the graph itself.
@@ -136,15 +154,14 @@ solve_result solve(const simple_graph& graph, const graph_weights& weights, cons
     const int64_t size = static_cast<int64_t>(set.size());
     const density_fraction recounted = reduced(static_cast<int64_t>(out.set_units), size);
     out.weighted_density = weighted_density_fraction(out.set_units, size, weights.scale);
-    if (out.set_units != out.exact->set_units || recounted.num != out.exact->density.num ||
-        recounted.den != out.exact->density.den ||
+    if (out.set_units != reported_units || recounted.num != reported.num || recounted.den != reported.den ||
         weighted_density_value(out.weighted_density) != out.run.last.lower)
         throw solve_fault("internal error: the set found has " + std::to_string(size) + " vertices of weight " +
                           std::to_string(out.set_units) + " units, but the reported weight is " +
-                          std::to_string(out.exact->set_units) + " units (density " +
-                          std::to_string(out.exact->density.num) + "/" + std::to_string(out.exact->density.den) +
-                          ")");
+                          std::to_string(reported_units) + " units (density " + std::to_string(reported.num) + "/" +
+                          std::to_string(reported.den) + ")");
     out.density = recounted;
-    out.optimal = out.exact->proved;
+    // Proved by the minimum cut, or by bounds that meet in integers.
+    out.optimal = exact_reported(out) ? out.exact->proved : gap_proved;
     return out;
 }

@@ -85,11 +85,10 @@ struct solve_fault : std::logic_error {
 solve_result solve(const simple_graph& graph, const solve_settings& settings, const solve_observer& observer = {});
 
 // The same run on a weighted graph (graph_weights.h), whose densities are
-// then weighted ones; with no weights it is the run above. The weighted
-// run is the exact mode only (weighted_exact_run.h); it throws
-// std::invalid_argument for weights that do not fit the graph or total
-// more than max_total_weight_units, and for the certified gap alone, and
-// std::runtime_error when the cut of the core does not fit the memory
-// budget (there is no weighted certified gap to fall back to).
+// then weighted ones; with no weights it is the run above. The exact mode
+// is weighted_exact_run.h, the certified gap (alone, or when the cut does
+// not fit) weighted_certified_run.h, whatever `solver` says. Throws
+// std::invalid_argument for weights that do not fit the graph or total more
+// than max_total_weight_units.
 solve_result solve(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
                    const solve_observer& observer = {});

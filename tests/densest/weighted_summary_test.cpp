@@ -50,7 +50,9 @@ struct summarised {
 };
 
 void summarise(summarised& r) {
-    r.solved = solve(r.input.graph, r.input.weights, solve_settings{});
+    solve_settings solving;
+    solving.exact = r.settings.exact;
+    r.solved = solve(r.input.graph, r.input.weights, solving);
     for (const int32_t u : r.solved.run.best_set) r.ids.push_back(std::to_string(u));
     r.summary.input_name = "input.csv";
     r.summary.input = &r.input;
@@ -88,6 +90,27 @@ TEST(WeightedSummary, SaysTheRunWasWeightedWithTheTotalAndTheExactDensity) {
     EXPECT_EQ(json["optimal"], true);
     EXPECT_EQ(json["set_edges"], 3);
     EXPECT_EQ(json["vertices"], nlohmann::json::array({0, 1, 2}));
+}
+
+TEST(WeightedSummary, TheCertifiedGapOnWeightsNamesItsSolverAndTheFraction) {
+    summarised r;
+    r.input = weighted_input();
+    r.settings.exact = false;
+    summarise(r);
+    ASSERT_FALSE(exact_reported(r.solved));
+    const std::string text = printed(print_text_summary, r.summary);
+    const std::string fraction = decimal_text(r.solved.weighted_density.num) + "/" +
+                                 decimal_text(r.solved.weighted_density.den);
+    for (const std::string& line : {std::string("solver       weighted frank-wolfe, 1 thread\n"),
+                                    std::string("weights      edge and vertex weights, total 31/5 = 6.2\n"),
+                                    " = " + fraction + "  (found by the sweep in iteration "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    const nlohmann::json json = nlohmann::json::parse(printed(print_json_summary, r.summary));
+    EXPECT_EQ(json["mode"], "gap");
+    EXPECT_EQ(json["solver"], "weighted frank-wolfe");
+    EXPECT_EQ(json["weighted"], true);
+    EXPECT_LE(json["density"].get<double>(), 49.0 / 30.0);
+    EXPECT_GE(json["upper_bound"].get<double>(), 49.0 / 30.0);
 }
 
 TEST(WeightedSummary, AnUnweightedRunHasNoWeightFields) {

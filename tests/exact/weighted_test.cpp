@@ -14,6 +14,7 @@
 #include "known_graphs.h"
 #include "solve.h"
 #include "table_rows.h"
+#include "weighted_certified_run.h"
 #include "weighted_core.h"
 #include "weighted_peeling.h"
 #include "weighted_search.h"
@@ -234,7 +235,7 @@ TEST(WeightedSolve, TheLargestTotalIsSolvedExactlyAndTheNextOneRefused) {
     EXPECT_THROW(solve(wrapped.graph, wrapped.weights, exact_settings()), std::invalid_argument);
 }
 
-TEST(WeightedSolve, RefusesWeightsThatDoNotFitAndTheCertifiedGapAlone) {
+TEST(WeightedSolve, RefusesWeightsThatDoNotFitTheGraph) {
     const simple_graph g = exact_test::graph_of(3, {{0, 1}, {1, 2}});
     weighted_graph short_edges = with_weights(g, 1, [](int, int) { return uint64_t{3}; }, {});
     short_edges.weights.edge_narrow.pop_back();
@@ -244,19 +245,73 @@ TEST(WeightedSolve, RefusesWeightsThatDoNotFitAndTheCertifiedGapAlone) {
     weighted_graph no_scale = with_weights(g, 1, [](int, int) { return uint64_t{3}; }, {});
     no_scale.weights.scale = 0;
     EXPECT_THROW(solve(no_scale.graph, no_scale.weights, exact_settings()), std::invalid_argument);
+    // No weights at all: the unweighted run.
+    const solve_result plain = solve(g, graph_weights{}, exact_settings());
+    EXPECT_FALSE(plain.weighted);
+}
 
-    const weighted_graph fine = with_weights(g, 1, [](int, int) { return uint64_t{3}; }, {});
+// ---- the certified gap with weights --------------------------------------
+
+TEST(WeightedGap, BoundsHoldTheOptimumExactlyAndCloseIn) {
+    int64_t met = 0;
+    for (const weighting& w : weightings()) {
+        const std::string name = w.name != nullptr ? w.name : "decimals_scale_" + std::to_string(w.scale);
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(name + ", seed " + std::to_string(seed));
+            const weighted_graph g = random_weighted(seed * 37, 6 + static_cast<int>(seed) * 2, 0.3, 6, 0.8, w);
+            const brute_force::weighted_answer want = exact_test::brute_force_weighted(g);
+            double first_gap = 0.0;
+            for (const int64_t iterations : {int64_t{0}, int64_t{20000}}) {
+                const weighted_certified_result got =
+                    weighted_certified_run(g.graph, g.weights, iterations, 1e-3, {});
+                // lower <= optimum <= upper, in integers
+                const wide_int size = static_cast<int64_t>(got.run.best_set.size());
+                EXPECT_EQ(units_within(g.graph, g.weights, got.run.best_set), got.set_units);
+                EXPECT_LE(static_cast<wide_int>(got.set_units) * want.vertices,
+                          static_cast<wide_int>(want.units) * size);
+                const wide_int grid = static_cast<wide_int>(got.grid);
+                EXPECT_GE(static_cast<wide_int>(got.upper_points) * want.vertices, static_cast<wide_int>(want.units) * grid);
+                EXPECT_EQ(got.bounds_meet, static_cast<wide_int>(got.upper_points) * size ==
+                                               static_cast<wide_int>(got.set_units) * grid);
+                if (iterations == 0) {
+                    first_gap = got.run.last.gap;
+                } else {
+                    EXPECT_LE(got.run.last.gap, std::max(1e-3, first_gap));
+                    EXPECT_LE(got.run.last.gap, 0.05);
+                }
+                met += got.bounds_meet;
+            }
+        }
+    }
+    EXPECT_GT(met, 0);
+}
+
+TEST(WeightedGap, TheGapModeAndTheFallbackRunIt) {
+    const weighting w{"w", 100, [](test_support::random_stream& r) { return 1 + r.below(500); },
+                      [](test_support::random_stream& r) { return r.below(300); }, false};
+    const weighted_graph g = random_weighted(5, 14, 0.3, 7, 0.8, w);
+    const brute_force::weighted_answer want = exact_test::brute_force_weighted(g);
+    const double optimum = static_cast<double>(want.units) / (100.0 * static_cast<double>(want.vertices));
+
     solve_settings gap_only = exact_settings();
     gap_only.exact = false;
-    try {
-        solve(fine.graph, fine.weights, gap_only);
-        ADD_FAILURE() << "the certified gap ran on weights";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("--gap"), std::string::npos) << e.what();
+    gap_only.gap = 1e-6;
+    gap_only.iterations = 50000;
+    solve_settings tiny_budget = exact_settings();
+    tiny_budget.cut_memory_budget = 1;
+    for (const solve_settings* settings : {&gap_only, &tiny_budget}) {
+        bool fell_back = false;
+        solve_observer observer;
+        observer.fell_back = [&](const exact_fallback&) { fell_back = true; };
+        const solve_result got = solve(g.graph, g.weights, *settings, observer);
+        EXPECT_EQ(fell_back, settings == &tiny_budget);
+        EXPECT_FALSE(exact_reported(got));
+        EXPECT_TRUE(got.weighted);
+        EXPECT_GT(got.iterations, 0);
+        EXPECT_LE(got.run.last.lower, optimum * (1 + 1e-12));
+        EXPECT_GE(got.run.last.upper, optimum * (1 - 1e-12));
+        EXPECT_EQ(got.set_units, units_within(g.graph, g.weights, got.run.best_set));
     }
-    // No weights at all: the unweighted run, certified gap included.
-    const solve_result plain = solve(g, graph_weights{}, gap_only);
-    EXPECT_FALSE(plain.weighted);
 }
 
 // ---- the weighted peeling ------------------------------------------------
