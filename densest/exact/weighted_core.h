@@ -11,12 +11,14 @@
 // Every densest set therefore lies in the largest subgraph with all
 // d + a(v) >= rho* >= rho, that is (the values are whole units) in the core
 // of ceil(rho). The condition is ">=", not ">": a vertex whose d + a(v)
-// equals rho* exactly, on the boundary, stays, so the union of all densest
-// sets (the largest densest set, itself densest, since two sets of density
-// rho* have a union and an intersection of density rho* when both are
-// nonempty: W is supermodular) lies in the core too and nothing reported is
-// lost. A strict threshold (ceil(rho) + 1 when rho is whole) would drop the
-// boundary vertices of the largest densest set.
+// equals rho* exactly, on the boundary, stays. So the union of all densest
+// sets lies in the core too, and it is itself densest (the largest densest
+// set): W is supermodular for weights >= 0, W(A u B) + W(A n B) >=
+// W(A) + W(B), and W(A n B) <= rho* |A n B|, so two densest sets A, B give
+// W(A u B) >= rho* (|A| + |B| - |A n B|) = rho* |A u B|. Nothing reported
+// is lost. A strict threshold (ceil(rho) + 1 when rho is whole) would drop
+// the boundary vertices of the largest densest set, as in dense_core.h's
+// example.
 #pragma once
 
 #include <cstdint>
