@@ -81,7 +81,8 @@ private:
 
 // The peeling for one way of reading an entry's weight.
 template <class EdgeWeight>
-weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& weights, EdgeWeight weight_of) {
+weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& weights, EdgeWeight weight_of,
+                              int64_t parallel_entries) {
     const int64_t n = vertex_count(graph);
     weighted_peeling_outcome out;
     out.core_number.assign(static_cast<size_t>(n), 0);
@@ -93,24 +94,41 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
     // Weighted degrees in the whole graph; the sum of the keys counts each
     // edge twice and each vertex weight once.
     std::vector<uint64_t> key(static_cast<size_t>(n));
+    uint64_t* keyp = key.data();
+    const bool parallel = offsets[n] >= parallel_entries;
     uint64_t own = 0;
     uint64_t keys = 0;
+    step_poll_point();
+#pragma omp parallel for if (parallel) schedule(dynamic, 1024) reduction(+ : own, keys)
     for (int64_t u = 0; u < n; ++u) {
-        polls.tick();
         uint64_t k = vertex_weight(weights, static_cast<size_t>(u));
         own += k;
         for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) k += weight_of(a);
-        key[static_cast<size_t>(u)] = k;
+        keyp[u] = k;
         keys += k;
     }
     uint64_t units = (keys + own) / 2;  // w(E) + a(V) of what is left
     int64_t left = n;
 
     // 1. Threshold cores while the density of what is left rises past the
-    //    threshold. removed_at[v]: the step that cut v (0: none yet).
+    //    threshold, in layers: the vertices below the threshold, then those
+    //    that fell below it by the removal of the layer before, and so on.
+    //    A layer is shared out to the threads: each removed vertex takes its
+    //    edges' weights off its neighbours' keys atomically, and the one
+    //    subtraction that takes a key below the threshold puts the vertex in
+    //    the next layer. (Each vertex left summing its own edges into the
+    //    layer instead, with no atomics, was measured slower on R-MAT
+    //    graphs, also for layers of a tenth of the graph.) The layers are
+    //    the same sets in any order, and the keys (sums of integers) the
+    //    same values, so the outcome does not depend on the threads. A key
+    //    falls by at most the weights of its vertex's edges, so it never
+    //    wraps below 0; the subtractions from vertices cut earlier change
+    //    keys no one reads again.
+    //    removed_at[v]: the step that cut v (0: none yet).
     std::vector<int32_t> removed_at(static_cast<size_t>(n), 0);
-    std::vector<int32_t> queue;
-    queue.reserve(static_cast<size_t>(n));  // each vertex is cut once
+    int32_t* removed = removed_at.data();
+    std::vector<int32_t> queue(static_cast<size_t>(n));  // each vertex is cut once
+    int32_t* layer = queue.data();
     uint64_t threshold = 0;
     int32_t step = 0;
     // The densest of the cores cut down to (the whole graph first).
@@ -122,36 +140,50 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
         if (next <= threshold) break;
         threshold = next;
         ++step;
-        queue.clear();
+        const uint64_t t = threshold;
+        const int32_t this_step = step;
+        size_t end = 0;
+        step_poll_point();
+#pragma omp parallel for if (parallel) schedule(static)
         for (int64_t u = 0; u < n; ++u)
-            if (removed_at[static_cast<size_t>(u)] == 0 && key[static_cast<size_t>(u)] < threshold) {
-                removed_at[static_cast<size_t>(u)] = step;
-                queue.push_back(static_cast<int32_t>(u));
+            if (removed[u] == 0 && keyp[u] < t) {
+                removed[u] = this_step;
+                layer[__atomic_fetch_add(&end, 1, __ATOMIC_RELAXED)] = static_cast<int32_t>(u);
             }
-        for (size_t head = 0; head < queue.size(); ++head) {
-            polls.tick();
-            const int32_t v = queue[head];
-            for (int64_t a = offsets[v]; a < offsets[v + 1]; ++a) {
-                const int32_t w = nb[a];
-                if (removed_at[static_cast<size_t>(w)] != 0) continue;
-                uint64_t& kw = key[static_cast<size_t>(w)];
-                kw -= weight_of(a);
-                if (kw < threshold) {
-                    removed_at[static_cast<size_t>(w)] = step;
-                    queue.push_back(w);
+        size_t begin = 0;
+        while (begin < end) {
+            step_poll_point();
+            const size_t layer_end = end;
+            int64_t work = 0;
+            for (size_t i = begin; i < layer_end && work < parallel_entries; ++i)
+                work += offsets[layer[i] + 1] - offsets[layer[i]];
+#pragma omp parallel for if (work >= parallel_entries) schedule(dynamic, 64)
+            for (size_t i = begin; i < layer_end; ++i) {
+                const int32_t v = layer[i];
+                for (int64_t a = offsets[v]; a < offsets[v + 1]; ++a) {
+                    const int32_t w = nb[a];
+                    const uint64_t weight = weight_of(a);
+                    const uint64_t before = __atomic_fetch_sub(&keyp[w], weight, __ATOMIC_RELAXED);
+                    if (before >= t && before - weight < t) {
+                        removed[w] = this_step;
+                        layer[__atomic_fetch_add(&end, 1, __ATOMIC_RELAXED)] = w;
+                    }
                 }
             }
+            begin = layer_end;
         }
-        left -= static_cast<int64_t>(queue.size());
+        left -= static_cast<int64_t>(end);
         // The densest subset of what was left keeps every weighted degree
         // at least its density, so the core of a threshold at most that
         // density is never empty.
         if (left == 0) throw std::logic_error("weighted peeling: a threshold core is empty");
         keys = 0;
         own = 0;
+        step_poll_point();
+#pragma omp parallel for if (parallel) schedule(static) reduction(+ : own, keys)
         for (int64_t u = 0; u < n; ++u)
-            if (removed_at[static_cast<size_t>(u)] == 0) {
-                keys += key[static_cast<size_t>(u)];
+            if (removed[u] == 0) {
+                keys += keyp[u];
                 own += vertex_weight(weights, static_cast<size_t>(u));
             }
         units = (keys + own) / 2;
@@ -200,6 +232,7 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
     if (heap_best_at >= 0) {
         out.best_set.assign(order.begin() + heap_best_at, order.end());
     } else {
+        // The core after step best_step: cut at a later step, or not at all.
         for (int64_t u = 0; u < n; ++u) {
             const int32_t at = removed_at[static_cast<size_t>(u)];
             if (at == 0 || at > best_step) out.best_set.push_back(static_cast<int32_t>(u));
@@ -212,15 +245,17 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
 
 }  // namespace
 
-weighted_peeling_outcome peel_min_weighted_degree(const simple_graph& graph, const graph_weights& weights) {
+weighted_peeling_outcome peel_min_weighted_degree(const simple_graph& graph, const graph_weights& weights,
+                                                  const weighted_peeling_settings& settings) {
+    const int64_t entries = settings.parallel_entries;
     if (!weights.edge_narrow.empty()) {
         const uint32_t* w = weights.edge_narrow.data();
-        return peel(graph, weights, [w](int64_t a) -> uint64_t { return w[a]; });
+        return peel(graph, weights, [w](int64_t a) -> uint64_t { return w[a]; }, entries);
     }
     if (!weights.edge_wide.empty()) {
         const uint64_t* w = weights.edge_wide.data();
-        return peel(graph, weights, [w](int64_t a) { return w[a]; });
+        return peel(graph, weights, [w](int64_t a) { return w[a]; }, entries);
     }
     const uint64_t scale = weights.scale;
-    return peel(graph, weights, [scale](int64_t) { return scale; });
+    return peel(graph, weights, [scale](int64_t) { return scale; }, entries);
 }

@@ -15,8 +15,10 @@
 // The weights are arbitrary integers, so no bucket per value: a 4-ary heap
 // keyed by (weighted degree, id) with a position per vertex, O(m log n).
 // Before the heap, the graph is cut to the t-core for t the density of the
-// whole graph, then of that core, and so on while it rises: a queue peel
-// that touches each list entry once per step. Vertices outside the t-core
+// whole graph, then of that core, and so on while it rises: layers of
+// vertices below t, shared out to the threads when large (the result is the
+// same sets whatever the threads do); the heap then runs on one thread, on
+// what is left. Vertices outside the t-core
 // leave the greedy order before any vertex of it (while some vertex of what
 // is left lies outside, the smallest weighted degree is below t and belongs
 // to such a vertex), and remainders that hold the t-core have core numbers
@@ -47,5 +49,13 @@ struct weighted_peeling_outcome {
     density_fraction best;          // best_units / |R|, reduced; 0/1 when n = 0
 };
 
+// Loops over at least `parallel_entries` list entries (a layer's, or the
+// whole graph's for the scans) run on the threads; tests lower it to run
+// small graphs as large ones are.
+struct weighted_peeling_settings {
+    int64_t parallel_entries = int64_t{1} << 18;
+};
+
 // `weights` fits `graph` and its total is at most max_total_weight_units.
-weighted_peeling_outcome peel_min_weighted_degree(const simple_graph& graph, const graph_weights& weights);
+weighted_peeling_outcome peel_min_weighted_degree(const simple_graph& graph, const graph_weights& weights,
+                                                  const weighted_peeling_settings& settings = {});

@@ -115,7 +115,10 @@ solve_result solve(const simple_graph& graph, const graph_weights& weights, cons
     out.weighted = true;
     out.total_units = total;
     out.scale = weights.scale;
-    out.threads = 1;  // the weighted peeling, the flow and the weighted solver run on one thread
+    // The threshold cores of the weighted peeling use the threads; the
+    // heap, the flow and the weighted solver run on one.
+    choose_threads(settings.threads, solver_kind::fista_parallel, edge_count(graph));
+    out.threads = omp_get_max_threads();
     if (settings.exact) {
         const uint64_t budget =
             settings.cut_memory_budget != 0 ? settings.cut_memory_budget : available_memory_bytes();
@@ -140,6 +143,7 @@ solve_result solve(const simple_graph& graph, const graph_weights& weights, cons
                                                                observer.point, should_stop);
         out.run = std::move(gap.run);
         out.iterations = out.run.last.iteration;
+        out.threads = 1;
         reported_units = gap.set_units;
         reported = gap.density;
         gap_proved = gap.bounds_meet;

@@ -11,8 +11,9 @@
 // upper bound before the proof is the largest weighted core number (peeling
 // any set S removes a vertex of weighted degree at most it each time, and
 // the removals add up to w(E(S)) + a(S)). `density` is units / vertices,
-// reduced; `set_units` the set's weight in units. The peeling and the flow
-// run on one thread, so the outcome never depends on the thread count.
+// reduced; `set_units` the set's weight in units. The peeling's threshold
+// cores use the threads (the same sets for any count), its heap and the
+// flow run on one, so the outcome never depends on the thread count.
 #pragma once
 
 #include "certified_run.h"

@@ -5,7 +5,10 @@
 // weighted peeling's core numbers; and the 64-bit and 128-bit cuts.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -383,6 +386,71 @@ TEST(WeightedPeeling, CoreNumbersByDefinitionAboveTheFirstCutAndADenseFirstSet) 
         EXPECT_FALSE(denser(peel.best, density_fraction{static_cast<int64_t>(optimum.units), optimum.vertices}));
     }
     EXPECT_GT(pruned, 10);
+}
+
+// The weighted core numbers of every vertex by a plain greedy peeling on
+// an ordered set (the smallest weighted degree first, ties to the smaller id).
+std::vector<uint64_t> core_numbers_by_greedy_peeling(const weighted_graph& g) {
+    const int64_t n = vertex_count(g.graph);
+    std::vector<uint64_t> key(static_cast<size_t>(n));
+    std::set<std::pair<uint64_t, int64_t>> queue;
+    for (int64_t u = 0; u < n; ++u) {
+        uint64_t k = vertex_weight(g.weights, static_cast<size_t>(u));
+        for (int64_t a = g.graph.offsets[static_cast<size_t>(u)]; a < g.graph.offsets[static_cast<size_t>(u) + 1]; ++a)
+            k += edge_weight(g.weights, static_cast<size_t>(a));
+        key[static_cast<size_t>(u)] = k;
+        queue.insert({k, u});
+    }
+    std::vector<uint64_t> number(static_cast<size_t>(n));
+    std::vector<char> gone(static_cast<size_t>(n), 0);
+    uint64_t level = 0;
+    while (!queue.empty()) {
+        const auto [k, v] = *queue.begin();
+        queue.erase(queue.begin());
+        level = std::max(level, k);
+        number[static_cast<size_t>(v)] = level;
+        gone[static_cast<size_t>(v)] = 1;
+        for (int64_t a = g.graph.offsets[static_cast<size_t>(v)]; a < g.graph.offsets[static_cast<size_t>(v) + 1]; ++a) {
+            const int32_t w = g.graph.neighbours[static_cast<size_t>(a)];
+            if (gone[static_cast<size_t>(w)] != 0) continue;
+            queue.erase({key[static_cast<size_t>(w)], w});
+            key[static_cast<size_t>(w)] -= edge_weight(g.weights, static_cast<size_t>(a));
+            queue.insert({key[static_cast<size_t>(w)], w});
+        }
+    }
+    return number;
+}
+
+TEST(WeightedPeeling, LargeGraphsLayersOnThreadsGiveTheGreedyCoreNumbers) {
+    // With the threads' threshold lowered, the threshold cores' layers run
+    // on the threads.
+    const weighted_graph g = with_weights(
+        exact_test::rmat_graph(7, 14, 8), 1,
+        [](int u, int w) { return 1 + (static_cast<uint64_t>(u) * 2654435761u ^ static_cast<uint64_t>(w) * 97u) % 1000; },
+        std::vector<uint64_t>(size_t{1} << 14, 3));
+    const std::vector<uint64_t> want = core_numbers_by_greedy_peeling(g);
+    const int threads_before = omp_get_max_threads();
+    weighted_peeling_settings on_threads;
+    on_threads.parallel_entries = 64;
+    weighted_peeling_outcome runs[3];
+    for (const int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        runs[threads == 4] = peel_min_weighted_degree(g.graph, g.weights, on_threads);
+    }
+    runs[2] = peel_min_weighted_degree(g.graph, g.weights);
+    omp_set_num_threads(threads_before);
+    const weighted_peeling_outcome& peel = runs[1];
+    EXPECT_GT(peel.pruned_below, 0u);
+    for (size_t u = 0; u < want.size(); ++u) {
+        const uint64_t expected = want[u] >= peel.pruned_below ? want[u] : 0;
+        ASSERT_EQ(peel.core_number[u], expected) << "vertex " << u;
+    }
+    for (const weighted_peeling_outcome& other : {runs[0], runs[2]}) {
+        EXPECT_EQ(other.core_number, peel.core_number);
+        EXPECT_EQ(other.best_set, peel.best_set);
+        EXPECT_EQ(other.pruned_below, peel.pruned_below);
+    }
+    EXPECT_EQ(units_within(g.graph, g.weights, peel.best_set), peel.best_units);
 }
 
 TEST(WeightedSearch, WideAndFittingPartsGiveTheSameProof) {
