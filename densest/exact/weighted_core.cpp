@@ -2,38 +2,51 @@
 // the weighted core numbers, as for plain cores (dense_core.cpp).
 #include "weighted_core.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace {
 
+// Loops over at least this many list entries run on the threads.
+constexpr int64_t parallel_entries = int64_t{1} << 20;
+
 // The entries' weights of the kept vertices' lists to kept neighbours, in
-// the order `induce` writes them.
+// the order `induce` writes them: each list on its own, at the offsets of
+// the subgraph's lists (`sub`).
 template <class Entry>
 std::vector<Entry> kept_entries(const simple_graph& graph, const std::vector<Entry>& entry_weight,
-                                const std::vector<char>& keep) {
-    std::vector<Entry> out;
-    const int64_t n = vertex_count(graph);
-    for (int64_t u = 0; u < n; ++u) {
-        if (keep[static_cast<size_t>(u)] == 0) continue;
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            if (keep[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0)
-                out.push_back(entry_weight[static_cast<size_t>(a)]);
+                                const std::vector<char>& keep, const induced_subgraph& sub) {
+    std::vector<Entry> out(sub.graph.neighbours.size());
+    const int64_t kept = static_cast<int64_t>(sub.original.size());
+    const int64_t* offsets = graph.offsets.data();
+    const int32_t* nb = graph.neighbours.data();
+    const char* in = keep.data();
+    const Entry* from = entry_weight.data();
+    Entry* to = out.data();
+    const int64_t* sub_offsets = sub.graph.offsets.data();
+    const int32_t* original = sub.original.data();
+#pragma omp parallel for schedule(dynamic, 256) if (static_cast<int64_t>(out.size()) >= parallel_entries)
+    for (int64_t i = 0; i < kept; ++i) {
+        const int32_t u = original[i];
+        int64_t at = sub_offsets[i];
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a)
+            if (in[nb[a]] != 0) to[at++] = from[a];
     }
     return out;
 }
 
 }  // namespace
 
-graph_weights induced_weights(const simple_graph& graph, const graph_weights& weights, const std::vector<char>& keep) {
+graph_weights induced_weights(const simple_graph& graph, const graph_weights& weights, const std::vector<char>& keep,
+                              const induced_subgraph& sub) {
     graph_weights out;
     out.scale = weights.scale;
-    if (!weights.edge_narrow.empty()) out.edge_narrow = kept_entries(graph, weights.edge_narrow, keep);
-    if (!weights.edge_wide.empty()) out.edge_wide = kept_entries(graph, weights.edge_wide, keep);
+    if (!weights.edge_narrow.empty()) out.edge_narrow = kept_entries(graph, weights.edge_narrow, keep, sub);
+    if (!weights.edge_wide.empty()) out.edge_wide = kept_entries(graph, weights.edge_wide, keep, sub);
     if (!weights.vertex.empty())
-        for (size_t u = 0; u < keep.size(); ++u)
-            if (keep[u] != 0) out.vertex.push_back(weights.vertex[u]);
+        for (const int32_t u : sub.original) out.vertex.push_back(weights.vertex[static_cast<size_t>(u)]);
     return out;
 }
 
@@ -44,7 +57,7 @@ weighted_core extract_weighted_core(const simple_graph& graph, const graph_weigh
     induced_subgraph sub = induce(graph, keep);
     weighted_core core;
     core.k = k;
-    core.weights = induced_weights(graph, weights, keep);
+    core.weights = induced_weights(graph, weights, keep, sub);
     core.graph = std::move(sub.graph);
     core.original = std::move(sub.original);
     core.core_number.reserve(core.original.size());
@@ -62,32 +75,38 @@ weighted_core shrink_weighted_core(const weighted_core& core, uint64_t k, std::v
     return smaller;
 }
 
-uint64_t units_within(const simple_graph& graph, const graph_weights& weights, const std::vector<int32_t>& members) {
+set_measure measure_within(const simple_graph& graph, const graph_weights& weights,
+                           const std::vector<int32_t>& members) {
     std::vector<char> member(static_cast<size_t>(vertex_count(graph)), 0);
     for (const int32_t u : members) member[static_cast<size_t>(u)] = 1;
-    uint64_t twice_edges = 0;
+    uint64_t twice_weight = 0;
+    int64_t arcs = 0;
     uint64_t own = 0;
     for (const int32_t u : members) {
         own += vertex_weight(weights, static_cast<size_t>(u));
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            if (member[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0)
-                twice_edges += edge_weight(weights, static_cast<size_t>(a));
+            if (member[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0) {
+                twice_weight += edge_weight(weights, static_cast<size_t>(a));
+                ++arcs;
+            }
     }
-    return twice_edges / 2 + own;
+    return set_measure{twice_weight / 2 + own, arcs / 2};
 }
 
 core_size weighted_core_size(const simple_graph& graph, const std::vector<uint64_t>& core_number, uint64_t k) {
-    core_size size;
+    int64_t vertices = 0;
     int64_t arcs = 0;
     const int64_t n = vertex_count(graph);
+    const uint64_t* number = core_number.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int32_t* nb = graph.neighbours.data();
+#pragma omp parallel for if (offsets[n] >= parallel_entries) schedule(dynamic, 1024) reduction(+ : vertices, arcs)
     for (int64_t u = 0; u < n; ++u) {
-        if (core_number[static_cast<size_t>(u)] < k) continue;
-        ++size.vertices;
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            arcs += core_number[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] >= k;
+        if (number[u] < k) continue;
+        ++vertices;
+        for (int64_t a = offsets[u]; a < offsets[u + 1]; ++a) arcs += number[nb[a]] >= k;
     }
-    size.edges = arcs / 2;
-    return size;
+    return core_size{vertices, arcs / 2};
 }
 
 uint64_t total_weight_units(const simple_graph& graph, const graph_weights& weights) {
@@ -104,13 +123,23 @@ uint64_t total_weight_units(const simple_graph& graph, const graph_weights& weig
         throw std::invalid_argument("weights: " + std::to_string(weights.vertex.size()) + " vertex weights for " +
                                     std::to_string(n) + " vertices");
     // Each edge is in two lists: twice its weight, summed in 128 bits.
+    // 32-bit weights on the threads, in 64-bit sums of 2^31 entries at a
+    // time (below 2^63 each).
     weight_wide twice = 0;
-    if (!weights.edge_narrow.empty())
-        for (const uint32_t w : weights.edge_narrow) twice += w;
-    else if (!weights.edge_wide.empty())
+    if (!weights.edge_narrow.empty()) {
+        const uint32_t* w = weights.edge_narrow.data();
+        for (size_t from = 0; from < entries; from += size_t{1} << 31) {
+            const size_t to = std::min(entries, from + (size_t{1} << 31));
+            uint64_t sum = 0;
+#pragma omp parallel for if (static_cast<int64_t>(to - from) >= parallel_entries) schedule(static) reduction(+ : sum)
+            for (size_t a = from; a < to; ++a) sum += w[a];
+            twice += sum;
+        }
+    } else if (!weights.edge_wide.empty()) {
         for (const uint64_t w : weights.edge_wide) twice += w;
-    else
+    } else {
         twice = static_cast<weight_wide>(weights.scale) * entries;
+    }
     weight_wide total = twice / 2;
     for (const uint64_t a : weights.vertex) total += a;
     if (total > max_total_weight_units) {

@@ -44,9 +44,10 @@ inline uint64_t weighted_core_order_for(const density_fraction& rho, uint64_t at
     return k > at_least ? k : at_least;
 }
 
-// The weights of the subgraph that `induce` keeps (same form: narrow, wide
-// or none; vertex weights when the graph has them).
-graph_weights induced_weights(const simple_graph& graph, const graph_weights& weights, const std::vector<char>& keep);
+// The weights of the subgraph `sub` that `induce` kept (same form:
+// narrow, wide or none; vertex weights when the graph has them).
+graph_weights induced_weights(const simple_graph& graph, const graph_weights& weights, const std::vector<char>& keep,
+                              const induced_subgraph& sub);
 
 // The core of `graph` of threshold k, from the weighted core numbers.
 weighted_core extract_weighted_core(const simple_graph& graph, const graph_weights& weights,
@@ -56,8 +57,17 @@ weighted_core extract_weighted_core(const simple_graph& graph, const graph_weigh
 // receives for each vertex of `core` whether it stayed.
 weighted_core shrink_weighted_core(const weighted_core& core, uint64_t k, std::vector<char>* kept = nullptr);
 
-// W(S) = w(E(S)) + a(S) in units, for S given by ids of `graph` (no repeats).
-uint64_t units_within(const simple_graph& graph, const graph_weights& weights, const std::vector<int32_t>& members);
+// W(S) = w(E(S)) + a(S) in units, and |E(S)|, for S given by ids of
+// `graph` (no repeats), in one pass over S's lists.
+struct set_measure {
+    uint64_t units = 0;
+    int64_t edges = 0;
+};
+set_measure measure_within(const simple_graph& graph, const graph_weights& weights, const std::vector<int32_t>& members);
+inline uint64_t units_within(const simple_graph& graph, const graph_weights& weights,
+                             const std::vector<int32_t>& members) {
+    return measure_within(graph, weights, members).units;
+}
 
 // The number of vertices with core number at least k, and their edges.
 struct core_size {

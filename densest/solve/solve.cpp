@@ -153,8 +153,10 @@ solve_result solve(const simple_graph& graph, const graph_weights& weights, cons
     // The recount: the set's weight and edges from the graph itself.
     const std::vector<int32_t>& set = out.run.best_set;
     if (set.empty()) throw solve_fault("internal error: the weighted run reported an empty set");
-    out.set_edges = edges_within(graph, set);
-    out.set_units = units_within(graph, weights, set);
+    const set_measure measured = measure_within(graph, weights, set);
+    out.set_edges = measured.edges;
+    out.set_units = measured.units;
+    if (out.exact) out.exact->set_edges = out.set_edges;
     const int64_t size = static_cast<int64_t>(set.size());
     const density_fraction recounted = reduced(static_cast<int64_t>(out.set_units), size);
     out.weighted_density = weighted_density_fraction(out.set_units, size, weights.scale);

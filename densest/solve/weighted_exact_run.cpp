@@ -86,7 +86,6 @@ exact_run_result weighted_exact_run(const simple_graph& graph, const graph_weigh
     result.peel_seconds = seconds_since(start);
     result.set = std::move(peel.best_set);
     result.set_units = peel.best_units;
-    result.set_edges = edges_within(graph, result.set);
     result.density = peel.best;
     const double upper = in_units(peel.max_core);
 
@@ -126,7 +125,6 @@ exact_run_result weighted_exact_run(const simple_graph& graph, const graph_weigh
     result.density = outcome.density;
     result.set = std::move(outcome.set);
     result.set_units = outcome.set_units;
-    result.set_edges = edges_within(graph, result.set);
     result.rounds = outcome.rounds;
     if (outcome.rounds > 0) {
         result.core_k = static_cast<int64_t>(outcome.core_k);

@@ -11,7 +11,9 @@
 // upper bound before the proof is the largest weighted core number (peeling
 // any set S removes a vertex of weighted degree at most it each time, and
 // the removals add up to w(E(S)) + a(S)). `density` is units / vertices,
-// reduced; `set_units` the set's weight in units. The peeling's threshold
+// reduced; `set_units` the set's weight in units; `set_edges` is left to
+// the recount of solve() (the whole graph's edges when stopped in the
+// peeling). The peeling's threshold
 // cores use the threads (the same sets for any count), its heap and the
 // flow run on one, so the outcome never depends on the thread count.
 #pragma once
