@@ -1,0 +1,78 @@
+// The weighted peeling with every layer of its threshold cores on the
+// threads, on a graph with hubs, so that many threads take weight off the
+// same keys at once: the outcome of the same peeling on one thread, every
+// time. (Under ThreadSanitizer this is also the race check of its threads.)
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "graph.h"
+#include "graph_text.h"
+#include "simple_graph.h"
+#include "weighted_peeling.h"
+
+namespace {
+
+// Edges between ids drawn with a bias to small ones, weighing 1..1000 by a
+// hash of their ends, and every tenth vertex a weight of its own.
+struct hub_graph {
+    simple_graph graph;
+    graph_weights weights;
+};
+
+hub_graph make_hub_graph(uint64_t seed, int n, int edges) {
+    test_support::random_stream random{seed};
+    std::set<std::pair<int32_t, int32_t>> pairs;
+    while (static_cast<int>(pairs.size()) < edges) {
+        const auto draw = [&] {
+            return static_cast<int32_t>(random.below(static_cast<uint64_t>(n)) * random.below(static_cast<uint64_t>(n)) /
+                                        static_cast<uint64_t>(n));
+        };
+        const int32_t u = draw();
+        const int32_t w = static_cast<int32_t>(random.below(static_cast<uint64_t>(n)));
+        if (u != w) pairs.insert({std::min(u, w), std::max(u, w)});
+    }
+    std::vector<int32_t> endpoints;
+    for (const auto& [u, w] : pairs) {
+        endpoints.push_back(u);
+        endpoints.push_back(w);
+    }
+    hub_graph g;
+    g.graph = simple_graph_from(build_adjacency_list(n, endpoints));
+    for (int64_t u = 0; u < n; ++u)
+        for (int64_t a = g.graph.offsets[static_cast<size_t>(u)]; a < g.graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
+            const uint64_t w = static_cast<uint64_t>(g.graph.neighbours[static_cast<size_t>(a)]);
+            const uint64_t lo = std::min(static_cast<uint64_t>(u), w);
+            const uint64_t hi = std::max(static_cast<uint64_t>(u), w);
+            g.weights.edge_narrow.push_back(static_cast<uint32_t>(1 + (lo * 2654435761u + hi * 40503u) % 1000));
+        }
+    for (int u = 0; u < n; ++u) g.weights.vertex.push_back(u % 10 == 0 ? 500 : 0);
+    return g;
+}
+
+TEST(WeightedPeelingThreads, EveryLayerOnTheThreadsGivesTheOutcomeOfOneThread) {
+    const hub_graph g = make_hub_graph(11, 4000, 40000);
+    weighted_peeling_settings serial;
+    serial.parallel_entries = INT64_MAX;
+    const weighted_peeling_outcome plain = peel_min_weighted_degree(g.graph, g.weights, serial);
+    ASSERT_GT(plain.pruned_below, 0u);
+    weighted_peeling_settings on_threads;
+    on_threads.parallel_entries = 1;
+    const int threads_before = omp_get_max_threads();
+    for (const int threads : {2, 4, 8}) {
+        omp_set_num_threads(threads);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            const weighted_peeling_outcome got = peel_min_weighted_degree(g.graph, g.weights, on_threads);
+            ASSERT_EQ(got.core_number, plain.core_number) << threads << " threads";
+            ASSERT_EQ(got.pruned_below, plain.pruned_below) << threads << " threads";
+            ASSERT_EQ(got.best_set, plain.best_set) << threads << " threads";
+            ASSERT_EQ(got.best_units, plain.best_units) << threads << " threads";
+        }
+    }
+    omp_set_num_threads(threads_before);
+}
+
+}  // namespace
