@@ -82,7 +82,7 @@ private:
 // The peeling for one way of reading an entry's weight.
 template <class EdgeWeight>
 weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& weights, EdgeWeight weight_of,
-                              int64_t parallel_entries) {
+                              const weighted_peeling_settings& settings) {
     const int64_t n = vertex_count(graph);
     weighted_peeling_outcome out;
     out.core_number.assign(static_cast<size_t>(n), 0);
@@ -95,7 +95,9 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
     // edge twice and each vertex weight once.
     std::vector<uint64_t> key(static_cast<size_t>(n));
     uint64_t* keyp = key.data();
-    const bool parallel = offsets[n] >= parallel_entries;
+    const bool parallel = offsets[n] > settings.serial_entries;
+    // No layer is large enough for the threads when the graph is not.
+    const int64_t parallel_entries = parallel ? settings.parallel_entries : INT64_MAX;
     uint64_t own = 0;
     uint64_t keys = 0;
     step_poll_point();
@@ -247,15 +249,14 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
 
 weighted_peeling_outcome peel_min_weighted_degree(const simple_graph& graph, const graph_weights& weights,
                                                   const weighted_peeling_settings& settings) {
-    const int64_t entries = settings.parallel_entries;
     if (!weights.edge_narrow.empty()) {
         const uint32_t* w = weights.edge_narrow.data();
-        return peel(graph, weights, [w](int64_t a) -> uint64_t { return w[a]; }, entries);
+        return peel(graph, weights, [w](int64_t a) -> uint64_t { return w[a]; }, settings);
     }
     if (!weights.edge_wide.empty()) {
         const uint64_t* w = weights.edge_wide.data();
-        return peel(graph, weights, [w](int64_t a) { return w[a]; }, entries);
+        return peel(graph, weights, [w](int64_t a) { return w[a]; }, settings);
     }
     const uint64_t scale = weights.scale;
-    return peel(graph, weights, [scale](int64_t) { return scale; }, entries);
+    return peel(graph, weights, [scale](int64_t) { return scale; }, settings);
 }

@@ -49,10 +49,14 @@ struct weighted_peeling_outcome {
     density_fraction best;          // best_units / |R|, reduced; 0/1 when n = 0
 };
 
-// Loops over at least `parallel_entries` list entries (a layer's, or the
-// whole graph's for the scans) run on the threads; tests lower it to run
-// small graphs as large ones are.
+// A graph of at most `serial_entries` list entries (2m) is peeled on one
+// thread; on a larger one, the scans and every layer of at least
+// `parallel_entries` list entries run on the threads (each parallel loop
+// costs a wake-up of the team, which a small one does not repay, least of
+// all on a busy machine). Tests lower both to run small graphs as large
+// ones are.
 struct weighted_peeling_settings {
+    int64_t serial_entries = int64_t{1} << 22;
     int64_t parallel_entries = int64_t{1} << 18;
 };
 

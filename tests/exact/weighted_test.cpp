@@ -431,6 +431,7 @@ TEST(WeightedPeeling, LargeGraphsLayersOnThreadsGiveTheGreedyCoreNumbers) {
     const std::vector<uint64_t> want = core_numbers_by_greedy_peeling(g);
     const int threads_before = omp_get_max_threads();
     weighted_peeling_settings on_threads;
+    on_threads.serial_entries = 0;
     on_threads.parallel_entries = 64;
     weighted_peeling_outcome runs[3];
     for (const int threads : {1, 4}) {

@@ -84,10 +84,11 @@ TEST(WeightedPeelingThreads, EveryLayerOnTheThreadsGivesTheOutcomeOfOneThread) {
     g.graph = hub_graph(11, 4000, 40000);
     g.weights = hashed_weights(g.graph);
     weighted_peeling_settings serial;
-    serial.parallel_entries = INT64_MAX;
+    serial.serial_entries = INT64_MAX;
     const weighted_peeling_outcome plain = peel_min_weighted_degree(g.graph, g.weights, serial);
     ASSERT_GT(plain.pruned_below, 0u);
     weighted_peeling_settings on_threads;
+    on_threads.serial_entries = 0;
     on_threads.parallel_entries = 1;
     const int threads_before = omp_get_max_threads();
     for (const int threads : {2, 4, 8}) {
