@@ -99,7 +99,7 @@ std::vector<L> even_weighted_holdings(const simple_graph& graph, const graph_wei
 template <class L>
 std::vector<L> rescaled_weighted_holdings(const std::vector<L>& holding, int64_t from_q, int64_t to_q) {
     // h <= from_q w(e), so h to_q / from_q <= to_q w(e), and rounding to the
-    // nearest integer keeps it there. The products stay below 2^124.
+    // nearest integer keeps it there. The products stay below 2^126.
     std::vector<L> out(holding.size());
     for (size_t e = 0; e < holding.size(); ++e)
         out[e] = static_cast<L>((static_cast<wide_int>(holding[e]) * to_q * 2 + from_q) / (2 * from_q));

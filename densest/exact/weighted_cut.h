@@ -12,9 +12,9 @@
 // load above p after the flow and S the vertices that can pass no load on
 // towards a vertex below p,
 //     X = q W(S) - p |S| = max over all T of (q W(T) - p |T|),
-// with S the largest maximiser. It is Goldberg's weighted network (source
-// -> u with q d_w(u), u -> sink with 2p - 2q a(u) + ..., q w(e) on each edge
-// in both directions) with the edges' flows halved into the split.
+// with S the largest maximiser. It is Goldberg's construction with edge
+// capacities q w(e) and the vertex weights as loads that stay put, with the
+// edges' flows halved into the split, as in the unweighted test.
 //
 // Widths: loads and parts are at most q times the graph's total weight;
 // with q < 2^31 and the total below 2^62 (max_total_weight_units) that is
