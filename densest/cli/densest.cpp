@@ -197,7 +197,7 @@ solve_result solve_with_progress(const options& settings, const loaded_graph& in
         ticker.enter(run_phase::setting_up);
         progress.limit = settings.iterations;
     };
-    solve_result solved = solve(input.graph, solve_settings_for(settings, program_start), observer);
+    solve_result solved = solve(input.graph, input.weights, solve_settings_for(settings, program_start), observer);
     progress.finish(solved.run.last);
     ticker.stop();
     return solved;

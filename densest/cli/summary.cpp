@@ -50,14 +50,30 @@ namespace {
 
 bool exact_reported(const run_summary& s) { return exact_reported(*s.solved); }
 
+// The certified gap's method on weights, whatever --solver says.
+const char* const weighted_solver_name = "weighted frank-wolfe";
+
 // The exact mode's result, when it ran.
 const exact_run_result* exact_of(const run_summary& s) {
     return s.solved->exact ? &*s.solved->exact : nullptr;
 }
 
-std::string core_text(const exact_run_result& e) {
-    return std::to_string(e.core_k) + "-core (" + std::to_string(e.core_vertices) + " vertices, " +
-           std::to_string(e.core_edges) + " edges)";
+// A weight in units as the reduced fraction of the input's terms, and
+// the same as a number when it is not whole: "13/4 = 3.25", "7".
+std::string weight_text(uint64_t units, uint64_t scale) {
+    const weight_fraction f = weighted_density_fraction(units, 1, scale);
+    if (f.den == 1) return decimal_text(f.num);
+    return decimal_text(f.num) + "/" + decimal_text(f.den) + " = " +
+           shortest_number(static_cast<double>(f.num) / static_cast<double>(f.den));
+}
+
+std::string core_text(const run_summary& s, const exact_run_result& e) {
+    const std::string size = " (" + std::to_string(e.core_vertices) + " vertices, " + std::to_string(e.core_edges) +
+                             " edges)";
+    if (s.solved->weighted)
+        return "weighted core of " +
+               weight_text(static_cast<uint64_t>(e.core_k), s.solved->scale) + size;
+    return std::to_string(e.core_k) + "-core" + size;
 }
 
 // The human summary's "optimal" line, after its label.
@@ -65,7 +81,7 @@ std::string optimal_text(const run_summary& s) {
     const exact_run_result* exact = exact_of(s);
     if (exact_reported(s) && exact->proved) {
         const exact_run_result& e = *exact;
-        return "proved by a minimum cut on the " + core_text(e) +
+        return "proved by a minimum cut on the " + core_text(s, e) +
                (e.rounds == 1 ? "" : ", in round " + std::to_string(e.rounds));
     }
     if (s.solved->optimal) return "proved: the upper bound equals the density";
@@ -130,8 +146,9 @@ std::vector<json_field> json_fields(const run_summary& s) {
     const exact_run_result* e = exact_of(s);
     const bool core_known = e != nullptr;
     const density_fraction fraction = s.solved->density;
+    const bool weighted = s.solved->weighted;
     const auto count = [](int64_t value) { return std::to_string(value); };
-    return {
+    std::vector<json_field> fields = {
         {"version", json_string(densest_version)},
         {"input", json_string(s.input_name)},
         {"format", json_string(format_description(g.format))},
@@ -149,7 +166,7 @@ std::vector<json_field> json_fields(const run_summary& s) {
         {"mode", json_string(exact ? "exact" : "gap")},
         {"optimal", json_bool(s.solved->optimal)},
         {"exact_fallback", core_known && !exact ? json_string(e->fallback->reason) : "null"},
-        {"solver", json_string(exact ? "minimum cut" : solver_name(o.solver))},
+        {"solver", json_string(exact ? "minimum cut" : weighted ? weighted_solver_name : solver_name(o.solver))},
         {"threads", std::to_string(s.solved->threads)},
         {"iteration_limit", count(o.iterations)},
         {"gap_target", exact ? "null" : json_number(o.gap)},
@@ -168,8 +185,9 @@ std::vector<json_field> json_fields(const run_summary& s) {
         {"flow_rounds", count(s.solved->rounds)},
         {"set_size", count(static_cast<int64_t>(r.best_set.size()))},
         {"set_edges", count(s.solved->set_edges)},
-        {"density_num", count(fraction.num)},
-        {"density_den", count(fraction.den)},
+        // A weighted run's in the input's terms, which may pass 64 bits.
+        {"density_num", weighted ? decimal_text(s.solved->weighted_density.num) : count(fraction.num)},
+        {"density_den", weighted ? decimal_text(s.solved->weighted_density.den) : count(fraction.den)},
         {"density", json_number(r.last.lower)},
         {"upper_bound", json_number(r.last.upper)},
         {"gap", json_number(r.last.gap)},
@@ -183,6 +201,24 @@ std::vector<json_field> json_fields(const run_summary& s) {
         {"first_line", is_edge_list(g) ? json_string(first_line_reading(g.counts)) : "null"},
         {"column_names", json_column_names(g)},
     };
+    if (weighted) {
+        // Only a weighted run has these, so an unweighted one's object is
+        // as it always was; placed after "m".
+        const weight_fraction total = weighted_density_fraction(s.solved->total_units, 1, s.solved->scale);
+        const weight_fraction set = weighted_density_fraction(s.solved->set_units, 1, s.solved->scale);
+        const std::vector<json_field> weight_fields = {
+            {"weighted", "true"},
+            {"weight_scale", std::to_string(s.solved->scale)},
+            {"total_weight_num", decimal_text(total.num)},
+            {"total_weight_den", decimal_text(total.den)},
+            {"set_weight_num", decimal_text(set.num)},
+            {"set_weight_den", decimal_text(set.den)},
+        };
+        const auto after_m = std::find_if(fields.begin(), fields.end(),
+                                          [](const json_field& f) { return std::strcmp(f.key, "m") == 0; });
+        fields.insert(after_m + 1, weight_fields.begin(), weight_fields.end());
+    }
+    return fields;
 }
 
 }  // namespace
@@ -232,11 +268,23 @@ void print_first_vertices(std::FILE* out, const run_summary& s) {
     std::fprintf(out, "vertices     %s\n", text.c_str());
 }
 
+// The set's size (and weight), and its first vertices.
+void print_set_lines(std::FILE* out, const run_summary& s) {
+    const std::string weight =
+        s.solved->weighted ? ", weight " + weight_text(s.solved->set_units, s.solved->scale) : "";
+    std::fprintf(out, "densest set  %lld vertices, %lld edges%s\n",
+                 as_ll(static_cast<int64_t>(s.solved->run.best_set.size())), as_ll(s.solved->set_edges),
+                 weight.c_str());
+    print_first_vertices(out, s);
+}
+
 // The exact mode's lines, from the method to the optimal line.
 void print_exact_lines(std::FILE* out, const run_summary& s) {
     const exact_run_result& e = *s.solved->exact;
     const certified_result& r = s.solved->run;
-    std::fprintf(out, "method       exact: peeling by smallest degree, then minimum cuts on the core\n");
+    const bool weighted = s.solved->weighted;
+    std::fprintf(out, "method       exact: peeling by smallest %s, then minimum cuts on the %score\n",
+                 weighted ? "weighted degree" : "degree", weighted ? "weighted " : "");
     const std::string cuts = std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
     if (r.stopped_by == stop_reason::interrupt)
         std::fprintf(out, "stopped      by %s after %s (the best set so far)\n", signal_name(s.stop_signal).c_str(),
@@ -246,16 +294,20 @@ void print_exact_lines(std::FILE* out, const run_summary& s) {
                      shortest_number(s.settings->time_limit).c_str(), cuts.c_str());
     std::fprintf(out, "time         %.3f s reading, %.3f s solving, %.3f s reducing, %.3f s cutting\n",
                  s.read_seconds, e.peel_seconds, e.reduce_seconds, e.cut_seconds);
-    std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.solved->set_edges));
-    print_first_vertices(out, s);
+    print_set_lines(out, s);
     const bool whole = r.found_by == set_source::whole_graph;
-    std::fprintf(out, "density      %s = %lld/%lld  (%s%s)\n", shortest_number(r.last.lower).c_str(),
-                 as_ll(e.density.num), as_ll(e.density.den), whole ? "the " : "found by the ", set_source_name(r.found_by));
+    // A weighted density's fraction is in the input's terms (the scale's
+    // units taken out), and may need more than 64 bits.
+    const std::string fraction =
+        weighted ? decimal_text(s.solved->weighted_density.num) + "/" + decimal_text(s.solved->weighted_density.den)
+                 : std::to_string(e.density.num) + "/" + std::to_string(e.density.den);
+    std::fprintf(out, "density      %s = %s  (%s%s)\n", shortest_number(r.last.lower).c_str(), fraction.c_str(),
+                 whole ? "the " : "found by the ", set_source_name(r.found_by));
     if (!e.proved) {
         // Before the peeling ended, no core number was known.
         std::fprintf(out, "upper bound  %s  (%s)\n", shortest_number(r.last.upper).c_str(),
-                     whole ? "half the largest degree" : "the largest core number");
+                     whole ? (weighted ? "half the largest weighted degree" : "half the largest degree")
+                           : (weighted ? "the largest weighted core number" : "the largest core number"));
         std::fprintf(out, "gap          %.3e  (relative: (upper - density) / upper)\n", r.last.gap);
     }
 }
@@ -265,7 +317,9 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
     const certified_result& r = s.solved->run;
     const options& o = *s.settings;
     const int threads = s.solved->threads;
-    if (o.solver == solver_kind::fista_parallel)
+    if (s.solved->weighted)
+        std::fprintf(out, "solver       %s, 1 thread\n", weighted_solver_name);
+    else if (o.solver == solver_kind::fista_parallel)
         std::fprintf(out, "solver       %s, %d thread%s\n", solver_name(o.solver), threads, threads == 1 ? "" : "s");
     else
         std::fprintf(out, "solver       %s\n", solver_name(o.solver));
@@ -290,10 +344,12 @@ void print_gap_lines(std::FILE* out, const run_summary& s) {
             break;
     }
     std::fprintf(out, "time         %.3f s reading, %.3f s solving\n", s.read_seconds, r.last.seconds);
-    std::fprintf(out, "densest set  %lld vertices, %lld edges\n", as_ll(static_cast<int64_t>(r.best_set.size())),
-                 as_ll(s.solved->set_edges));
-    print_first_vertices(out, s);
-    const std::string density = shortest_number(r.last.lower);
+    print_set_lines(out, s);
+    const std::string density =
+        shortest_number(r.last.lower) +
+        (s.solved->weighted ? " = " + decimal_text(s.solved->weighted_density.num) + "/" +
+                                  decimal_text(s.solved->weighted_density.den)
+                            : std::string());
     if (r.found_by == set_source::whole_graph)
         std::fprintf(out, "density      %s  (the whole graph)\n", density.c_str());
     else
@@ -321,6 +377,13 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
     std::fprintf(out, "conversion   %lld records, %lld self-loops and %lld repeated pairs dropped%s\n",
                  as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs), notes.c_str());
     std::fprintf(out, "graph        %lld vertices, %lld edges\n", as_ll(g.n), as_ll(g.m));
+    if (s.solved->weighted) {
+        const graph_weights& w = g.weights;
+        const char* kinds = has_edge_weights(w) && has_vertex_weights(w) ? "edge and vertex weights"
+                            : has_vertex_weights(w)                      ? "vertex weights (edges weigh 1)"
+                                                                         : "edge weights";
+        std::fprintf(out, "weights      %s, total %s\n", kinds, weight_text(s.solved->total_units, w.scale).c_str());
+    }
     if (exact_reported(s))
         print_exact_lines(out, s);
     else

@@ -1,11 +1,13 @@
 // The checks of density_certificate.h, written plainly and separately from
 // the flow: per-edge endpoint bookkeeping, recomputed loads, a search with a
-// std::vector as its queue, and a recount of the side's edges.
+// std::vector as its queue (certificate_steps.h), and a recount of the
+// side's edges.
 #include "density_certificate.h"
 
 #include <algorithm>
 
 #include "density_fraction.h"
+#include "certificate_steps.h"
 
 namespace {
 
@@ -25,30 +27,10 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
     const auto fixed_of = [&](int64_t u) -> int64_t { return cut.fixed.empty() ? 0 : cut.fixed[static_cast<size_t>(u)]; };
 
     // 1. Edge ids: each one names exactly one pair, met once from each end.
-    std::vector<int32_t> low(static_cast<size_t>(m), -1);
-    std::vector<int32_t> high(static_cast<size_t>(m), -1);
-    std::vector<char> seen(static_cast<size_t>(m), 0);
-    for (int64_t u = 0; u < n; ++u)
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
-            const int32_t w = graph.neighbours[static_cast<size_t>(a)];
-            const int32_t e = edge_of[static_cast<size_t>(a)];
-            if (e < 0 || e >= m) return "an arc of " + vertex_text(u) + " has no edge id";
-            const int32_t lo = static_cast<int32_t>(std::min<int64_t>(u, w));
-            const int32_t hi = static_cast<int32_t>(std::max<int64_t>(u, w));
-            const char end_bit = u < w ? 1 : 2;
-            if (low[static_cast<size_t>(e)] < 0) {
-                low[static_cast<size_t>(e)] = lo;
-                high[static_cast<size_t>(e)] = hi;
-            } else if (low[static_cast<size_t>(e)] != lo || high[static_cast<size_t>(e)] != hi) {
-                return "edge " + std::to_string(e) + " names two pairs";
-            }
-            if ((seen[static_cast<size_t>(e)] & end_bit) != 0) return "edge " + std::to_string(e) + " is met twice";
-            seen[static_cast<size_t>(e)] = static_cast<char>(seen[static_cast<size_t>(e)] | end_bit);
-        }
-
-    // No id was met twice from one end, and the 2m arcs (or 2m + 1) are at
-    // least two for each of the m ids: so each id was met exactly once from
-    // each end, and no edge lacks one (a check for it could never fail).
+    std::vector<int32_t> low;
+    std::vector<int32_t> high;
+    const std::string ids = edge_id_problem(graph, edge_of, low, high);
+    if (!ids.empty()) return ids;
 
     // 2. Capacities, loads and the flow value X.
     for (int64_t e = 0; e < m; ++e) {
@@ -71,28 +53,12 @@ std::string certificate_problem(const simple_graph& graph, const std::vector<int
 
     // 3. The side: the vertices that reach no vertex below p through edges
     //    they hold part of (searched backwards from those vertices).
-    std::vector<char> reaches(static_cast<size_t>(n), 0);
-    std::vector<int32_t> queue;
-    for (int64_t u = 0; u < n; ++u)
-        if (load[static_cast<size_t>(u)] < p) {
-            reaches[static_cast<size_t>(u)] = 1;
-            queue.push_back(static_cast<int32_t>(u));
-        }
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const int32_t w = queue[head];
-        for (int64_t a = graph.offsets[static_cast<size_t>(w)]; a < graph.offsets[static_cast<size_t>(w) + 1]; ++a) {
-            const int32_t u = graph.neighbours[static_cast<size_t>(a)];
+    const std::vector<int32_t> side = unreaching_side(
+        graph, [&](int64_t u) { return load[static_cast<size_t>(u)] < p; },
+        [&](int32_t u, int64_t a, int32_t w) {
             const int64_t h = cut.holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])];
-            const int64_t part_of_u = u < w ? h : q - h;
-            if (reaches[static_cast<size_t>(u)] == 0 && part_of_u > 0) {
-                reaches[static_cast<size_t>(u)] = 1;
-                queue.push_back(u);
-            }
-        }
-    }
-    std::vector<int32_t> side;
-    for (int64_t u = 0; u < n; ++u)
-        if (reaches[static_cast<size_t>(u)] == 0) side.push_back(static_cast<int32_t>(u));
+            return (u < w ? h : q - h) > 0;
+        });
     if (side != cut.side) return "the side is not the set of vertices that reach no vertex below p";
 
     // 4. The cut meets the flow.

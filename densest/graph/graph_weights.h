@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct graph_weights {
@@ -44,3 +45,40 @@ inline uint64_t edge_weight(const graph_weights& w, size_t entry) {
 
 // The weight of vertex u, in units.
 inline uint64_t vertex_weight(const graph_weights& w, size_t u) { return w.vertex.empty() ? 0 : w.vertex[u]; }
+
+// A weighted density in the graph's own terms: (units / scale) / vertices
+// as one reduced fraction. Its denominator, scale times the vertices, can
+// pass 64 bits, so both parts are 128-bit (__extension__ keeps -Wpedantic
+// quiet about the type).
+__extension__ typedef unsigned __int128 weight_wide;
+struct weight_fraction {
+    weight_wide num = 0;
+    weight_wide den = 1;
+};
+
+inline weight_wide wide_gcd(weight_wide a, weight_wide b) {
+    while (b != 0) {
+        const weight_wide r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// `units` over `vertices` (>= 1) vertices, at `scale` units per 1.
+inline weight_fraction weighted_density_fraction(uint64_t units, int64_t vertices, uint64_t scale) {
+    const weight_wide num = units;
+    const weight_wide den = static_cast<weight_wide>(scale) * static_cast<uint64_t>(vertices);
+    const weight_wide g = wide_gcd(num, den);
+    return g > 1 ? weight_fraction{num / g, den / g} : weight_fraction{num, den};
+}
+
+// Decimal digits.
+inline std::string decimal_text(weight_wide value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}

@@ -47,9 +47,10 @@ struct exact_run_result {
     density_fraction density;                       // of `set`, reduced
     std::vector<int32_t> set;                       // ascending; the largest densest set when proved
     int64_t set_edges = 0;
+    uint64_t set_units = 0;  // weighted runs (weighted_exact_run.h): w(E(set)) + a(set)
     set_source found_by = set_source::peeling;  // peeling, minimum_cut, or whole_graph (stopped in the peeling)
     int64_t rounds = 0;                         // minimum cuts made
-    int64_t core_k = 0;                // the core of the last round (or the one that did not fit)
+    int64_t core_k = 0;                // the core of the last round (or the one that did not fit); weighted: in units
     int64_t core_vertices = 0;
     int64_t core_edges = 0;
     uint64_t cut_bytes_needed = 0;  // what the cut of that core needs

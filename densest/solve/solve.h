@@ -64,6 +64,13 @@ struct solve_result {
     int64_t iterations = 0;    // solver iterations; 0 when the exact mode's result is reported
     int64_t rounds = 0;        // the exact mode's minimum cuts, when its result is reported
     double seconds = 0.0;      // from the start of solve() to the end of the runs
+    // A weighted run (graph_weights.h): `density` is then the set's units
+    // over its size, reduced, and `set_edges` still counts its edges.
+    bool weighted = false;
+    uint64_t total_units = 0;           // the graph's w(E) + a(V)
+    uint64_t set_units = 0;             // the set's w(E(S)) + a(S), recounted
+    uint64_t scale = 1;                 // units per 1
+    weight_fraction weighted_density;   // set_units / (scale |S|), reduced: the density in the input's terms
 };
 
 // Whether the result is the exact mode's (it ran and did not fall back).
@@ -79,6 +86,10 @@ struct solve_fault : std::logic_error {
 solve_result solve(const simple_graph& graph, const solve_settings& settings, const solve_observer& observer = {});
 
 // The same run on a weighted graph (graph_weights.h), whose densities are
-// then weighted ones; with no weights it is the run above.
+// then weighted ones; with no weights it is the run above. The exact mode
+// is weighted_exact_run.h, the certified gap (alone, or when the cut does
+// not fit) weighted_certified_run.h, whatever `solver` says. Throws
+// std::invalid_argument for weights that do not fit the graph or total more
+// than max_total_weight_units.
 solve_result solve(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
                    const solve_observer& observer = {});

@@ -1,9 +1,11 @@
 // The level-by-level peeling with every level and scan on the threads, on a
 // graph with hubs, so that many threads lower the same degrees at once: the
 // core numbers and core sizes of the minimum-degree peeling on one thread,
-// every time. (Under ThreadSanitizer this is also the race check of the
-// peeling's threads.)
+// every time; and the same for the weighted peeling's threshold cores.
+// (Under ThreadSanitizer this is also the race check of the peelings'
+// threads.)
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <set>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "min_degree_peeling.h"
 #include "parallel_peeling.h"
 #include "simple_graph.h"
+#include "weighted_peeling.h"
 
 namespace {
 
@@ -63,6 +66,49 @@ TEST(PeelingThreads, EveryLayerOnTheThreadsGivesTheCoresOfTheSerialPeeling) {
             ASSERT_EQ(edges_within(g, got.peel.best_set), got.peel.best_edges);
         }
     }
+}
+
+// The hub graph's edges weighing 1..1000 by a hash of their ends, and
+// every tenth vertex a weight of its own.
+graph_weights hashed_weights(const simple_graph& g) {
+    graph_weights weights;
+    for (int64_t u = 0; u < vertex_count(g); ++u)
+        for (int64_t a = g.offsets[static_cast<size_t>(u)]; a < g.offsets[static_cast<size_t>(u) + 1]; ++a) {
+            const uint64_t w = static_cast<uint64_t>(g.neighbours[static_cast<size_t>(a)]);
+            const uint64_t lo = std::min(static_cast<uint64_t>(u), w);
+            const uint64_t hi = std::max(static_cast<uint64_t>(u), w);
+            weights.edge_narrow.push_back(static_cast<uint32_t>(1 + (lo * 2654435761u + hi * 40503u) % 1000));
+        }
+    for (int64_t u = 0; u < vertex_count(g); ++u) weights.vertex.push_back(u % 10 == 0 ? 500 : 0);
+    return weights;
+}
+
+TEST(WeightedPeelingThreads, EveryLayerOnTheThreadsGivesTheOutcomeOfOneThread) {
+    struct {
+        simple_graph graph;
+        graph_weights weights;
+    } g;
+    g.graph = hub_graph(11, 4000, 40000);
+    g.weights = hashed_weights(g.graph);
+    weighted_peeling_settings serial;
+    serial.serial_entries = INT64_MAX;
+    const weighted_peeling_outcome plain = peel_min_weighted_degree(g.graph, g.weights, serial);
+    ASSERT_GT(plain.pruned_below, 0u);
+    weighted_peeling_settings on_threads;
+    on_threads.serial_entries = 0;
+    on_threads.parallel_entries = 1;
+    const int threads_before = omp_get_max_threads();
+    for (const int threads : {2, 4, 8}) {
+        omp_set_num_threads(threads);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            const weighted_peeling_outcome got = peel_min_weighted_degree(g.graph, g.weights, on_threads);
+            ASSERT_EQ(got.core_number, plain.core_number) << threads << " threads";
+            ASSERT_EQ(got.pruned_below, plain.pruned_below) << threads << " threads";
+            ASSERT_EQ(got.best_set, plain.best_set) << threads << " threads";
+            ASSERT_EQ(got.best_units, plain.best_units) << threads << " threads";
+        }
+    }
+    omp_set_num_threads(threads_before);
 }
 
 }  // namespace

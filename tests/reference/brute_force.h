@@ -1,6 +1,7 @@
-// The densest sets of a small simple graph found by trying every non-empty
-// vertex set: the plainest possible answer, which the exact search and the
-// densest program are checked against on graphs of up to 20 vertices.
+// The densest sets of a small graph found by trying every non-empty vertex
+// set: the plainest possible answer, which the exact search and the
+// densest program are checked against on graphs of up to 20 vertices; with
+// edge and vertex weights as well.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +37,21 @@ std::vector<level> decomposition(int n, const std::vector<std::pair<int, int>>& 
 // once the sets before, and their edges, are gone; it stops when no edge
 // is left. n <= 16.
 std::vector<level> top_densest(int n, const std::vector<std::pair<int, int>>& edges, int k);
+
+struct weighted_edge {
+    int u;
+    int w;
+    uint64_t weight;
+};
+
+struct weighted_answer {
+    uint64_t units = 0;    // the optimum (w(E(S)) + a(S)) / |S|, reduced
+    int64_t vertices = 1;
+    std::vector<int32_t> largest;  // the union of all sets of that density, ascending
+};
+
+// The same with edge weights and vertex weights (`vertex` empty: all 0), in
+// integer units whose total stays below 2^62.
+weighted_answer densest_weighted(int n, const std::vector<weighted_edge>& edges, const std::vector<uint64_t>& vertex);
 
 }  // namespace brute_force
