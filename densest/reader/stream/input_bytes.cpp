@@ -19,10 +19,10 @@
 
 namespace {
 
-// One positioned read is at most this long, and a batch is split among
-// threads in pieces of at least this much.
+// One positioned read is at most this long, and a batch is read in pieces
+// of this much.
 constexpr size_t max_read = size_t{1} << 30;
-constexpr size_t min_piece = size_t{1} << 20;
+constexpr size_t read_piece = size_t{1} << 20;
 
 [[noreturn]] void fail_read() { throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno)); }
 
@@ -164,16 +164,17 @@ size_t input_source::read(char* out, size_t want, int threads) {
     // Up to the size the file had: every byte below it must still be there.
     const uint64_t size = static_cast<uint64_t>(size_before_);
     const size_t total = static_cast<size_t>(std::min<uint64_t>(want, size - std::min(size, offset_)));
-    const size_t pieces = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
-                                                               total / min_piece));
-    const size_t piece = (total + pieces - 1) / pieces;
+    // Pieces of read_piece, each read by whichever thread is free, so that a
+    // thread the system holds back delays one piece, not a share.
+    const size_t pieces = std::max<size_t>(1, (total + read_piece - 1) / read_piece);
     bool short_read = false;
     const uint64_t base = offset_;
     parallel_failure failure;
-#pragma omp parallel for num_threads(static_cast<int>(pieces)) schedule(static, 1) reduction(|| : short_read)
+#pragma omp parallel for num_threads(static_cast<int>(std::min<size_t>(pieces, static_cast<size_t>(std::max(threads, 1))))) \
+    schedule(dynamic, 1) reduction(|| : short_read)
     for (size_t k = 0; k < pieces; ++k) {
-        const size_t begin = std::min(total, k * piece);
-        const size_t length = std::min(total, begin + piece) - begin;
+        const size_t begin = std::min(total, k * read_piece);
+        const size_t length = std::min(total, begin + read_piece) - begin;
         failure.run([&] {
             if (length > 0 && pread_fully(fd_, out + begin, length, base + begin) != length) short_read = true;
         });
