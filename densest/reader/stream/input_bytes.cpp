@@ -16,6 +16,7 @@
 #include "gzip_stream.h"
 #include "inflate_ahead.h"
 #include "parallel_failure.h"
+#include "sized_members.h"
 
 namespace {
 
@@ -91,7 +92,15 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
         got = read_fully(fd_, magic, 2, between_reads_);
         peeked_.assign(magic, got);
     }
-    if (inflate_gzip && has_gzip_magic(magic, got)) {
+    if (inflate_gzip && has_gzip_magic(magic, got) && regular_ && first_member_states_size()) {
+        members_.reset(new sized_members(
+            [this](char* out, size_t want, uint64_t offset) {
+                const size_t read = pread_fully(fd_, out, want, offset);
+                count(read);
+                return read;
+            },
+            static_cast<uint64_t>(size_before_)));
+    } else if (inflate_gzip && has_gzip_magic(magic, got)) {
         std::unique_ptr<gzip_stream> stream(
             new gzip_stream([this](char* out, size_t capacity) { return pull_compressed(out, capacity); }));
         std::function<void()> interrupt;
@@ -106,6 +115,12 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
         }
         inflater_.reset(new inflate_ahead(std::move(stream), std::move(interrupt)));
     }
+}
+
+bool input_source::first_member_states_size() const {
+    unsigned char head[64];
+    const size_t got = pread_fully(fd_, reinterpret_cast<char*>(head), sizeof head, 0);
+    return sized_members::states_size(head, got);
 }
 
 input_source::~input_source() {
@@ -159,6 +174,7 @@ void input_source::read_at(char* out, size_t want, uint64_t offset) const {
 
 size_t input_source::read(char* out, size_t want, int threads) {
     if (between_reads_) between_reads_();
+    if (members_) return members_->read(out, want, threads);
     if (inflater_) return inflater_->read(out, want);
     if (!regular_) return read_stream(out, want);
     // Up to the size the file had: every byte below it must still be there.
@@ -187,7 +203,7 @@ size_t input_source::read(char* out, size_t want, int threads) {
 }
 
 void input_source::finish() {
-    if (regular_ && inflater_ == nullptr) {
+    if (random_access()) {
         // A byte beyond the size it had means the file grew.
         char extra;
         if (pread_fully(fd_, &extra, 1, static_cast<uint64_t>(size_before_)) != 0) fail_changed();
