@@ -18,7 +18,7 @@ constexpr size_t max_member_text = size_t{4} << 20;
 // state fit in this much; a window holding less of a member than this
 // after its start may just not hold all of it yet.
 constexpr size_t max_member_reach = size_t{1} << 18;
-constexpr size_t min_window = size_t{8} << 20;
+constexpr size_t min_window = size_t{1} << 20;
 constexpr size_t read_piece = size_t{1} << 20;
 
 uint32_t little_endian(const unsigned char* p, int bytes) {
@@ -126,7 +126,7 @@ void sized_members::plan(size_t text_wanted) {
 
 bool sized_members::refill(size_t wanted, int threads) {
     const size_t kept = window_size_ - static_cast<size_t>(next_ - window_offset_);
-    std::memmove(window_.data(), window_.data() + (window_size_ - kept), kept);
+    if (kept > 0) std::memmove(window_.data(), window_.data() + (window_size_ - kept), kept);
     window_offset_ = next_;
     window_size_ = kept;
     const uint64_t from = window_offset_ + kept;
@@ -164,6 +164,15 @@ size_t sized_members::read_sized(char* out, size_t want, int threads) {
             carry_used_ += n;
             done += n;
             continue;
+        }
+        // One refill and one region of work a read, as a rule: the window
+        // is topped up first when it holds less than the rest of this read
+        // takes at the compression seen so far.
+        const size_t held_now = window_size_ - static_cast<size_t>(next_ - window_offset_);
+        if (text_seen_ > 0 && next_ + held_now < file_size_) {
+            const double ratio = static_cast<double>(compressed_seen_) / static_cast<double>(text_seen_);
+            const size_t needed = static_cast<size_t>(ratio * static_cast<double>(want - done)) + max_member_reach;
+            if (held_now < needed) refill(needed - held_now, threads);
         }
         plan(want - done);
         if (planned_.empty()) {
@@ -208,6 +217,8 @@ size_t sized_members::read_sized(char* out, size_t want, int threads) {
             return done + read_serial(out + done, want - done);
         }
         next_ = window_offset_ + last.at + last.size;
+        compressed_seen_ += last.at + last.size - planned_.front().at;
+        text_seen_ += last.text_at + last.text;
         if (crossing) {
             const size_t n = want - done - last.text_at;
             std::memcpy(out + done + last.text_at, carry_.data(), n);

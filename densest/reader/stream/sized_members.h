@@ -75,6 +75,8 @@ private:
     size_t window_size_ = 0;
     uint64_t window_offset_ = 0;
     uint64_t next_ = 0;  // the file offset of the next member to inflate
+    uint64_t compressed_seen_ = 0;  // of the members inflated so far
+    uint64_t text_seen_ = 0;
 
     std::vector<member> planned_;
     std::vector<char> whole_;  // of each planned member: it inflated to what it said
