@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 void populate_pages(void* data, size_t bytes, int threads) {
@@ -14,8 +15,9 @@ void populate_pages(void* data, size_t bytes, int threads) {
     if (end <= begin) return;
     const size_t slices = static_cast<size_t>((end - begin) / slice);
     // Whole slices only (madvise takes page-aligned ranges); the partial
-    // ends fault in as usual.
-#pragma omp parallel for num_threads(threads_for_work(slices, 8, threads)) schedule(static)
+    // ends fault in as usual. Each slice goes to whichever thread is free,
+    // so a thread the system holds back delays one slice, not a share.
+#pragma omp parallel for num_threads(threads_for_work(slices, 8, threads)) schedule(dynamic, 1)
     for (size_t k = 0; k < slices; ++k) ::madvise(reinterpret_cast<void*>(begin + k * slice), slice, MADV_POPULATE_WRITE);
 #else
     (void)data;
@@ -26,28 +28,38 @@ void populate_pages(void* data, size_t bytes, int threads) {
 
 namespace {
 
-// Each thread sums its piece, the piece totals are summed in order, and
-// each thread writes its piece's sums from the total before it.
+// The array is cut into pieces, several a thread, each taken by whichever
+// thread is free (so a thread the system holds back delays one piece, not
+// a share of the array): each piece is summed, the piece totals are
+// summed in order, and each piece's sums are written from the total
+// before it. The pieces depend on the size alone, never on the threads.
+constexpr size_t prefix_piece = size_t{1} << 16;
+
 void prefix_sum(int64_t* a, size_t size, int threads, bool inclusive) {
+    const size_t pieces = std::max<size_t>(1, (size + prefix_piece - 1) / prefix_piece);
     const int team = threads_for_work(size, size_t{1} << 18, threads);
-    std::vector<int64_t> totals(static_cast<size_t>(team) + 1, 0);
+    std::vector<int64_t> totals(pieces + 1, 0);
 #pragma omp parallel num_threads(team)
     {
-        const size_t t = static_cast<size_t>(omp_get_thread_num());
-        const size_t begin = size * t / static_cast<size_t>(team);
-        const size_t end = size * (t + 1) / static_cast<size_t>(team);
-        int64_t sum = 0;
-        for (size_t i = begin; i < end; ++i) sum += a[i];
-        totals[t + 1] = sum;
-#pragma omp barrier
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < pieces; ++k) {
+            const size_t end = std::min(size, (k + 1) * prefix_piece);
+            int64_t sum = 0;
+            for (size_t i = k * prefix_piece; i < end; ++i) sum += a[i];
+            totals[k + 1] = sum;
+        }
 #pragma omp single
         for (size_t k = 1; k < totals.size(); ++k) totals[k] += totals[k - 1];
-        int64_t running = totals[t];
-        for (size_t i = begin; i < end; ++i) {
-            const int64_t value = a[i];
-            if (inclusive) running += value;
-            a[i] = running;
-            if (!inclusive) running += value;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < pieces; ++k) {
+            const size_t end = std::min(size, (k + 1) * prefix_piece);
+            int64_t running = totals[k];
+            for (size_t i = k * prefix_piece; i < end; ++i) {
+                const int64_t value = a[i];
+                if (inclusive) running += value;
+                a[i] = running;
+                if (!inclusive) running += value;
+            }
         }
     }
 }

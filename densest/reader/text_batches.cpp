@@ -25,7 +25,9 @@ text_batches::text_batches(input_source& source, size_t batch_bytes, int threads
 
 void text_batches::fill_more(size_t want) {
     if (size_ + want + padding > capacity_) {
-        const size_t capacity = std::max(size_ + want + padding, 2 * capacity_);
+        // Room for the rest of a line besides the batch, so that the usual
+        // short rest fits the first buffer; a longer line doubles it.
+        const size_t capacity = capacity_ == 0 ? want + want / 16 + padding : std::max(size_ + want + padding, 2 * capacity_);
         std::unique_ptr<char[]> bigger(new char[capacity]);
         if (size_ > 0) std::memcpy(bigger.get(), buffer_.get(), size_);
         buffer_ = std::move(bigger);
@@ -65,7 +67,13 @@ bool text_batches::next(text_span& batch) {
         cut = after_last_line_break(buffer_.get(), buffer_.get() + size_);
     }
     consumed_ = input_over_ ? size_ : static_cast<size_t>(cut - buffer_.get());
-    if (consumed_ == 0) return false;
+    if (consumed_ == 0) {
+        // Over: the buffer goes before the graph is built.
+        buffer_.reset();
+        capacity_ = 0;
+        size_ = 0;
+        return false;
+    }
     batch = {buffer_.get(), buffer_.get() + consumed_};
     return true;
 }

@@ -6,7 +6,8 @@
 // same text and the same faults in the same places for reads across its
 // chunks, no thread left behind when the reader stops early (even on a
 // pipe that never ends), and which error wins when the text has one before
-// a truncation.
+// a truncation. Last, members that state their sizes (as bgzip writes
+// them), inflated on threads: the text and the faults of the stream.
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -30,6 +31,8 @@
 namespace {
 
 using test_support::gzip_bytes;
+using test_support::sized_gzip_member;
+using test_support::sized_gzip_members;
 
 // What reading gave: the text delivered, and the message of the fault that
 // stopped it (empty when the data was taken whole).
@@ -321,6 +324,133 @@ TEST(InflateAheadTest, ABadLineInAnEarlierBatchWinsOverATruncation) {
         }
     }
     std::signal(SIGPIPE, previous);
+}
+
+// ---- members that state their sizes, inflated on threads ---------------
+
+// A file of `packed`, read through input_source with reads of `read_size`
+// on `threads` threads; whether its members were inflated in parallel.
+outcome read_file_source(const std::string& packed, size_t read_size, int threads, bool& in_parallel) {
+    outcome got;
+    const int fd = ::memfd_create("sized-members", MFD_CLOEXEC);
+    EXPECT_EQ(::write(fd, packed.data(), packed.size()), static_cast<ssize_t>(packed.size()));
+    {
+        input_source source(fd, true);
+        in_parallel = source.members_in_parallel();
+        std::vector<char> block(read_size);
+        try {
+            for (;;) {
+                const size_t n = source.read(block.data(), read_size, threads);
+                got.text.append(block.data(), n);
+                if (n < read_size) break;
+            }
+        } catch (const std::exception& error) {
+            got.error = error.what();
+            EXPECT_THROW(source.read(block.data(), read_size, threads), std::runtime_error);
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
+// In member k of sized members (each of `piece` bytes of text), the byte
+// `from_end` bytes before its end flipped by `mask`, or its stated size
+// moved by `size_change`; with `trailer_twice`, its trailer follows it
+// again, inside its stated size (a member with stray bytes after it that
+// still ends in its own length).
+std::string altered_member(const std::string& text, size_t piece, size_t k, size_t from_end, int mask,
+                           int size_change = 0, bool trailer_twice = false) {
+    std::string packed;
+    for (size_t at = 0, index = 0; at < text.size(); at += piece, ++index) {
+        std::string member = sized_gzip_member(text.substr(at, piece));
+        if (index == k) {
+            if (mask != 0) member[member.size() - from_end] = static_cast<char>(member[member.size() - from_end] ^ mask);
+            if (trailer_twice) {
+                member += member.substr(member.size() - 8);
+                size_change += 8;
+            }
+            const int size = (static_cast<unsigned char>(member[16]) | static_cast<unsigned char>(member[17]) << 8) + size_change;
+            member[16] = static_cast<char>(size & 0xff);
+            member[17] = static_cast<char>((size >> 8) & 0xff);
+        }
+        packed += member;
+    }
+    return packed + sized_gzip_member("");
+}
+
+// Whatever the threads and the reads (crossing members or not), the text
+// and the fault are those of the stream over the same bytes: sized members
+// alone or followed by what states no size, padding or stray bytes; a
+// member whose CRC, length, deflate data or stated size is wrong; the data
+// cut inside a member or inside the header after one.
+TEST(SizedMembersTest, SameTextAndFaultsAsTheStream) {
+    const std::string text = numbers(200000, 8);  // about 2.2 MB
+    const size_t piece = 20000;
+    const std::string members = sized_gzip_members(text, piece);
+    const std::string no_end = members.substr(0, members.size() - sized_gzip_member("").size());
+    struct sized_case {
+        const char* name;
+        std::string packed;
+        bool in_parallel;  // the first member states its size
+    };
+    const std::vector<sized_case> cases = {
+        {"Members", members, true},
+        {"OneMember", sized_gzip_member(text.substr(0, 30000)), true},
+        {"WithoutTheEmptyLastMember", no_end, true},
+        {"ThenAMemberWithoutSize", no_end + gzip_bytes(text.substr(0, 100000)), true},
+        {"AMemberWithoutSizeFirst", gzip_bytes("1 2\n") + members, false},
+        {"ThenPadding", members + std::string(100000, '\0'), true},
+        {"ThenAStrayByte", members + "x", true},
+        {"WrongCrcInTheMiddle", altered_member(text, piece, 50, 8, 0x40), true},
+        {"WrongLengthInTheMiddle", altered_member(text, piece, 50, 2, 0x01), true},
+        {"CorruptDeflateInTheMiddle", altered_member(text, piece, 70, 300, 0x5a), true},
+        {"WrongCrcInTheFirst", altered_member(text, piece, 0, 8, 0x40), true},
+        {"StatedSizeTooLarge", altered_member(text, piece, 30, 0, 0, 7), true},
+        {"StatedSizeTooSmall", altered_member(text, piece, 30, 0, 0, -7), true},
+        {"StrayBytesInsideTheStatedSize", altered_member(text, piece, 30, 0, 0, 0, true), true},
+        {"CutInsideAMember", members.substr(0, members.size() * 2 / 3), true},
+        {"CutInTheHeaderAfterAMember", no_end + sized_gzip_member("5 6\n").substr(0, 14), true},
+    };
+    for (const inflater_kind kind : built_inflaters()) {
+        if (kind != built_inflaters().front()) continue;  // input_source takes the default one
+        for (const sized_case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const outcome direct = inflate_with(kind, c.packed, 65536, 65536);
+            for (const size_t read_size : {size_t{65536}, size_t{1000003}, size_t{16} << 20})
+                for (const int threads : {1, 2, 4, 16}) {
+                    SCOPED_TRACE(std::to_string(read_size) + "-byte reads, " + std::to_string(threads) + " threads");
+                    bool in_parallel = false;
+                    const outcome got = read_file_source(c.packed, read_size, threads, in_parallel);
+                    EXPECT_EQ(in_parallel, c.in_parallel);
+                    EXPECT_EQ(got.error, direct.error);
+                    const size_t whole_reads =
+                        direct.error.empty() ? direct.text.size() : direct.text.size() / read_size * read_size;
+                    EXPECT_EQ(got.text.size(), whole_reads);
+                    EXPECT_TRUE(got.text == direct.text.substr(0, whole_reads));
+                }
+        }
+    }
+}
+
+// Through the whole reader, sized members give the graph and the counts of
+// the plain text, at every thread count and block size.
+TEST(SizedMembersTest, TheGraphOfThePlainText) {
+    const std::string text = numbers(120000, 9);
+    const std::string packed = sized_gzip_members(text, 7000);
+    for (const int threads : {1, 3, 8, 16})
+        for (const size_t block : {size_t{4096}, size_t{1} << 16}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, blocks of " + std::to_string(block));
+            read_options options;
+            options.threads = threads;
+            options.block_bytes = block;
+            options.batch_bytes = 3 * block + 5;
+            serial_reference::reading plain = serial_reference::load(text, options, false);
+            serial_reference::reading got = serial_reference::load(packed, options, false);
+            ASSERT_EQ(got.error, "");
+            EXPECT_TRUE(got.gzip);
+            got.gzip = false;
+            EXPECT_TRUE(got == plain);
+        }
 }
 
 }  // namespace

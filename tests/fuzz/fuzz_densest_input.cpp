@@ -5,7 +5,9 @@
 // The first byte picks the format (its three low bits: auto, native,
 // edgelist, mtx, bin32, snap; 6 and 7 are auto), the labels (bits 3 and 4: auto,
 // numeric, string), whether the compressed copy is one gzip member or two
-// (bit 5) and whether the input comes through a pipe (bit 6); the second
+// and, besides, members that state their sizes as bgzip writes them
+// (inflated on threads) (bit 5) and whether the input comes through a
+// pipe (bit 6); the second
 // byte the block size (1 to 64 bytes, its six low bits) and the threads (1
 // to 4, its two high bits). With bit 7 of the first byte, a third byte
 // gives the edge list's delimiter (its three low bits: auto, blank, comma,
@@ -167,5 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unpacked.gzip = false;
     }
     check(unpacked == got);
+    if (two_members) {
+        // From a file, where such members are inflated on threads, each
+        // holding a few blocks' text.
+        reading sized =
+            serial_reference::load(test_support::sized_gzip_members(bytes, 1 + 7 * options.block_bytes), options, false);
+        if (sized.error.empty()) {
+            check(sized.gzip);
+            sized.gzip = false;
+        }
+        check(sized == got);
+    }
     return 0;
 }

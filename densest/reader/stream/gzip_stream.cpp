@@ -16,8 +16,9 @@
 namespace {
 constexpr size_t input_block = size_t{1} << 20;
 constexpr size_t max_step = size_t{1} << 30;  // both libraries count in 32 bits
+}  // namespace
 
-std::unique_ptr<member_inflater> make_inflater(inflater_kind kind) {
+std::unique_ptr<member_inflater> make_member_inflater(inflater_kind kind) {
 #ifdef DSG_HAVE_ISAL
     if (kind == inflater_kind::isal) return make_isal_inflater();
 #endif
@@ -26,7 +27,6 @@ std::unique_ptr<member_inflater> make_inflater(inflater_kind kind) {
 #endif
     throw std::logic_error(std::string("the ") + inflater_name(kind) + " inflater is not built in");
 }
-}  // namespace
 
 const std::vector<inflater_kind>& built_inflaters() {
     static const std::vector<inflater_kind> kinds = {
@@ -50,6 +50,7 @@ struct gzip_stream::state {
     size_t end = 0;
     bool input_ended = false;
     bool done = false;
+    bool member_ended = false;  // the bytes start after a member, not yet looked at
     std::exception_ptr fault;  // raised by the next read
 
     size_t held() const { return end - begin; }
@@ -90,6 +91,10 @@ struct gzip_stream::state {
 
     // Inflates into [out, out + want) until it is full or the data is over.
     void inflate_into(char* out, size_t want, size_t& produced) {
+        if (member_ended) {
+            member_ended = false;
+            after_member();
+        }
         while (produced < want && !done) {
             refill(1);
             const inflate_progress step = inflater->inflate(input.get() + begin, held(), out + produced,
@@ -108,9 +113,10 @@ struct gzip_stream::state {
     }
 };
 
-gzip_stream::gzip_stream(pull_function pull, inflater_kind kind) : state_(new state) {
+gzip_stream::gzip_stream(pull_function pull, inflater_kind kind, stream_start start) : state_(new state) {
     state_->pull = std::move(pull);
-    state_->inflater = make_inflater(kind);
+    state_->inflater = make_member_inflater(kind);
+    state_->member_ended = start == stream_start::after_a_member;
 }
 
 gzip_stream::~gzip_stream() = default;

@@ -17,6 +17,11 @@
 
 enum class inflater_kind { isal, zlib };
 
+// Where the bytes a gzip_stream is given start: at a member's header, or
+// right after a member's end, where another member or the padding follows
+// (the bytes may then also be none).
+enum class stream_start { at_a_member, after_a_member };
+
 // The inflaters this build holds, the default (fastest) first.
 const std::vector<inflater_kind>& built_inflaters();
 const char* inflater_name(inflater_kind kind);
@@ -26,7 +31,8 @@ public:
     // `pull` fills up to `capacity` bytes of compressed input and returns
     // how many, 0 at its end; what it throws goes through read.
     using pull_function = std::function<size_t(char* out, size_t capacity)>;
-    explicit gzip_stream(pull_function pull, inflater_kind kind = built_inflaters().front());
+    explicit gzip_stream(pull_function pull, inflater_kind kind = built_inflaters().front(),
+                         stream_start start = stream_start::at_a_member);
     ~gzip_stream();
     gzip_stream(const gzip_stream&) = delete;
     gzip_stream& operator=(const gzip_stream&) = delete;

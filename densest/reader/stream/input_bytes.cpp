@@ -16,13 +16,14 @@
 #include "gzip_stream.h"
 #include "inflate_ahead.h"
 #include "parallel_failure.h"
+#include "sized_members.h"
 
 namespace {
 
-// One positioned read is at most this long, and a batch is split among
-// threads in pieces of at least this much.
+// One positioned read is at most this long, and a batch is read in pieces
+// of this much.
 constexpr size_t max_read = size_t{1} << 30;
-constexpr size_t min_piece = size_t{1} << 20;
+constexpr size_t read_piece = size_t{1} << 20;
 
 [[noreturn]] void fail_read() { throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno)); }
 
@@ -91,7 +92,15 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
         got = read_fully(fd_, magic, 2, between_reads_);
         peeked_.assign(magic, got);
     }
-    if (inflate_gzip && has_gzip_magic(magic, got)) {
+    if (inflate_gzip && has_gzip_magic(magic, got) && regular_ && first_member_states_size()) {
+        members_.reset(new sized_members(
+            [this](char* out, size_t want, uint64_t offset) {
+                const size_t read = pread_fully(fd_, out, want, offset);
+                count(read);
+                return read;
+            },
+            static_cast<uint64_t>(size_before_)));
+    } else if (inflate_gzip && has_gzip_magic(magic, got)) {
         std::unique_ptr<gzip_stream> stream(
             new gzip_stream([this](char* out, size_t capacity) { return pull_compressed(out, capacity); }));
         std::function<void()> interrupt;
@@ -106,6 +115,12 @@ input_source::input_source(int fd, bool inflate_gzip, std::function<void()> afte
         }
         inflater_.reset(new inflate_ahead(std::move(stream), std::move(interrupt)));
     }
+}
+
+bool input_source::first_member_states_size() const {
+    unsigned char head[64];
+    const size_t got = pread_fully(fd_, reinterpret_cast<char*>(head), sizeof head, 0);
+    return sized_members::states_size(head, got);
 }
 
 input_source::~input_source() {
@@ -159,21 +174,23 @@ void input_source::read_at(char* out, size_t want, uint64_t offset) const {
 
 size_t input_source::read(char* out, size_t want, int threads) {
     if (between_reads_) between_reads_();
+    if (members_) return members_->read(out, want, threads);
     if (inflater_) return inflater_->read(out, want);
     if (!regular_) return read_stream(out, want);
     // Up to the size the file had: every byte below it must still be there.
     const uint64_t size = static_cast<uint64_t>(size_before_);
     const size_t total = static_cast<size_t>(std::min<uint64_t>(want, size - std::min(size, offset_)));
-    const size_t pieces = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
-                                                               total / min_piece));
-    const size_t piece = (total + pieces - 1) / pieces;
+    // Pieces of read_piece, each read by whichever thread is free, so that a
+    // thread the system holds back delays one piece, not a share.
+    const size_t pieces = std::max<size_t>(1, (total + read_piece - 1) / read_piece);
     bool short_read = false;
     const uint64_t base = offset_;
     parallel_failure failure;
-#pragma omp parallel for num_threads(static_cast<int>(pieces)) schedule(static, 1) reduction(|| : short_read)
+#pragma omp parallel for num_threads(static_cast<int>(std::min<size_t>(pieces, static_cast<size_t>(std::max(threads, 1))))) \
+    schedule(dynamic, 1) reduction(|| : short_read)
     for (size_t k = 0; k < pieces; ++k) {
-        const size_t begin = std::min(total, k * piece);
-        const size_t length = std::min(total, begin + piece) - begin;
+        const size_t begin = std::min(total, k * read_piece);
+        const size_t length = std::min(total, begin + read_piece) - begin;
         failure.run([&] {
             if (length > 0 && pread_fully(fd_, out + begin, length, base + begin) != length) short_read = true;
         });
@@ -186,7 +203,7 @@ size_t input_source::read(char* out, size_t want, int threads) {
 }
 
 void input_source::finish() {
-    if (regular_ && inflater_ == nullptr) {
+    if (random_access()) {
         // A byte beyond the size it had means the file grew.
         char extra;
         if (pread_fully(fd_, &extra, 1, static_cast<uint64_t>(size_before_)) != 0) fail_changed();

@@ -1,8 +1,10 @@
 // The bytes of `densest`'s input, as they come: a regular file is read with
 // positioned reads on several threads at once, anything else (a pipe, a
 // terminal) as a stream, and gzip data is inflated as a stream, ahead of
-// the reader on a thread of its own (inflate_ahead.h). Nothing holds the
-// whole input: the readers take it a batch at a time.
+// the reader on a thread of its own (inflate_ahead.h), or, in a regular
+// file whose members state their sizes (as bgzip writes them), member by
+// member on all threads (sized_members.h). Nothing holds the whole input:
+// the readers take it a batch at a time.
 //
 // A regular file must hold still while it is read: its size and
 // modification time are compared before and after, and bytes read while
@@ -21,6 +23,7 @@
 #include <string>
 
 class inflate_ahead;
+class sized_members;
 
 class input_source {
 public:
@@ -39,10 +42,12 @@ public:
     input_source(const input_source&) = delete;
     input_source& operator=(const input_source&) = delete;
 
-    bool gzip() const { return inflater_ != nullptr; }
+    bool gzip() const { return inflater_ != nullptr || members_ != nullptr; }
+    // gzip whose members state their sizes, inflated on all threads.
+    bool members_in_parallel() const { return members_ != nullptr; }
     // A regular file read as it is: its size is known, and it can be read
     // at any offset (read_at).
-    bool random_access() const { return regular_ && inflater_ == nullptr; }
+    bool random_access() const { return regular_ && !gzip(); }
     // The size of a random-access file.
     uint64_t size() const { return static_cast<uint64_t>(size_before_); }
 
@@ -69,6 +74,7 @@ private:
         if (bytes_read_ != nullptr) bytes_read_->fetch_add(bytes, std::memory_order_relaxed);
     }
     size_t read_stream(char* out, size_t want);
+    bool first_member_states_size() const;
     // The compressed bytes, for the inflating thread: fewer than
     // `capacity` whenever a pipe holds fewer.
     size_t pull_compressed(char* out, size_t capacity);
@@ -86,6 +92,7 @@ private:
     std::atomic<uint64_t>* bytes_read_;
     // Signalled to wake the inflating thread from a blocked pipe read.
     int wake_fd_ = -1;
+    std::unique_ptr<sized_members> members_;
     std::unique_ptr<inflate_ahead> inflater_;  // last: its thread reads the members above
 };
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "gzip_stream.h"
+
 struct inflate_progress {
     size_t consumed = 0;           // input bytes taken
     size_t produced = 0;           // text bytes written, before a fault too
@@ -29,3 +31,5 @@ public:
 // Each is defined only when its library was found at configure time.
 std::unique_ptr<member_inflater> make_zlib_inflater();
 std::unique_ptr<member_inflater> make_isal_inflater();
+// The inflater of `kind`, which must be built in.
+std::unique_ptr<member_inflater> make_member_inflater(inflater_kind kind);
