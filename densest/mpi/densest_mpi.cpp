@@ -42,10 +42,10 @@
 #include "summary.h"
 
 #ifdef DENSEST_MPI_KILL_HOOK
-// Test builds only: the last rank kills itself once the core is gathered.
-void kill_hook_gathered(const rank_context& context);
+// Test builds only: the last rank kills itself once the graph is read.
+void kill_hook_read(const rank_context& context);
 #else
-inline void kill_hook_gathered(const rank_context&) {}
+inline void kill_hook_read(const rank_context&) {}
 #endif
 
 namespace {
@@ -200,6 +200,7 @@ int run(const rank_context& base, int argc, char** argv, clock_type::time_point 
             else if (!settings.edges.empty()) open_output(edges_file, settings.edges);
         });
     if (std::optional<int> status = agree_on_problems(context, problem)) return *status;
+    kill_hook_read(context);
 
     rank_work work;
     work.read_seconds = input.seconds;
@@ -234,7 +235,6 @@ int run(const rank_context& base, int argc, char** argv, clock_type::time_point 
     start = clock_type::now();
     gathered_core gathered = gather_core(context, input.graph, peeling.core_number, bound.core_k);
     work.gather_seconds = seconds_since(start);
-    kill_hook_gathered(context);
     rank_peeling().core_number.swap(peeling.core_number);
     input.graph = rank_graph{};
 
