@@ -8,8 +8,8 @@
 
 namespace {
 
-// The most decrements a rank sends in one round (16 MiB).
-constexpr size_t round_entries = size_t{1} << 22;
+// The most decrements a rank sends in one round (4 MiB).
+constexpr size_t round_entries = size_t{1} << 20;
 
 // The owned vertices in ascending order of degree, with where each degree's
 // bin starts; degrees only go down, and a vertex moves to the bin below by
@@ -69,7 +69,7 @@ rank_peeling peel_ranks(const rank_context& context, const rank_graph& graph) {
     degree_bins bins(graph);
     result.core_number.assign(static_cast<size_t>(owned), -1);
     // The round each vertex was removed in.
-    std::vector<int64_t> removed_in(static_cast<size_t>(owned), -1);
+    std::vector<int32_t> removed_in(static_cast<size_t>(owned), -1);
     std::vector<std::vector<uint32_t>> out(static_cast<size_t>(context.ranks));
     for (auto& to : out) to.reserve(round_entries / static_cast<size_t>(context.ranks) + 1);
     std::vector<uint32_t> in;
@@ -84,7 +84,7 @@ rank_peeling peel_ranks(const rank_context& context, const rank_graph& graph) {
         int64_t removed = 0;
         int64_t halves = 0;  // of the edges removed
         for (;;) {
-            const int64_t round = result.rounds++;
+            const int32_t round = static_cast<int32_t>(result.rounds++);
             size_t sending = 0;
             while (next < bins.above(k) && sending < round_entries) {
                 const uint32_t x = bins.order[static_cast<size_t>(next++)];
@@ -159,29 +159,37 @@ gathered_core gather_core(const rank_context& context, const rank_graph& graph, 
             kept.push_back(global_of(u, context));
         }
     } else {
-        // Each edge u < v with u in the core goes to v's owner, which keeps
-        // it when v is in the core too. A core holds under a percent of the
-        // edges of most graphs, so this is sent at once.
-        std::vector<std::vector<uint32_t>> out(static_cast<size_t>(context.ranks));
+        // Every rank learns the core's vertices (few beside the graph's),
+        // then keeps each edge u < v with both ends in it.
+        std::vector<uint32_t> mine;
+        for (int64_t u = 0; u < graph.owned(); ++u)
+            if (core_number[static_cast<size_t>(u)] >= k) mine.push_back(global_of(u, context));
+        int count = static_cast<int>(mine.size());
+        std::vector<int> counts(static_cast<size_t>(context.ranks), 0);
+        MPI_Allgather(&count, 1, MPI_INT, counts.data(), 1, MPI_INT, context.comm);
+        std::vector<int> starts(static_cast<size_t>(context.ranks), 0);
+        int64_t total = 0;
+        for (int r = 0; r < context.ranks; ++r) {
+            starts[static_cast<size_t>(r)] = static_cast<int>(total);
+            total += counts[static_cast<size_t>(r)];
+        }
+        std::vector<uint32_t> all(static_cast<size_t>(total));
+        MPI_Allgatherv(mine.data(), count, MPI_UINT32_T, all.data(), counts.data(), starts.data(), MPI_UINT32_T,
+                       context.comm);
+        result.bytes_sent = 4 * static_cast<uint64_t>(count) * static_cast<uint64_t>(context.ranks);
+        std::vector<uint64_t> in_core((static_cast<size_t>(graph.n) + 63) / 64, 0);
+        for (const uint32_t v : all) in_core[v / 64] |= uint64_t{1} << (v % 64);
         for (int64_t u = 0; u < graph.owned(); ++u) {
             if (core_number[static_cast<size_t>(u)] < k) continue;
             const uint32_t gu = global_of(u, context);
             for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
                 const uint32_t v = graph.neighbours[static_cast<size_t>(a)];
-                if (v < gu) continue;
-                std::vector<uint32_t>& to = out[static_cast<size_t>(owner_of(v, context.ranks))];
-                to.push_back(gu);
-                to.push_back(v);
+                if (v > gu && (in_core[v / 64] >> (v % 64) & 1) != 0) {
+                    kept.push_back(gu);
+                    kept.push_back(v);
+                }
             }
         }
-        std::vector<uint32_t> in;
-        exchange_buffers buffers;
-        result.bytes_sent = exchange(context, out, in, buffers);
-        for (size_t i = 0; i + 1 < in.size(); i += 2)
-            if (core_number[local_of(in[i + 1], context.ranks)] >= k) {
-                kept.push_back(in[i]);
-                kept.push_back(in[i + 1]);
-            }
     }
     int count = static_cast<int>(kept.size());
     std::vector<int> counts(static_cast<size_t>(context.ranks), 0);

@@ -51,7 +51,8 @@ struct first_bound {
 first_bound bound_of(int64_t n, int64_t m, const rank_peeling& peeling);
 
 // The edges of the k-core, as pairs (u, v) of global ids with u < v, on
-// rank 0 (empty on the others); every rank calls it. A k-core with k >= 1
+// rank 0 (empty on the others); every rank calls it. Every rank is sent the
+// core's vertices, and sends rank 0 the core's edges at its own vertices. A k-core with k >= 1
 // is the set of these edges' ends; for k = 0 (a graph with no edges) its
 // vertices are all of the graph's.
 struct gathered_core {

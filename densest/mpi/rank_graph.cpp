@@ -9,20 +9,22 @@
 #include "memory_check.h"
 #include "parallel_failure.h"
 
-void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned, std::vector<int64_t>& cursor) {
-    check_memory(16 * static_cast<uint64_t>(owned + 1), "the list offsets of " + std::to_string(owned) + " vertices");
+void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned) {
+    check_memory(8 * static_cast<uint64_t>(owned + 1), "the list offsets of " + std::to_string(owned) + " vertices");
     graph.offsets.assign(static_cast<size_t>(owned) + 1, 0);
-    for (int64_t i = 0; i < owned; ++i) graph.offsets[static_cast<size_t>(i) + 1] = graph.offsets[static_cast<size_t>(i)] + sizes[i];
-    const uint64_t entries = static_cast<uint64_t>(graph.offsets.back());
+    uint64_t entries = 0;
+    for (int64_t u = 0; u < owned; ++u) {
+        graph.offsets[static_cast<size_t>(u) + 1] = static_cast<int64_t>(entries);
+        entries += sizes[u];
+    }
     check_memory(4 * entries, "the " + std::to_string(entries) + " list entries of this rank");
     graph.neighbours.assign(entries, 0);
-    cursor.assign(graph.offsets.begin(), graph.offsets.end() - 1);
 }
 
-void place_entries(rank_graph& graph, std::vector<int64_t>& cursor, const uint32_t* pairs, size_t count) {
+void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t u = pairs[2 * i];
-        graph.neighbours[static_cast<size_t>(cursor[u]++)] = pairs[2 * i + 1];
+        graph.neighbours[static_cast<size_t>(graph.offsets[static_cast<size_t>(u) + 1]++)] = pairs[2 * i + 1];
     }
 }
 

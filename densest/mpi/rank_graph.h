@@ -35,13 +35,14 @@ struct rank_graph {
     int64_t owned() const { return offsets.empty() ? 0 : static_cast<int64_t>(offsets.size()) - 1; }
 };
 
-// Lists laid out for the sizes of the owned vertices (with repeats); what
-// a list is filled to is kept in `cursor`. Memory is checked first.
-void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned, std::vector<int64_t>& cursor);
+// Lays out lists of the sizes in `sizes` (owned vertices, with repeats).
+// Until they are full, offsets[u + 1] is where u's next entry goes, so no
+// array of cursors is needed beside them. Memory is checked first.
+void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned);
 
 // Puts `count` entries (local vertex, neighbour), back to back at `pairs`,
-// into their lists.
-void place_entries(rank_graph& graph, std::vector<int64_t>& cursor, const uint32_t* pairs, size_t count);
+// into their lists; once every entry is in, the offsets are the lists'.
+void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count);
 
 // Sorts every list on the rank's threads and drops its repeats; returns
 // the entries dropped (a pair repeated k times drops k - 1 at each end).

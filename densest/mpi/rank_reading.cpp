@@ -23,8 +23,8 @@ namespace {
 
 constexpr uint64_t chunk_records = uint64_t{1} << 17;  // 1 MiB, as densest reads bin32
 // Records sent a batch at a time, so that what is in flight stays small
-// beside the lists: 16 MiB of records, 32 MiB of entries.
-constexpr uint64_t batch_records = uint64_t{1} << 21;
+// beside the lists: 4 MiB of records, 8 MiB of entries.
+constexpr uint64_t batch_records = uint64_t{1} << 19;
 constexpr uint64_t batch_entries = 2 * batch_records;
 
 bool reads_standard_input(const std::string& path) { return path.empty() || path == "-"; }
@@ -152,7 +152,7 @@ int64_t count_entries(const rank_context& context, int fd, const std::string& na
 // Pass 3: every record to the owners of its ends, a batch at a time; every
 // rank takes part in as many batches as the rank with the most records.
 uint64_t send_records(const rank_context& context, int fd, const std::string& name, record_range range,
-                      rank_graph& graph, std::vector<int64_t>& cursor) {
+                      rank_graph& graph) {
     uint64_t batches = (range.count + batch_records - 1) / batch_records;
     MPI_Allreduce(MPI_IN_PLACE, &batches, 1, MPI_UINT64_T, MPI_MAX, context.comm);
     std::vector<uint32_t> records(2 * batch_records);
@@ -176,7 +176,7 @@ uint64_t send_records(const rank_context& context, int fd, const std::string& na
             to_v.push_back(u);
         }
         sent += exchange(context, out, in, buffers);
-        place_entries(graph, cursor, in.data(), in.size() / 2);
+        place_entries(graph, in.data(), in.size() / 2);
     }
     return sent;
 }
@@ -236,22 +236,20 @@ std::optional<int> read_bin32_parts(const rank_context& context, const rank_read
     rank_graph& graph = input.graph;
     graph.n = static_cast<int64_t>(largest) + 1;
     std::vector<uint32_t> sizes;
-    std::vector<int64_t> cursor;
     int64_t self_loops = 0;
     if ((status = agree_on_problems(context, named([&] {
              self_loops = count_entries(context, fd, reading.name, range, graph.n, sizes);
-             lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks), cursor);
+             lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks));
              std::vector<uint32_t>().swap(sizes);
          }))))
         return status;
     // No rank leaves the batches early: a read that fails ends the job.
     try {
-        input.bytes_sent = send_records(context, fd, reading.name, range, graph, cursor);
+        input.bytes_sent = send_records(context, fd, reading.name, range, graph);
     } catch (const std::exception& error) {
         print_problem(reading.name + ": " + error.what());
         MPI_Abort(context.comm, 1);
     }
-    std::vector<int64_t>().swap(cursor);
     const int64_t dropped = finish_lists(graph, context.threads);
     MPI_Allreduce(MPI_IN_PLACE, &self_loops, 1, MPI_INT64_T, MPI_SUM, context.comm);
     finish_parts(context, input, dropped);
@@ -295,7 +293,6 @@ std::optional<int> read_whole(const rank_context& context, const rank_reading& r
     graph.n = counts[0];
     graph.m = counts[1];
     const int64_t most = owned_most(graph.n, context.ranks);
-    std::vector<int64_t> cursor;
     problem = attempt([&] {
         std::vector<uint32_t> laid_out;
         if (context.rank == 0) {
@@ -308,7 +305,7 @@ std::optional<int> read_whole(const rank_context& context, const rank_reading& r
         std::vector<uint32_t> sizes(static_cast<size_t>(most), 0);
         MPI_Scatter(laid_out.data(), static_cast<int>(most), MPI_UINT32_T, sizes.data(), static_cast<int>(most),
                     MPI_UINT32_T, 0, context.comm);
-        lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks), cursor);
+        lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks));
     });
     if (std::optional<int> status = agree_on_problems(context, problem)) return status;
     const uint64_t entries = 2 * static_cast<uint64_t>(graph.m);
@@ -328,7 +325,7 @@ std::optional<int> read_whole(const rank_context& context, const rank_reading& r
             }
         }
         input.bytes_sent += exchange(context, out, in, buffers);
-        place_entries(graph, cursor, in.data(), in.size() / 2);
+        place_entries(graph, in.data(), in.size() / 2);
     }
     finish_lists(graph, context.threads);
     // What names the vertices stays; the lists are the ranks' now.
