@@ -128,8 +128,7 @@ int prove_on_first_rank(const options& settings, const rank_input& input, loaded
     replace_target(set_file);
     replace_target(edges_file);
     run_summary summary;
-    summary.input_name = input.read_by_first_rank || !settings.file.empty() ? settings.file : "";
-    if (settings.file == "-") summary.input_name = "standard input";
+    summary.input_name = settings.file == "-" ? "standard input" : settings.file;
     summary.input = &core;
     summary.settings = &settings;
     summary.read_seconds = input.seconds;
@@ -141,6 +140,29 @@ int prove_on_first_rank(const options& settings, const rank_input& input, loaded
     else print_text_summary(out, summary);
     check_stream(out, out == stderr ? "the summary to standard error" : "the summary to standard output");
     return stop_signal() != 0 ? 128 + stop_signal() : 0;
+}
+
+// Runs rank 0's last step; a problem there is printed, with densest's exit
+// status for it (3 for a fault of the program).
+template <class Step>
+int reported(Step&& step) {
+    std::string message;
+    int status = 1;
+    try {
+        return step();
+    } catch (const solve_fault& fault) {
+        message = fault.what();
+        status = 3;
+    } catch (const certificate_fault& fault) {
+        message = std::string("internal error: ") + fault.what();
+        status = 3;
+    } catch (const std::bad_alloc&) {
+        message = "out of memory";
+    } catch (const std::exception& error) {
+        message = error.what();
+    }
+    print_problem(message);
+    return status;
 }
 
 void print_note(const rank_context& context, const rank_work& work, const std::vector<uint64_t>& peaks) {
@@ -201,6 +223,10 @@ int run(const rank_context& base, int argc, char** argv, clock_type::time_point 
         });
     if (std::optional<int> status = agree_on_problems(context, problem)) return *status;
     kill_hook_read(context);
+    if (context.ranks == 1)  // nothing to spread: densest's run on the whole graph
+        return reported([&] {
+            return prove_on_first_rank(settings, input, input.described, set_file, edges_file, program_start);
+        });
 
     rank_work work;
     work.read_seconds = input.seconds;
@@ -239,26 +265,11 @@ int run(const rank_context& base, int argc, char** argv, clock_type::time_point 
     input.graph = rank_graph{};
 
     int status = 0;
-    if (context.rank == 0) {
-        std::string message;
-        try {
+    if (context.rank == 0)
+        status = reported([&] {
             loaded_graph core = core_input(input, gathered.pairs, context.threads);
-            status = prove_on_first_rank(settings, input, core, set_file, edges_file, program_start);
-        } catch (const solve_fault& fault) {
-            message = fault.what();
-            status = 3;
-        } catch (const certificate_fault& fault) {
-            message = std::string("internal error: ") + fault.what();
-            status = 3;
-        } catch (const std::bad_alloc&) {
-            message = "out of memory";
-            status = 1;
-        } catch (const std::exception& error) {
-            message = error.what();
-            status = 1;
-        }
-        if (!message.empty()) print_problem(message);
-    }
+            return prove_on_first_rank(settings, input, core, set_file, edges_file, program_start);
+        });
     MPI_Bcast(&status, 1, MPI_INT, 0, context.comm);
     const uint64_t peak = peak_resident_bytes();
     std::vector<uint64_t> peaks(static_cast<size_t>(context.ranks), 0);

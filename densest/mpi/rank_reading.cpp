@@ -287,6 +287,8 @@ std::optional<int> read_whole(const rank_context& context, const rank_reading& r
         });
     }
     if (std::optional<int> status = agree_on_problems(context, problem)) return status;
+    // One rank proves the whole graph itself, as densest does.
+    if (context.ranks == 1) return std::nullopt;
     int64_t counts[2] = {whole.n, whole.m};
     MPI_Bcast(counts, 2, MPI_INT64_T, 0, context.comm);
     rank_graph& graph = input.graph;
@@ -340,7 +342,7 @@ std::optional<int> read_ranks(const rank_context& context, const rank_reading& r
     const auto start = std::chrono::steady_clock::now();
     std::optional<int> status;
     part_outcome outcome = part_outcome::read_whole;
-    if (reading.options.format == input_format::bin32) status = read_bin32_parts(context, reading, input, outcome);
+    if (reading.options.format == input_format::bin32 && context.ranks > 1) status = read_bin32_parts(context, reading, input, outcome);
     if (!status && outcome == part_outcome::read_whole) {
         input = rank_input{};
         status = read_whole(context, reading, input);

@@ -10,7 +10,8 @@
 // Every other input (text in any of densest's forms, gzip, standard input,
 // bin32 with sparse ids or from a pipe) is read whole by rank 0 with
 // densest's reader, which then sends every rank the lists of its vertices
-// and keeps only what names them.
+// and keeps only what names them. A single rank reads its input so and
+// keeps it whole (`described` then holds the lists too), for densest's run.
 #pragma once
 
 #include <cstdint>

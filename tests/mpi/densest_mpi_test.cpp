@@ -301,6 +301,7 @@ TEST(KilledRankTest, LeavesTheOldOutput) {
 // The bounds in the line are certified: the lower one is a set's density,
 // at most densest's optimum, and the largest core number is at least it.
 TEST(CoreTooLargeTest, EndsWithStatusFourAndTheBoundsKnown) {
+    if (rank_count() == 1) GTEST_SKIP() << "one rank holds the whole graph and gathers nothing";
     scratch_folder folder;
     const process_result graph = test_support::run_process(DSG_GRAPH_GEN_PATH, {"rmat", "11", "8", "4"});
     ASSERT_TRUE(graph.exited && graph.exit_status == 0);
