@@ -70,7 +70,7 @@ run_one() {
 }
 
 echo "machine: $cores cores; $(uptime)"
-echo "densest: all $cores threads; densest-mpi: 1 rank x $cores threads, and $ranks ranks x $per_rank threads"
+echo "densest: all $cores threads; densest-mpi: 1 rank x $cores threads, and $ranks ranks x $per_rank threads (its default; rank 0 reads text on all $cores)"
 printf "%-6s %-6s %-14s %9s %7s %9s %7s %8s %7s %14s\n" records format program seconds ratio peak_MB ratio rounds levels max_round_B
 for log2 in "${edges[@]}"; do
     scale=$((log2 - 3))
@@ -83,7 +83,7 @@ for log2 in "${edges[@]}"; do
         for ((i = 0; i < repeat; ++i)); do
             run_one single "$densest" --quiet --threads "$cores" "${option[@]}" "$file"
             run_one one mpirun "${mpirun_flags[@]}" -np 1 "$mpi" --quiet --threads "$cores" "${option[@]}" "$file"
-            run_one many mpirun "${mpirun_flags[@]}" -np "$ranks" "$mpi" --quiet --threads "$per_rank" "${option[@]}" "$file"
+            run_one many mpirun "${mpirun_flags[@]}" -np "$ranks" "$mpi" --quiet "${option[@]}" "$file"
         done
         base_t=$(cut -d' ' -f1 "$scratch/single" | median)
         base_m=$(cut -d' ' -f2 "$scratch/single" | median)

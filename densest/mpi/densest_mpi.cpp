@@ -28,8 +28,7 @@
 
 #include "certified_run.h"
 #include "core_input.h"
-#include "density_certificate.h"
-#include "exact_search.h"
+#include "exit_status.h"
 #include "memory_check.h"
 #include "mpi_options.h"
 #include "output_file.h"
@@ -56,6 +55,11 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
+int node_cores() {
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
 // Threads per rank: --threads, OMP_NUM_THREADS, or the node's cores shared
 // by the ranks on it.
 int rank_threads(const options& settings, const rank_context& context) {
@@ -67,8 +71,7 @@ int rank_threads(const options& settings, const rank_context& context) {
     int on_node = 1;
     MPI_Comm_size(node, &on_node);
     MPI_Comm_free(&node);
-    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return std::max(1, static_cast<int>(cores > 0 ? cores : 1) / on_node);
+    return std::max(1, node_cores() / on_node);
 }
 
 std::string mib(uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20) + " MiB"; }
@@ -146,23 +149,13 @@ int prove_on_first_rank(const options& settings, const rank_input& input, loaded
 // status for it (3 for a fault of the program).
 template <class Step>
 int reported(Step&& step) {
-    std::string message;
-    int status = 1;
     try {
         return step();
-    } catch (const solve_fault& fault) {
-        message = fault.what();
-        status = 3;
-    } catch (const certificate_fault& fault) {
-        message = std::string("internal error: ") + fault.what();
-        status = 3;
-    } catch (const std::bad_alloc&) {
-        message = "out of memory";
-    } catch (const std::exception& error) {
-        message = error.what();
+    } catch (const std::exception&) {
+        const run_ending ending = ending_for(std::current_exception());
+        print_problem(ending.message);
+        return ending.status;
     }
-    print_problem(message);
-    return status;
 }
 
 void print_note(const rank_context& context, const rank_work& work, const std::vector<uint64_t>& peaks) {
@@ -208,7 +201,7 @@ int run(const rank_context& base, int argc, char** argv, clock_type::time_point 
     reading.options.labels = settings.labels;
     reading.options.delimiter = settings.delimiter;
     reading.options.header = settings.header;
-    reading.options.threads = context.threads;
+    reading.options.threads = settings.threads > 0 ? settings.threads : node_cores();
     rank_input input;
     if (std::optional<int> status = read_ranks(context, reading, input)) return *status;
     install_stop_handlers(false);

@@ -78,10 +78,13 @@ record_range range_of(const rank_context& context, uint64_t records) {
     return {first, last - first};
 }
 
-// Pass 1: the largest id of the range and its first id too large.
-bin32_scan scan_range(int fd, const std::string& name, record_range range, int threads) {
-    const uint64_t chunks = (range.count + chunk_records - 1) / chunk_records;
-    std::vector<bin32_scan> found(chunks);
+uint64_t chunks_of(record_range range) { return (range.count + chunk_records - 1) / chunk_records; }
+
+// body(k, records, count, first) for every chunk k of the range, on the
+// threads, each reading into a buffer of its own.
+template <class Body>
+void for_each_chunk(int fd, const std::string& name, record_range range, int threads, Body&& body) {
+    const uint64_t chunks = chunks_of(range);
     parallel_failure failure;
 #pragma omp parallel num_threads(threads)
     {
@@ -92,12 +95,19 @@ bin32_scan scan_range(int fd, const std::string& name, record_range range, int t
                 const uint64_t first = range.first + k * chunk_records;
                 const uint64_t count = std::min(chunk_records, range.first + range.count - first);
                 read_records(fd, name, scratch.data(), first, count);
-                found[k] = scan_bin32_records(reinterpret_cast<const int32_t*>(scratch.data()), count,
-                                              static_cast<int64_t>(first));
+                body(k, scratch.data(), count, first);
             });
         }
     }
     failure.rethrow();
+}
+
+// Pass 1: the largest id of the range and its first id too large.
+bin32_scan scan_range(int fd, const std::string& name, record_range range, int threads) {
+    std::vector<bin32_scan> found(chunks_of(range));
+    for_each_chunk(fd, name, range, threads, [&](uint64_t k, const uint32_t* records, uint64_t count, uint64_t first) {
+        found[k] = scan_bin32_records(reinterpret_cast<const int32_t*>(records), count, static_cast<int64_t>(first));
+    });
     bin32_scan result;
     for (const bin32_scan& chunk : found) {
         if (chunk.bad_record >= 0) return chunk;
@@ -116,36 +126,25 @@ int64_t count_entries(const rank_context& context, int fd, const std::string& na
     const uint64_t slots = static_cast<uint64_t>(most) * static_cast<uint64_t>(context.ranks);
     check_memory(4 * slots, "the list sizes of " + std::to_string(n) + " vertices");
     std::vector<uint32_t> counts(slots, 0);
-    const uint64_t chunks = (range.count + chunk_records - 1) / chunk_records;
     const uint32_t ranks = static_cast<uint32_t>(context.ranks);
     const uint64_t stride = static_cast<uint64_t>(most);
-    int64_t self_loops = 0;
-    parallel_failure failure;
-#pragma omp parallel num_threads(context.threads) reduction(+ : self_loops)
-    {
-        std::vector<uint32_t> scratch(2 * chunk_records);
-#pragma omp for schedule(dynamic, 1)
-        for (uint64_t k = 0; k < chunks; ++k) {
-            failure.run([&] {
-                const uint64_t first = range.first + k * chunk_records;
-                const uint64_t count = std::min(chunk_records, range.first + range.count - first);
-                read_records(fd, name, scratch.data(), first, count);
-                for (uint64_t i = 0; i < count; ++i) {
-                    const uint32_t u = scratch[2 * i];
-                    const uint32_t v = scratch[2 * i + 1];
-                    if (u == v) {
-                        ++self_loops;
-                        continue;
-                    }
-                    __atomic_fetch_add(&counts[(u % ranks) * stride + u / ranks], 1u, __ATOMIC_RELAXED);
-                    __atomic_fetch_add(&counts[(v % ranks) * stride + v / ranks], 1u, __ATOMIC_RELAXED);
-                }
-            });
+    std::vector<int64_t> loops(chunks_of(range), 0);
+    for_each_chunk(fd, name, range, context.threads, [&](uint64_t k, const uint32_t* records, uint64_t count, uint64_t) {
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint32_t u = records[2 * i];
+            const uint32_t v = records[2 * i + 1];
+            if (u == v) {
+                ++loops[k];
+                continue;
+            }
+            __atomic_fetch_add(&counts[(u % ranks) * stride + u / ranks], 1u, __ATOMIC_RELAXED);
+            __atomic_fetch_add(&counts[(v % ranks) * stride + v / ranks], 1u, __ATOMIC_RELAXED);
         }
-    }
-    failure.rethrow();
+    });
     sizes.assign(static_cast<size_t>(most), 0);
     MPI_Reduce_scatter_block(counts.data(), sizes.data(), static_cast<int>(most), MPI_UINT32_T, MPI_SUM, context.comm);
+    int64_t self_loops = 0;
+    for (const int64_t chunk : loops) self_loops += chunk;
     return self_loops;
 }
 
@@ -276,9 +275,7 @@ std::optional<int> read_whole(const rank_context& context, const rank_reading& r
         problem = attempt([&] {
             open_file file(open_input(reading));
             try {
-                read_options options = reading.options;
-                options.threads = context.threads;
-                whole = load_graph(file.fd(), options);
+                whole = load_graph(file.fd(), reading.options);
             } catch (const std::bad_alloc&) {
                 throw;
             } catch (const std::exception& error) {

@@ -34,6 +34,8 @@ struct rank_input {
 struct rank_reading {
     std::string path;  // empty or "-": standard input
     std::string name;  // for messages: the path, or "standard input"
+    // options.threads: rank 0's threads when it reads the input whole (the
+    // other ranks wait meanwhile), the ranks' own threads read in parts.
     read_options options;
 };
 
