@@ -42,6 +42,9 @@ process_result run_mpi(const std::vector<std::string>& arguments, const std::str
     command.insert(command.end(), arguments.begin(), arguments.end());
     test_support::process_options options;
     options.input = input;
+    // Containers often forbid the cross-process copies Open MPI tries first
+    // (and then warns); the tests' messages are small.
+    options.environment = {"OMPI_MCA_btl_vader_single_copy_mechanism=none"};
     options.hang_guard_seconds = 300;
     return test_support::run_process(DSG_MPIEXEC_PATH, command, options);
 }
@@ -83,7 +86,7 @@ void expect_densest_answer(const std::vector<std::string>& options, const std::s
     ASSERT_TRUE(single.exited && single.exit_status == 0) << describe(single);
     const process_result ranks = run_mpi(arguments("mpi"), input);
     ASSERT_TRUE(ranks.exited && ranks.exit_status == 0) << describe(ranks);
-    EXPECT_EQ(ranks.err, "");
+    EXPECT_EQ(own_lines(ranks.err), std::vector<std::string>{}) << ranks.err;
     const auto expected = parse_summary(single.out);
     const auto got = parse_summary(ranks.out);
     ASSERT_FALSE(got.empty()) << ranks.out;
