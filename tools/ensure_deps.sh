@@ -14,6 +14,9 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v help2man >/dev/null || missing+=(help2man)
 command -v man >/dev/null || missing+=(man-db)
 [ -e /usr/include/boost/graph/push_relabel_max_flow.hpp ] || missing+=(libboost-graph-dev)
+# densest-mpi and its tests: Open MPI's headers and libraries, and mpirun.
+[ -e /usr/include/x86_64-linux-gnu/mpi/mpi.h ] || [ -e /usr/lib/x86_64-linux-gnu/openmpi/include/mpi.h ] || missing+=(libopenmpi-dev)
+command -v mpirun >/dev/null || missing+=(openmpi-bin)
 # The Python module: pybind11 and the headers of the system Python, the
 # libraries its tests compare inputs from, pytest, and pip's offline build.
 [ -e /usr/include/pybind11/pybind11.h ] || missing+=(pybind11-dev)

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "exact_search.h"
+#include "exit_status.h"
 #include "input_formats.h"
 #include "json_text.h"
 #include "memory_limit.h"
@@ -405,24 +406,11 @@ int main(int argc, char** argv) {
     // A closed pipe is a write error like any other, so that the run ends
     // through the one error path and leaves no temporary file behind.
     ::signal(SIGPIPE, SIG_IGN);
-    std::string message;
-    int status = 1;
     try {
         return run(settings, program_start);
-    } catch (const solve_fault& fault) {
-        message = fault.what();
-        status = 3;
-    } catch (const certificate_fault& fault) {
-        message = std::string("internal error: ") + fault.what();
-        status = 3;
-    } catch (const std::bad_alloc&) {
-        message = "out of memory";
-    } catch (const std::exception& error) {
-        message = error.what();
+    } catch (const std::exception&) {
+        const run_ending ending = ending_for(std::current_exception());
+        std::fprintf(stderr, "%s: %s\n", program_name, ending.message.c_str());
+        return ending.status;
     }
-    // One line: a name or a message with a line break in it must not split it.
-    for (char& c : message)
-        if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "%s: %s\n", program_name, message.c_str());
-    return status;
 }

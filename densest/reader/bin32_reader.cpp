@@ -39,11 +39,7 @@ constexpr uint32_t largest_id = static_cast<uint32_t>(max_vertex_count - 1);
 
 // The largest id of `count` records, and the first record (from 0) whose
 // id is too large, or -1.
-struct scan_result {
-    uint32_t largest = 0;
-    int64_t bad_record = -1;
-    uint32_t bad_id = 0;
-};
+using scan_result = bin32_scan;
 
 scan_result scan(const int32_t* pairs, size_t count, int64_t first_record) {
     scan_result result;
@@ -184,3 +180,10 @@ void read_bin32(input_source& source, const reader_settings& settings, loaded_gr
     if (source.random_access()) read_file(source, settings, result);
     else read_stream(source, settings, result);
 }
+
+bin32_scan scan_bin32_records(const int32_t* pairs, size_t count, int64_t first_record) {
+    return scan(pairs, count, first_record);
+}
+void fail_bin32_id(const bin32_scan& found) { fail_id(found); }
+void fail_bin32_size(uint64_t bytes) { fail_size(bytes); }
+bool bin32_ids_are_dense(uint64_t largest, uint64_t records) { return ids_are_dense(largest, records); }

@@ -30,6 +30,21 @@ void read_edge_list(text_batches& text, const reader_settings& settings, input_f
 void read_matrix_market(text_batches& text, const reader_settings& settings, loaded_graph& result);
 void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result);
 
+// The checks read_bin32 makes, for a reader that takes its own part of a
+// bin32 file: the largest id of `count` records (the first of them record
+// `first_record` of the input, from 0) and the first id too large; the
+// messages read_bin32 gives; and whether ids up to `largest` in `records`
+// records are dense (vertex u is then id u, and n the largest id + 1).
+struct bin32_scan {
+    uint32_t largest = 0;
+    int64_t bad_record = -1;  // the first record with an id too large, or -1
+    uint32_t bad_id = 0;
+};
+bin32_scan scan_bin32_records(const int32_t* pairs, size_t count, int64_t first_record);
+[[noreturn]] void fail_bin32_id(const bin32_scan& found);
+[[noreturn]] void fail_bin32_size(uint64_t bytes);
+bool bin32_ids_are_dense(uint64_t largest, uint64_t records);
+
 // Builds result.graph from the records (pairs of ids in [0, n)) and sets
 // n, m and the counts of what was dropped; "the input holds no vertices"
 // when n is 0, and the edge limit of the solvers.
