@@ -55,7 +55,6 @@ void add_vertex_weights(std::string_view text, loaded_graph& input) {
     std::vector<std::pair<int64_t, exact_weight>> read;
     std::string scratch;
     int64_t line_number = 1;
-    int decimals = scale_decimals(input.weights.scale);
     const char* end = text.data() + text.size();
     for (const char* p = text.data(); p < end; ++line_number) {
         const char* next = nullptr;
@@ -77,10 +76,15 @@ void add_vertex_weights(std::string_view text, loaded_graph& input) {
         exact_weight weight;
         const weight_status status = parse_weight(fields.field[1], weight);
         if (status != weight_status::ok) fail_at(line_number, weight_problem(fields.field[1], status));
-        decimals = std::max(decimals, weight.decimals);
         read.emplace_back(u, weight);
     }
+    add_exact_vertex_weights(read, input);
+}
+
+void add_exact_vertex_weights(const std::vector<std::pair<int64_t, exact_weight>>& read, loaded_graph& input) {
     if (read.empty()) return;
+    int decimals = scale_decimals(input.weights.scale);
+    for (const auto& [u, weight] : read) decimals = std::max(decimals, weight.decimals);
     graph_weights& weights = input.weights;
     const int from = scale_decimals(weights.scale);
     wide_units total = total_units(weights, input.m);

@@ -8,8 +8,11 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "input_formats.h"
+#include "weight_text.h"
 
 // Adds the weights of `text` to `input`'s vertex weights, moving all of
 // the graph's weights to a finer scale when a weight needs one. Raises
@@ -18,3 +21,7 @@
 // std::runtime_error for weights that would add up past
 // max_total_weight_units.
 void add_vertex_weights(std::string_view text, loaded_graph& input);
+
+// The same for weights already read, each (vertex, weight) once: the
+// totals are checked and the scale refined as above.
+void add_exact_vertex_weights(const std::vector<std::pair<int64_t, exact_weight>>& read, loaded_graph& input);
