@@ -558,7 +558,8 @@ private:
         decide_first_line();
         result_.counts.header_line_skipped = header_line_skipped_;
         if (header_line_skipped_) result_.first_line_fields = first_.fields;
-        result_.counts.extra_field_records = extra_ + (first_is_record_ && first_.count > 2 ? 1 : 0);
+        result_.counts.extra_field_records =
+            extra_ + (first_is_record_ && first_.count > (settings_.weighted ? 3 : 2) ? 1 : 0);
         if (named_ || (first_is_record_ && (!first_.is_id[0] || !first_.is_id[1]))) return finish_named();
         finish_numeric();
     }

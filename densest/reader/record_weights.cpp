@@ -47,6 +47,13 @@ inline size_t entry_of(const simple_graph& graph, int32_t u, int32_t v) {
 
 }  // namespace
 
+std::string total_weight_problem(int decimals) {
+    return "the weights add up to more than a graph may weigh: at most 2^62 - 1 = " +
+           std::to_string(max_total_weight_units) + " units of 1/" + std::to_string(power_of_ten(decimals)) + " (" +
+           decimal_text(max_total_weight_units, decimals) +
+           "), so that the weight of every vertex set and the products that compare densities stay exact";
+}
+
 int common_decimals(const std::vector<weight_run>& runs) {
     int decimals = 0;
     for (const weight_run& run : runs) decimals = std::max(decimals, run.decimals);
@@ -58,13 +65,7 @@ void check_total_weight(const std::vector<weight_run>& runs, int decimals, wide_
     for (const weight_run& run : runs)
         for (const uint64_t u : run.units) {
             total += rescaled_units(u, run.decimals, decimals);
-            if (total > max_total_weight_units) {
-                throw std::runtime_error(
-                    "the weights add up to more than a graph may weigh: at most 2^62 - 1 = " +
-                    std::to_string(max_total_weight_units) + " units of 1/" + std::to_string(power_of_ten(decimals)) +
-                    " (" + decimal_text(max_total_weight_units, decimals) +
-                    "), so that the weight of every vertex set and the products that compare densities stay exact");
-            }
+            if (total > max_total_weight_units) throw std::runtime_error(total_weight_problem(decimals));
         }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graph_builder.h"
@@ -29,6 +30,10 @@ private:
 
 // The finest decimals of the runs.
 int common_decimals(const std::vector<weight_run>& runs);
+
+// The message for weights that add up past max_total_weight_units at the
+// scale 10^decimals.
+std::string total_weight_problem(int decimals);
 
 // Sum of the runs' units at `decimals` plus `more`; refuses (with the
 // total and the limit) a sum above max_total_weight_units.
