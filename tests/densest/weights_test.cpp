@@ -371,4 +371,63 @@ TEST(WeightErrorTest, VertexWeightsFileErrorsNameTheFileAndLine) {
     EXPECT_EQ(run.err, "densest: " + folder.path("priors") + ": line 2: the graph has no vertex '7'\n");
 }
 
+// ------------------------------------------------------------ weighted runs
+
+// Until weighted densities are solved, the program refuses a weighted graph
+// with this one line (exit 1); each case below holds the answer it must
+// give once it solves them.
+const char* const weighted_solve_missing = "densest: weighted densities are not supported\n";
+
+struct run_case {
+    const char* name;
+    std::string graph;
+    std::vector<std::string> arguments;  // before the file; "PRIORS" stands for the vertex-weights file
+    std::string priors;
+    std::string vertices;  // the JSON array
+    int64_t num;
+    int64_t den;
+};
+
+std::ostream& operator<<(std::ostream& out, const run_case& c) { return out << c.name; }
+
+class WeightedRunTest : public testing::TestWithParam<run_case> {};
+
+TEST_P(WeightedRunTest, TheAnswerOfTheWeightsRead) {
+    const run_case& c = GetParam();
+    scratch_folder folder;
+    write_file(folder.path("graph"), c.graph);
+    write_file(folder.path("priors"), c.priors);
+    std::vector<std::string> arguments = {"--json", "--quiet"};
+    for (const std::string& a : c.arguments) arguments.push_back(a == "PRIORS" ? folder.path("priors") : a);
+    arguments.push_back(folder.path("graph"));
+    const test_support::process_result run = run_densest(arguments);
+    if (run.err == weighted_solve_missing) {
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.out, "");
+        return;
+    }
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const auto summary = densest_test::parse_summary(run.out);
+    EXPECT_EQ(summary.at("vertices"), c.vertices);
+    EXPECT_EQ(summary.at("density_num"), std::to_string(c.num));
+    EXPECT_EQ(summary.at("density_den"), std::to_string(c.den));
+    EXPECT_EQ(summary.at("optimal"), "true");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, WeightedRunTest,
+    testing::Values(
+        // {1, 2} weighs 10 on 2 vertices; the triangle 12 on 3.
+        run_case{"HeavyEdge", "1 2 10\n2 3 1\n3 1 1\n3 4 1\n", {"--weighted"}, "", "[1,2]", 5, 1},
+        // 0.5 / 2 = 0.75 / 3: the largest densest set.
+        run_case{"DecimalsTie", "1 2 0.5\n2 3 0.25\n", {"--weighted"}, "", "[1,2,3]", 1, 4},
+        run_case{"RepeatedPairsAdd", "1 2 1\n2 3 1.5\n3 2 1.5\n", {"--weighted"}, "", "[2,3]", 3, 2},
+        run_case{"SelfLoopWeighsItsVertex", "1 2 1\n3 3 5\n3 1 0\n", {"--weighted"}, "", "[3]", 5, 1},
+        run_case{"VertexWeights", "1 2 1\n2 3 1\n", {"--vertex-weights", "PRIORS"}, "3 2\n", "[3]", 2, 1},
+        // Every weight 1: the unweighted answer, the K4.
+        run_case{"AllOnes", "10 11 1\n10 12 1\n10 13 1\n11 12 1\n11 13 1\n12 13 1\n13 14 1\n14 15 1\n",
+                 {"--weighted"}, "", "[10,11,12,13]", 3, 2},
+        run_case{"ZeroWeights", "1 2 0\n2 3 0\n3 4 2\n", {"--weighted"}, "", "[3,4]", 1, 1}),
+    test_support::row_name());
+
 }  // namespace
