@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.weighted && options.format == input_format::native) return -1;
     if (options.weighted && options.format == input_format::bin32) {
         options.format = input_format::bin32w;
-        options.weighted = false;  // bin32w always is
+        options.weighted = false;  // bin32w always is, and has no columns
+        options.weight_column.clear();
     }
     const bool weighted = options.weighted || options.format == input_format::bin32w;
     const bool binary = options.format == input_format::bin32 || options.format == input_format::bin32w;
