@@ -38,11 +38,67 @@ void for_each_weighted_chunk(const record_chunks& records, std::vector<weight_ru
     failure.rethrow();
 }
 
-// The entry of v in u's list.
-inline size_t entry_of(const simple_graph& graph, int32_t u, int32_t v) {
-    const int32_t* begin = graph.neighbours.data() + graph.offsets[static_cast<size_t>(u)];
-    const int32_t* end = graph.neighbours.data() + graph.offsets[static_cast<size_t>(u) + 1];
-    return static_cast<size_t>(std::lower_bound(begin, end, v) - graph.neighbours.data());
+// Lookups made together: each is a binary search whose loads mostly miss
+// the cache on a large graph, and the searches of a batch go step by step
+// side by side, so that their misses overlap instead of waiting one after
+// the other.
+constexpr size_t lookup_batch = 32;
+
+// entry[i] = the entry of to[i] in from[i]'s list (which holds it), for
+// i < count <= lookup_batch.
+void entries_of(const simple_graph& graph, const int32_t* from, const int32_t* to, size_t count, size_t* entry) {
+    const int32_t* neighbours = graph.neighbours.data();
+    const int64_t* offsets = graph.offsets.data();
+    const int32_t* base[lookup_batch];
+    size_t length[lookup_batch];
+    for (size_t i = 0; i < count; ++i) {
+        base[i] = neighbours + offsets[from[i]];
+        length[i] = static_cast<size_t>(offsets[from[i] + 1] - offsets[from[i]]);
+    }
+    for (bool moving = true; moving;) {
+        moving = false;
+        for (size_t i = 0; i < count; ++i) {
+            if (length[i] <= 1) continue;
+            const size_t half = length[i] / 2;
+            if (base[i][half] <= to[i]) base[i] += half;
+            length[i] -= half;
+            moving = true;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) entry[i] = static_cast<size_t>(base[i] - neighbours);
+}
+
+// Calls add(entry, units) for both entries of every record of the `pairs`
+// at `p` that is no self-loop, and loop(u, units) for each self-loop.
+template <class Add, class Loop>
+void place_records(const simple_graph& graph, const int32_t* p, size_t pairs, const uint64_t* units, Add add,
+                   Loop loop) {
+    int32_t from[lookup_batch];
+    int32_t to[lookup_batch];
+    uint64_t weight[lookup_batch];
+    size_t entry[lookup_batch];
+    size_t count = 0;
+    const auto flush = [&] {
+        entries_of(graph, from, to, count, entry);
+        for (size_t i = 0; i < count; ++i) add(entry[i], weight[i]);
+        count = 0;
+    };
+    for (size_t r = 0; r < pairs; ++r) {
+        const int32_t u = p[2 * r];
+        const int32_t v = p[2 * r + 1];
+        if (u == v) {
+            loop(u, units[r]);
+            continue;
+        }
+        from[count] = u;
+        to[count] = v;
+        weight[count++] = units[r];
+        from[count] = v;
+        to[count] = u;
+        weight[count++] = units[r];
+        if (count == lookup_batch) flush();
+    }
+    if (count > 0) flush();
 }
 
 }  // namespace
@@ -96,23 +152,15 @@ graph_weights record_weights(const simple_graph& graph, const record_chunks& rec
     uint32_t* narrow = weights.edge_narrow.data();
     for_each_weighted_chunk(records, runs, threads, [&](const int32_t* p, size_t pairs, const uint64_t* units) {
         bool fits = true;
-        for (size_t r = 0; r < pairs; ++r) {
-            const int32_t u = p[2 * r];
-            const int32_t v = p[2 * r + 1];
-            const uint64_t w = units[r];
-            if (u == v) {
-                __atomic_fetch_add(&vertex[u], w, __ATOMIC_RELAXED);
-                continue;
-            }
-            if (!fits) continue;
-            if (w > UINT32_MAX) {
-                fits = false;
-                continue;
-            }
-            const uint32_t w32 = static_cast<uint32_t>(w);
-            for (uint32_t* entry : {&narrow[entry_of(graph, u, v)], &narrow[entry_of(graph, v, u)]})
-                if (__atomic_fetch_add(entry, w32, __ATOMIC_RELAXED) > UINT32_MAX - w32) fits = false;
-        }
+        place_records(
+            graph, p, pairs, units,
+            [&fits, narrow](size_t entry, uint64_t w) {
+                if (w > UINT32_MAX) fits = false;
+                if (!fits) return;
+                const uint32_t w32 = static_cast<uint32_t>(w);
+                if (__atomic_fetch_add(&narrow[entry], w32, __ATOMIC_RELAXED) > UINT32_MAX - w32) fits = false;
+            },
+            [vertex](int32_t u, uint64_t w) { __atomic_fetch_add(&vertex[u], w, __ATOMIC_RELAXED); });
         if (!fits) __atomic_store_n(&narrow_fits, false, __ATOMIC_RELAXED);
     });
     if (!narrow_fits) {
@@ -121,13 +169,10 @@ graph_weights record_weights(const simple_graph& graph, const record_chunks& rec
         weights.edge_wide.assign(entries, 0);
         uint64_t* wide = weights.edge_wide.data();
         for_each_weighted_chunk(records, runs, threads, [&](const int32_t* p, size_t pairs, const uint64_t* units) {
-            for (size_t r = 0; r < pairs; ++r) {
-                const int32_t u = p[2 * r];
-                const int32_t v = p[2 * r + 1];
-                if (u == v) continue;
-                __atomic_fetch_add(&wide[entry_of(graph, u, v)], units[r], __ATOMIC_RELAXED);
-                __atomic_fetch_add(&wide[entry_of(graph, v, u)], units[r], __ATOMIC_RELAXED);
-            }
+            place_records(
+                graph, p, pairs, units,
+                [wide](size_t entry, uint64_t w) { __atomic_fetch_add(&wide[entry], w, __ATOMIC_RELAXED); },
+                [](int32_t, uint64_t) {});
         });
     }
     std::vector<weight_run>().swap(runs);
