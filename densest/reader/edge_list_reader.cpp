@@ -435,12 +435,35 @@ private:
                 return;
             }
             for (size_t k = 0; k < 2; ++k) parse_id(fields.field[k], line, "vertex id");
-            return;
+            return check_certain_first_weight();
         }
         for (size_t k = 0; k < 2; ++k)
             if (!first_.is_id[k])
                 if (const char* problem = name_problem(fields.field[k]))
                     fail_at(line, "vertex name " + shown(fields.field[k]) + " " + problem);
+        check_certain_first_weight();
+    }
+
+    // Weighted: a first record line that is a record whatever the rest of
+    // the file holds (an integer id in it, or --header no; not a line of
+    // two fields, which may be a count header) has its weight read at once,
+    // so that a bad one is named before the problems of later lines.
+    void check_certain_first_weight() {
+        if (!settings_.weighted) return;
+        uint64_t unused = 0;
+        const bool id_field = settings_.labels == label_mode::numeric || canonical_id(first_.text[0], unused) ||
+                              canonical_id(first_.text[1], unused);
+        if (settings_.header == header_mode::no || (id_field && first_.count != 2)) first_weight();
+    }
+
+    // The first line's weight, failing at its line.
+    exact_weight first_weight() const {
+        if (first_.count <= weight_field_) fail_at(first_.line, missing_weight(weight_field_, first_.count));
+        const std::string& text = first_.fields[weight_field_];
+        exact_weight weight;
+        const weight_status status = parse_weight(text, weight);
+        if (status != weight_status::ok) fail_at(first_.line, weight_problem(text, status));
+        return weight;
     }
 
     // 2. and 3.
@@ -626,11 +649,7 @@ private:
     // Weighted: the first line's weight, as a record of its own chunk.
     void add_first_weight() {
         if (!settings_.weighted) return;
-        if (first_.count <= weight_field_) fail_at(first_.line, missing_weight(weight_field_, first_.count));
-        const std::string& text = first_.fields[weight_field_];
-        exact_weight weight;
-        const weight_status status = parse_weight(text, weight);
-        if (status != weight_status::ok) fail_at(first_.line, weight_problem(text, status));
+        const exact_weight weight = first_weight();
         weights_.emplace_back();
         weights_.back().push_back(weight);
     }

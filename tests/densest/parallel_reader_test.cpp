@@ -309,6 +309,7 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
     for (int k = 0; k < 300; ++k)
         many += std::to_string(k % 37) + " " + std::to_string((k * 7) % 41) + " " +
                 (k % 3 == 0 ? std::to_string(k) : k % 3 == 1 ? "0." + std::to_string(k) : std::to_string(k) + "e-" + std::to_string(k % 5)) + "\n";
+    const std::string few = many.substr(0, many.find("\n", many.size() / 8) + 1);
     std::string bad = many;
     bad.replace(bad.find("\n", bad.size() / 2) + 1, 0, "5 6 -0.5\n");
     std::string packed;
@@ -334,6 +335,10 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
          input_format::automatic, label_mode::automatic, field_delimiter::automatic, header_mode::automatic, true},
         {"Bin32w", packed, input_format::bin32w, label_mode::automatic, field_delimiter::automatic,
          header_mode::automatic, true},
+        {"FirstLineFirst", "1 2 x\n" + few + "2 3 -1\n", input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"FirstLineMayBeAHeader", "a b x\n" + few, input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
     };
     // The reference's own reading of each: its scale, or the start of its message.
     const std::vector<std::string> outcomes = {
@@ -341,7 +346,8 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
         "line 2: expected a weight in field 3, found 2 fields", "line 1: weight 'nan' is not a number (NaN)",
         "the weights add up to more than a graph may weigh: at most 2^62 - 1 = 4611686018427387903 units of 1/10 "
         "(461168601842738790.3)",
-        "scale 1000", "line 4: value '0.5' is no integer", "scale 1"};
+        "scale 1000", "line 4: value '0.5' is no integer", "scale 1", "line 1: weight 'x' is not a decimal number",
+        "scale 10000"};
     ASSERT_EQ(outcomes.size(), fixtures.size());
     for (size_t k = 0; k < fixtures.size(); ++k) {
         const fixture& f = fixtures[k];

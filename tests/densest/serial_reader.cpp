@@ -618,6 +618,15 @@ void read_edge_list(const std::string& text, bool count_line, label_mode labels,
                 for (size_t e = 0; e < 2; ++e)
                     if (!record.id[e]) check_name(record.text[e], line);
             }
+            // A first line that is a record whatever follows (an integer
+            // id, or --header no; two fields may be a count line): its
+            // weight is read here, in the order of the file.
+            uint64_t unused = 0;
+            const bool id_field = labels == label_mode::numeric ? !r.header_line_skipped
+                                                                : auto_id(record.text[0], unused) ||
+                                                                      auto_id(record.text[1], unused);
+            if (weighting_of.weighted && (header == header_mode::no || (id_field && split.count != 2)))
+                record_weight(split.fields, weighting_of.field, line);
             continue;
         }
         for (size_t e = 0; e < 2; ++e) {

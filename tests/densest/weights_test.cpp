@@ -311,6 +311,10 @@ std::vector<error_case> error_cases() {
          "line 1: weight '1e-19' has more than 18 decimals, which weights are read exactly to"},
         {"EdgeListTooLarge", {"--weighted"}, "1 2 5e18\n", "line 1: weight '5e18' is too large"},
         {"FirstLineNegative", {"--weighted", "--header", "no"}, "1 2 -1\n", "line 1: weight '-1' is negative"},
+        // The first line is a record (it holds ids): its problem comes first.
+        {"FirstLineBeforeLaterLines", {"--weighted"}, "1 2 x\n2 3 -1\n", "line 1: weight 'x' is not a decimal number"},
+        {"FirstNamesBeforeLaterLines", {"--weighted", "--header", "no"}, "a b\nb c -1\n",
+         "line 1: expected a weight in field 3, found 2 fields"},
         {"CsvNegative", {"--weighted"}, "a,b,w\n1,2,3\n2,3,\"-1\"\n", "line 3: weight '-1' is negative"},
         {"CsvColumnMissing", {"--weighted", "--weight-column", "4"}, "1,2,3\n2,3,4,5\n",
          "line 1: expected a weight in field 4, found 3 fields"},
