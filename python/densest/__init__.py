@@ -154,9 +154,11 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
             edge per line, ``#``/``%`` comments, integer ids or vertex
             names), ``"snap"`` (the same, and a first line ``N M`` that fits
             the file is a count line, as under ``"auto"``), ``"mtx"``
-            (Matrix Market coordinate, 1-based) or ``"bin32"`` (pairs of
-            little-endian 32-bit ids, never told by content). In the text
-            formats a line ends at an LF, a CR or a CRLF pair.
+            (Matrix Market coordinate, 1-based), ``"bin32"`` (pairs of
+            little-endian 32-bit ids, never told by content) or ``"bin32w"``
+            (the same, each pair followed by its weight, a little-endian
+            unsigned 32-bit integer). In the text formats a line ends at an
+            LF, a CR or a CRLF pair.
         delimiter: what separates an edge list's fields, as ``--delimiter``:
             ``","``, ``"tab"``, ``";"`` (one of them between fields; blanks
             inside a field are part of the name, trimmed at its ends),

@@ -385,7 +385,7 @@ PYBIND11_MODULE(_core, module) {
             "m", [](const graph_object& g) { return g.facts.m; }, "edge count of the simple graph")
         .def_property_readonly(
             "format", [](const graph_object& g) { return g.facts.format; },
-            "the format read: 'native', 'edge list', 'Matrix Market', 'bin32' (or 'edges' for arrays)")
+            "the format read: 'native', 'edge list', 'Matrix Market', 'bin32', 'bin32w' (or 'edges' for arrays)")
         .def_property_readonly(
             "gzip", [](const graph_object& g) { return g.facts.gzip; }, "the file was gzip-compressed")
         .def_property_readonly(

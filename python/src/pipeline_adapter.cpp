@@ -209,7 +209,7 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
     if (const std::string problem = weight_column_problem(weights.weight_column); !problem.empty())
         throw std::invalid_argument(problem);
     if (!parse_format_name(format, reading.format))
-        throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32)");
+        throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32, bin32w)");
     if (!parse_delimiter(delimiter, reading.delimiter))
         throw std::invalid_argument("unknown delimiter '" + delimiter + "' (',', tab, ';', blank, auto)");
     if (!parse_header_mode(header, reading.header))
