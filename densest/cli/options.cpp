@@ -293,6 +293,10 @@ options parse_options(int argc, char** argv) {
         throw usage_problem{"--weight-column needs --weighted"};
     if (!result.weight_column.empty() && !edge_list)
         throw usage_problem{"--weight-column needs an edge list (--format auto, edgelist or snap)"};
+    if (result.header == header_mode::no && !result.weight_column.empty() &&
+        result.weight_column.find_first_not_of("0123456789") != std::string::npos)
+        throw usage_problem{"--weight-column " + result.weight_column +
+                            " names a column of the header line, and --header no says there is none"};
     if (result.weighted && result.format == input_format::bin32)
         throw usage_problem{"bin32 records hold no weights; weighted records are --format bin32w"};
     return result;

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "--weight-column 17 is past the 16 fields an edge record may have"},
         usage_case{"WeightColumnOutsideAnEdgeList", {"--weighted", "--format", "mtx", "--weight-column", "3"},
                    "--weight-column needs an edge list (--format auto, edgelist or snap)"},
+        usage_case{"WeightColumnNameWithoutHeader", {"--weighted", "--weight-column", "w", "--header", "no"},
+                   "--weight-column w names a column of the header line, and --header no says there is none"},
         usage_case{"WeightedBin32", {"--weighted", "--format", "bin32"},
                    "bin32 records hold no weights; weighted records are --format bin32w"},
         usage_case{"UnknownLabels", {"--labels", "words"}, "unknown labels 'words' (auto, numeric, string)"},
