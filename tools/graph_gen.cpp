@@ -14,6 +14,15 @@
 // With --binary before the generator name, the same edges are written as
 // little-endian pairs of unsigned 32-bit ids, 8 bytes an edge and no header
 // (the bin32 format densest reads).
+// With --weighted (before --binary or the generator name, or after
+// --binary), every edge also gets an integer weight from 1 to 1000, a hash
+// of its endpoints, so that anyone can remake it:
+//   weight(u, v) = 1 + splitmix64(min(u, v) * 2^32 + max(u, v)) mod 1000,
+// splitmix64(x) being one step of that generator from state x (the state
+// advanced by 0x9e3779b97f4a7c15, then its finalizer). Text lines become
+// "u v w" (densest --weighted reads them); binary records become 12 bytes,
+// the two ids and the weight as a little-endian unsigned 32-bit integer
+// (bin32w).
 // All randomness comes from xoshiro256** seeded through splitmix64 and is
 // turned into integers with exact integer arithmetic only, so one seed gives
 // byte-identical output on every platform.
@@ -42,7 +51,7 @@ constexpr int kUsageExit = 2;
 constexpr int kFailureExit = 1;
 
 const char* const kUsage =
-    "usage: graph_gen [--binary] uniform N M [SEED] | rmat SCALE EDGE_FACTOR [SEED [A B C]]"
+    "usage: graph_gen [--weighted] [--binary] uniform N M [SEED] | rmat SCALE EDGE_FACTOR [SEED [A B C]]"
     " | planted N M K P [SEED] | road W H D R [SEED]\n";
 
 const char* const kHelp =
@@ -50,7 +59,9 @@ const char* const kHelp =
     "Writes a random graph to standard output: a line \"n m\", then m lines \"u v\"\n"
     "(ids 0 .. n-1); with --binary, the edges as little-endian unsigned 32-bit\n"
     "pairs, 8 bytes an edge, no header. The same arguments give the same bytes.\n"
-    "SEED defaults to 1.\n"
+    "SEED defaults to 1. With --weighted, each edge {u, v} also gets the weight\n"
+    "1 + splitmix64(min(u,v) * 2^32 + max(u,v)) mod 1000: lines \"u v w\", binary\n"
+    "records of 12 bytes (densest --weighted, --format bin32w).\n"
     "\n"
     "  uniform N M [SEED]     M edges whose two ends are uniform over N vertices\n"
     "                         (repeats and self-loops kept)\n"
@@ -72,6 +83,8 @@ const char* const kHelp =
 
 // Set by --binary.
 bool binary_output = false;
+// Set by --weighted.
+bool weighted_output = false;
 
 // Reports a command-line problem together with the usage line and exits.
 [[noreturn]] void usage_error(const std::string& message) {
@@ -197,6 +210,12 @@ class BitPermutation {
 // ---------------------------------------------------------------------------
 // Output
 
+// The weight of edge {u, v} under --weighted (see the top of the file).
+std::uint32_t edge_weight(std::uint32_t u, std::uint32_t v) {
+  std::uint64_t state = (std::uint64_t{std::min(u, v)} << 32) | std::max(u, v);
+  return static_cast<std::uint32_t>(1 + splitmix64(state) % 1000);
+}
+
 // Buffers the text output and hands it to fwrite in 1 MiB blocks.
 class Writer {
  public:
@@ -216,10 +235,12 @@ class Writer {
     if (binary_output) {
       put_le32(u);
       put_le32(v);
+      if (weighted_output) put_le32(edge_weight(u, v));
       return;
     }
     pos_ = put(pos_, u, ' ');
-    pos_ = put(pos_, v, '\n');
+    pos_ = put(pos_, v, weighted_output ? ' ' : '\n');
+    if (weighted_output) pos_ = put(pos_, edge_weight(u, v), '\n');
   }
 
   void finish() {
@@ -533,8 +554,10 @@ void generate_road(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--binary") == 0) {
-    binary_output = true;
+  for (;;) {
+    if (argc >= 2 && std::strcmp(argv[1], "--binary") == 0) binary_output = true;
+    else if (argc >= 2 && std::strcmp(argv[1], "--weighted") == 0) weighted_output = true;
+    else break;
     --argc;
     ++argv;
   }

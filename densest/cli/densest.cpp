@@ -38,8 +38,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iterator>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +64,7 @@
 #include "stop_request.h"
 #include "summary.h"
 #include "thread_choice.h"
+#include "vertex_weights_file.h"
 
 #ifdef DENSEST_STOP_HOOK
 // Test builds only (tests/densest/stop_hook.cpp): raise chosen signals at a
@@ -113,6 +116,20 @@ void check_file_names(const options& settings) {
         }
 }
 
+// The vertex weights of FILE, added to the graph's.
+void read_vertex_weights_file(const std::string& file, loaded_graph& graph) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + file + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot read " + file);
+    try {
+        add_vertex_weights(text.str(), graph);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(file + ": " + error.what());
+    }
+}
+
 struct read_input {
     std::string name;
     loaded_graph graph;
@@ -128,6 +145,8 @@ read_input read_graph_file(const options& settings, progress_ticker& ticker) {
     reading.labels = settings.labels;
     reading.delimiter = settings.delimiter;
     reading.header = settings.header;
+    reading.weighted = settings.weighted;
+    reading.weight_column = settings.weight_column;
     reading.threads = static_cast<int>(most_threads(settings.threads));
     reading.bytes_read = ticker.bytes_read();
     int fd = STDIN_FILENO;
@@ -148,6 +167,7 @@ read_input read_graph_file(const options& settings, progress_ticker& ticker) {
         throw std::runtime_error(result.name + ": " + error.what());
     }
     if (fd != STDIN_FILENO) ::close(fd);
+    if (!settings.vertex_weights.empty()) read_vertex_weights_file(settings.vertex_weights, result.graph);
     result.seconds = seconds_since(start);
     return result;
 }

@@ -22,7 +22,7 @@ const char* const help_text =
     "the two are equal exactly (as without edges, where both are 0).\n"
     "\n"
     "Input (gzip-compressed or not; self-loops and repeated pairs are dropped):\n"
-    "  --format auto|native|edgelist|snap|mtx|bin32\n"
+    "  --format auto|native|edgelist|snap|mtx|bin32|bin32w\n"
     "                     native: 'n m' then m lines 'u v' with ids 0..n-1;\n"
     "                     edgelist: one edge 'u v' per line, ids or names,\n"
     "                     '#' and '%' comment lines, up to 14 extra columns\n"
@@ -32,7 +32,9 @@ const char* const help_text =
     "                     counts when the ids fit N vertices (as under auto);\n"
     "                     mtx: Matrix Market coordinate file (1-based);\n"
     "                     bin32: pairs of little-endian 32-bit ids, no header\n"
-    "                     (vertex u is id u; sparse ids: the ids that occur).\n"
+    "                     (vertex u is id u; sparse ids: the ids that occur);\n"
+    "                     bin32w: the same, each pair followed by its weight,\n"
+    "                     a little-endian unsigned 32-bit integer (weighted).\n"
     "                     auto (default) tells the text formats apart.\n"
     "                     Lines end at LF, CR or CRLF in every text format.\n"
     "  --labels auto|numeric|string\n"
@@ -51,6 +53,21 @@ const char* const help_text =
     "                     the usual ones, stand above ids, hold a non-number\n"
     "                     where the other lines have numbers, or occur\n"
     "                     nowhere else; the summary says which\n"
+    "Weights (exact: integers, decimals like 0.25 and exponents like 1e-3 are\n"
+    "the numbers they write; negative weights are refused, as they make the\n"
+    "problem NP-hard):\n"
+    "  --weighted         an edge list's third field is the edge's weight; a\n"
+    "                     Matrix Market file's values (real or integer) are;\n"
+    "                     native: 'n m' then m lines 'u v w'. Repeated pairs\n"
+    "                     add their weights; a self-loop's weight goes to its\n"
+    "                     vertex. Density: (edge weights + vertex weights) of\n"
+    "                     the set over its number of vertices\n"
+    "  --weight-column N|NAME\n"
+    "                     the edge list's weights are in column N (from 1, at\n"
+    "                     least 3), or the column NAME of its header line\n"
+    "  --vertex-weights FILE\n"
+    "                     lines 'vertex weight' (the vertex as the input names\n"
+    "                     it); a vertex not given weighs 0\n"
     "Exact mode (the default):\n"
     "  --memory-budget SIZE\n"
     "                     memory the minimum cuts may take, in bytes or with K,\n"
@@ -175,7 +192,7 @@ void set_value_option(const std::string& option, const std::string& value, optio
     long long parsed = 0;
     if (option == "--format") {
         if (!parse_format_name(value, result.format))
-            throw usage_problem{"unknown format '" + value + "' (auto, native, edgelist, snap, mtx, bin32)"};
+            throw usage_problem{"unknown format '" + value + "' (auto, native, edgelist, snap, mtx, bin32, bin32w)"};
     } else if (option == "--labels") {
         if (!parse_label_mode(value, result.labels))
             throw usage_problem{"unknown labels '" + value + "' (auto, numeric, string)"};
@@ -185,6 +202,14 @@ void set_value_option(const std::string& option, const std::string& value, optio
     } else if (option == "--header") {
         if (!parse_header_mode(value, result.header))
             throw usage_problem{"unknown header '" + value + "' (yes, no, auto)"};
+    } else if (option == "--weight-column") {
+        if (value.empty()) throw usage_problem{"--weight-column needs a column number or name"};
+        const std::string problem = weight_column_problem(value);
+        if (!problem.empty()) throw usage_problem{problem};
+        result.weight_column = value;
+    } else if (option == "--vertex-weights") {
+        if (value.empty()) throw usage_problem{"--vertex-weights needs a file name"};
+        result.vertex_weights = value;
     } else if (option == "--solver") {
         set_solver(value, result);
     } else if (option == "--iterations") {
@@ -228,8 +253,9 @@ void set_value_option(const std::string& option, const std::string& value, optio
 
 bool takes_value(const std::string& option) {
     for (const char* name :
-         {"--format", "--labels", "--delimiter", "--header", "--solver", "--iterations", "--threads", "--gap",
-          "--memory-budget", "--time-limit", "--output", "--trace", "--edges", "--levels", "--top"})
+         {"--format", "--labels", "--delimiter", "--header", "--weight-column", "--vertex-weights", "--solver",
+          "--iterations", "--threads", "--gap", "--memory-budget", "--time-limit", "--output", "--trace", "--edges",
+          "--levels", "--top"})
         if (option == name) return true;
     return false;
 }
@@ -240,6 +266,7 @@ bool set_flag(const std::string& option, options& result) {
     else if (option == "--version") result.version = true;
     else if (option == "--json") result.json = true;
     else if (option == "--decompose") result.decompose = true;
+    else if (option == "--weighted") result.weighted = true;
     else if (option == "--quiet" || option == "-q") result.quiet = true;
     else if (option == "--silent") result.quiet = result.silent = true;
     else return false;
@@ -294,5 +321,15 @@ options parse_options(int argc, char** argv) {
     if (regions != nullptr && !result.exact) throw usage_problem{std::string(regions) + " is exact: no --gap"};
     if (regions != nullptr && !result.trace.empty()) throw usage_problem{std::string(regions) + " writes no --trace"};
     if (regions != nullptr && !result.edges.empty()) throw usage_problem{std::string(regions) + " writes no --edges"};
+    if (!result.weight_column.empty() && !result.weighted)
+        throw usage_problem{"--weight-column needs --weighted"};
+    if (!result.weight_column.empty() && !edge_list)
+        throw usage_problem{"--weight-column needs an edge list (--format auto, edgelist or snap)"};
+    if (result.header == header_mode::no && !result.weight_column.empty() &&
+        result.weight_column.find_first_not_of("0123456789") != std::string::npos)
+        throw usage_problem{"--weight-column " + result.weight_column +
+                            " names a column of the header line, and --header no says there is none"};
+    if (result.weighted && result.format == input_format::bin32)
+        throw usage_problem{"bin32 records hold no weights; weighted records are --format bin32w"};
     return result;
 }

@@ -22,6 +22,9 @@ struct options {
     label_mode labels = label_mode::automatic;
     field_delimiter delimiter = field_delimiter::automatic;
     header_mode header = header_mode::automatic;
+    bool weighted = false;        // --weighted
+    std::string weight_column;    // --weight-column: a number or a name; empty: the third field
+    std::string vertex_weights;   // --vertex-weights FILE
     // The solve's settings (solve.h) and their defaults.
     solver_kind solver = solve_settings{}.solver;
     int64_t iterations = solve_settings{}.iterations;

@@ -372,10 +372,21 @@ void print_text_summary(std::FILE* out, const run_summary& s) {
     if (g.counts.count_header_skipped) notes += ", count header line skipped";
     if (g.counts.header_line_skipped) notes += ", header line skipped";
     if (g.counts.extra_field_records > 0)
-        notes += "; fields after the endpoints (weights?) in " + std::to_string(g.counts.extra_field_records) +
-                 " records ignored";
-    std::fprintf(out, "conversion   %lld records, %lld self-loops and %lld repeated pairs dropped%s\n",
-                 as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs), notes.c_str());
+        notes += o.weighted ? "; fields after the endpoints and the weight in " +
+                                  std::to_string(g.counts.extra_field_records) + " records ignored"
+                            : "; fields after the endpoints (weights?) in " +
+                                  std::to_string(g.counts.extra_field_records) +
+                                  " records ignored (--weighted reads the third as the edge's weight)";
+    if (o.weighted || g.format == input_format::bin32w)
+        std::fprintf(out,
+                     "conversion   %lld records, %lld self-loops (their weights added to their vertices) and %lld "
+                     "repeated pairs (their weights added to the edge)%s\n",
+                     as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs),
+                     notes.c_str());
+    else
+        std::fprintf(out, "conversion   %lld records, %lld self-loops and %lld repeated pairs dropped%s\n",
+                     as_ll(g.counts.records), as_ll(g.counts.self_loops), as_ll(g.counts.repeated_pairs),
+                     notes.c_str());
     std::fprintf(out, "graph        %lld vertices, %lld edges\n", as_ll(g.n), as_ll(g.m));
     if (s.solved->weighted) {
         const graph_weights& w = g.weights;

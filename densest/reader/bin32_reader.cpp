@@ -14,6 +14,10 @@
 // reads it twice more, each thread its own chunks with positioned reads.
 // Other input (a pipe) is held as records, 8 bytes each, until it is
 // built; sparse ids are held as ids and numbered (vertex_ids.h).
+//
+// bin32w: records of 12 bytes, the two ids and the edge's weight, a
+// little-endian unsigned 32-bit integer; the same ids. Read as a stream
+// whatever the input, the weights held beside the records.
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -27,6 +31,7 @@
 #include "parallel_steps.h"
 #include "reader.h"
 #include "vertex_ids.h"
+#include "weight_text.h"
 
 namespace {
 
@@ -55,9 +60,10 @@ scan_result scan(const int32_t* pairs, size_t count, int64_t first_record) {
     return result;
 }
 
-[[noreturn]] void fail_id(const scan_result& found) {
+[[noreturn]] void fail_id(const scan_result& found, uint64_t record_bytes = 8) {
     throw std::runtime_error("record " + std::to_string(found.bad_record + 1) + " (byte " +
-                             std::to_string(8 * found.bad_record) + "): vertex id " + std::to_string(found.bad_id) +
+                             std::to_string(record_bytes * static_cast<uint64_t>(found.bad_record)) + "): vertex id " +
+                             std::to_string(found.bad_id) +
                              " is above " + std::to_string(largest_id) + ", the largest id a vertex can have");
 }
 
@@ -65,11 +71,12 @@ bool ids_are_dense(uint64_t largest, uint64_t records) { return largest < 2 * re
 
 // The graph of the records with vertex u as id u when the ids are dense,
 // else with the ids that occur numbered.
-void finish_records(loaded_graph& result, uint64_t bytes, uint64_t largest, record_chunks& records, int threads) {
-    const uint64_t count = bytes / 8;
+// With `weights`, one run a chunk of records.
+void finish_records(loaded_graph& result, uint64_t count, uint64_t largest, record_chunks& records, int threads,
+                    std::vector<weight_run>* weights = nullptr) {
     result.counts.records = static_cast<int64_t>(count);
-    if (bytes == 0 || ids_are_dense(largest, count)) {
-        finish_graph(result, bytes == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, threads);
+    if (count == 0 || ids_are_dense(largest, count)) {
+        finish_graph(result, count == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, threads, nullptr, weights);
         return;
     }
     check_memory(16 * count, "the ids of " + std::to_string(count) + " records");
@@ -91,7 +98,7 @@ void finish_records(loaded_graph& result, uint64_t bytes, uint64_t largest, reco
     records.release();
     stored_records numbered;
     result.labels = dense_ids(ids, numbered.chunks, threads);
-    finish_graph(result, static_cast<int64_t>(result.labels.size()), numbered, threads);
+    finish_graph(result, static_cast<int64_t>(result.labels.size()), numbered, threads, nullptr, weights);
 }
 
 [[noreturn]] void fail_size(uint64_t bytes) {
@@ -142,7 +149,7 @@ void read_file(input_source& source, const reader_settings& settings, loaded_gra
         if (chunk.bad_record >= 0) fail_id(chunk);
         largest = std::max<uint64_t>(largest, chunk.largest);
     }
-    finish_records(result, bytes, largest, records, settings.threads);
+    finish_records(result, bytes / 8, largest, records, settings.threads);
 }
 
 void read_stream(input_source& source, const reader_settings& settings, loaded_graph& result) {
@@ -170,12 +177,56 @@ void read_stream(input_source& source, const reader_settings& settings, loaded_g
     }
     if (bytes % 8 != 0) fail_size(bytes);
     if (first_bad.bad_record >= 0) fail_id(first_bad);
-    finish_records(result, bytes, largest, records, settings.threads);
+    finish_records(result, bytes / 8, largest, records, settings.threads);
+}
+
+// bin32w, as a stream: each chunk's ids into a record chunk and its
+// weights into a run.
+void read_weighted(input_source& source, const reader_settings& settings, loaded_graph& result) {
+    stored_records records;
+    std::vector<weight_run> weights;
+    uint64_t bytes = 0;
+    uint64_t largest = 0;
+    scan_result first_bad;
+    const size_t want = 12 * chunk_records;
+    std::vector<uint32_t> words(3 * chunk_records);
+    for (;;) {
+        check_memory(want + 8 * chunk_records, "the records read so far");
+        const size_t got = source.read(reinterpret_cast<char*>(words.data()), want, 1);
+        const size_t count = got / 12;
+        const uint64_t first = bytes / 12;
+        bytes += got;
+        std::vector<int32_t> chunk(2 * count);
+        weight_run run;
+        run.units.resize(count);
+        for (size_t r = 0; r < count; ++r) {
+            std::memcpy(&chunk[2 * r], &words[3 * r], 8);
+            run.units[r] = words[3 * r + 2];
+        }
+        const scan_result found = scan(chunk.data(), count, static_cast<int64_t>(first));
+        if (found.bad_record >= 0 && first_bad.bad_record < 0) first_bad = found;
+        largest = std::max<uint64_t>(largest, found.largest);
+        if (!chunk.empty()) {
+            records.chunks.push_back(std::move(chunk));
+            weights.push_back(std::move(run));
+        }
+        if (got < want) break;
+    }
+    if (bytes % 12 != 0)
+        throw std::runtime_error("the bin32w input holds " + std::to_string(bytes) +
+                                 " bytes, which is not a whole number of 12-byte records (two 32-bit ids and a "
+                                 "32-bit weight each)");
+    if (first_bad.bad_record >= 0) fail_id(first_bad, 12);
+    finish_records(result, bytes / 12, largest, records, settings.threads, &weights);
 }
 
 }  // namespace
 
 void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result) {
+    if (settings.weighted) {
+        result.format = input_format::bin32w;
+        return read_weighted(source, settings, result);
+    }
     result.format = input_format::bin32;
     if (source.random_access()) read_file(source, settings, result);
     else read_stream(source, settings, result);

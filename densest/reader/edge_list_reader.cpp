@@ -45,6 +45,7 @@
 #include "reader.h"
 #include "text_fields.h"
 #include "vertex_ids.h"
+#include "weight_text.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ struct edge_block {
     shape_of_block shape;
     bool sizes_counted = false;  // its native records are in the list sizes
     int64_t self_loops = 0;      // among them
+    weight_run weights;          // weighted: one a record
 };
 
 struct first_line {
@@ -115,7 +117,20 @@ struct block_rules {
     label_mode labels;
     field_delimiter delimiter;  // blank, comma, tab or semicolon
     bool shape;                 // follow the native shape
+    bool weighted;
+    size_t weight_field;        // from 0
 };
+
+// The weight field of a record, from its fields.
+std::string_view weight_text(const edge_fields& fields, size_t weight_field) {
+    return weight_field < 3 ? fields.field[weight_field] : fields.chosen;
+}
+
+// A record under --weighted without its weight field.
+std::string missing_weight(size_t weight_field, size_t count) {
+    return "expected a weight in field " + std::to_string(weight_field + 1) + ", found " + std::to_string(count) +
+           " fields";
+}
 
 class block_reader {
 public:
@@ -133,7 +148,8 @@ public:
             edge_fields fields;
             const char* split_problem = nullptr;
             const bool comment = is_comment(line);
-            if (!comment) split_problem = split_edge_fields(line, rules_.delimiter, fields, scratch_);
+            if (!comment)
+                split_problem = split_edge_fields(line, rules_.delimiter, fields, scratch_, nullptr, rules_.weight_field);
             // The first two fields as numbers, once for both readings.
             parsed_fields numbers;
             if (!comment && split_problem == nullptr && fields.count >= 2)
@@ -164,7 +180,7 @@ private:
     // an edge list, read at once; `p` and `index` move past it. False when
     // there is none.
     bool plain_lines(const char*& p, const char* end, int64_t& index) {
-        if (rules_.labels == label_mode::names || out_.named) return false;
+        if (rules_.labels == label_mode::names || out_.named || rules_.weighted) return false;
         uint64_t largest = 0;
         id_column& ids = out_.ids;
         const auto take = [&ids, &largest](uint64_t u, uint64_t v) {
@@ -227,10 +243,22 @@ private:
             }
             is_name[k] = true;
         }
-        if (fields.count > 2) {
-            ++out_.extra;
-            ++(is_decimal_number(fields.field[2]) ? out_.third_numbers : out_.third_others);
+        if (rules_.weighted) {
+            if (fields.count <= rules_.weight_field) {
+                problem_text_ = missing_weight(rules_.weight_field, fields.count);
+                return nullptr;
+            }
+            const std::string_view text = weight_text(fields, rules_.weight_field);
+            exact_weight weight;
+            const weight_status status = parse_weight(text, weight);
+            if (status != weight_status::ok) {
+                problem_text_ = weight_problem(text, status);
+                return nullptr;
+            }
+            out_.weights.push_back(weight);
         }
+        if (fields.count > (rules_.weighted ? 3 : 2)) ++out_.extra;
+        if (fields.count > 2) ++(is_decimal_number(fields.field[2]) ? out_.third_numbers : out_.third_others);
         if (!out_.named && (is_name[0] || is_name[1])) become_named();
         if (!out_.named) {
             out_.ids.push_back(value[0]);
@@ -308,7 +336,8 @@ public:
         : settings_(settings), count_line_(format != input_format::edge_list), result_(result) {
         // --header yes or no says the file is an edge list.
         shape_alive_ = format == input_format::automatic && settings.labels != label_mode::names &&
-                       settings.header == header_mode::automatic;
+                       settings.header == header_mode::automatic && !settings.weighted;
+        weight_field_ = settings.weight_field;
     }
 
     void run(text_batches& text) {
@@ -359,7 +388,8 @@ private:
             first_.fields = std::move(every);
             if (fields.count > max_record_fields) fail_at(line_number, too_many_fields(fields.count));
             // Column names by request, whatever they hold.
-            if (settings_.header == header_mode::yes) {
+            if (settings_.header == header_mode::yes || !settings_.weight_column_name.empty()) {
+                if (!settings_.weight_column_name.empty()) find_weight_column(line_number);
                 first_.present = true;
                 first_.line = line_number;
                 first_.count = fields.count;
@@ -370,6 +400,19 @@ private:
             take_first_line(fields, line_number);
         }
         return p;
+    }
+
+    // The column --weight-column names, in the header line.
+    void find_weight_column(int64_t line) {
+        const std::vector<std::string>& names = first_.fields;
+        const auto at = std::find(names.begin(), names.end(), settings_.weight_column_name);
+        if (at == names.end())
+            fail_at(line, "no column is named " + shown(settings_.weight_column_name) +
+                              " in the header line (--weight-column)");
+        weight_field_ = static_cast<size_t>(at - names.begin());
+        if (weight_field_ < 2)
+            fail_at(line, "the column " + shown(settings_.weight_column_name) +
+                              " holds the edges' endpoints, not their weights (--weight-column)");
     }
 
     void take_first_line(const edge_fields& fields, int64_t line) {
@@ -392,19 +435,42 @@ private:
                 return;
             }
             for (size_t k = 0; k < 2; ++k) parse_id(fields.field[k], line, "vertex id");
-            return;
+            return check_certain_first_weight();
         }
         for (size_t k = 0; k < 2; ++k)
             if (!first_.is_id[k])
                 if (const char* problem = name_problem(fields.field[k]))
                     fail_at(line, "vertex name " + shown(fields.field[k]) + " " + problem);
+        check_certain_first_weight();
+    }
+
+    // Weighted: a first record line that is a record whatever the rest of
+    // the file holds (an integer id in it, or --header no; not a line of
+    // two fields, which may be a count header) has its weight read at once,
+    // so that a bad one is named before the problems of later lines.
+    void check_certain_first_weight() {
+        if (!settings_.weighted) return;
+        uint64_t unused = 0;
+        const bool id_field = settings_.labels == label_mode::numeric || canonical_id(first_.text[0], unused) ||
+                              canonical_id(first_.text[1], unused);
+        if (settings_.header == header_mode::no || (id_field && first_.count != 2)) first_weight();
+    }
+
+    // The first line's weight, failing at its line.
+    exact_weight first_weight() const {
+        if (first_.count <= weight_field_) fail_at(first_.line, missing_weight(weight_field_, first_.count));
+        const std::string& text = first_.fields[weight_field_];
+        exact_weight weight;
+        const weight_status status = parse_weight(text, weight);
+        if (status != weight_status::ok) fail_at(first_.line, weight_problem(text, status));
+        return weight;
     }
 
     // 2. and 3.
     void read_blocks(const char* begin, const char* end) {
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<edge_block> read(spans.size());
-        const block_rules rules{settings_.labels, delimiter_, shape_alive_};
+        const block_rules rules{settings_.labels, delimiter_, shape_alive_, settings_.weighted, weight_field_};
         parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < spans.size(); ++k) {
@@ -515,7 +581,8 @@ private:
         decide_first_line();
         result_.counts.header_line_skipped = header_line_skipped_;
         if (header_line_skipped_) result_.first_line_fields = first_.fields;
-        result_.counts.extra_field_records = extra_ + (first_is_record_ && first_.count > 2 ? 1 : 0);
+        result_.counts.extra_field_records =
+            extra_ + (first_is_record_ && first_.count > (settings_.weighted ? 3 : 2) ? 1 : 0);
         if (named_ || (first_is_record_ && (!first_.is_id[0] || !first_.is_id[1]))) return finish_named();
         finish_numeric();
     }
@@ -573,9 +640,26 @@ private:
         finish_graph(result_, n, records, settings_.threads, counting_ ? &counted_ : nullptr);
     }
 
+    // Weighted: the blocks' weights, one run a chunk of records, in order.
+    void take_weights() {
+        if (!settings_.weighted) return;
+        for (edge_block& block : blocks_) weights_.push_back(std::move(block.weights));
+    }
+
+    // Weighted: the first line's weight, as a record of its own chunk.
+    void add_first_weight() {
+        if (!settings_.weighted) return;
+        const exact_weight weight = first_weight();
+        weights_.emplace_back();
+        weights_.back().push_back(weight);
+    }
+
+    std::vector<weight_run>* weights() { return settings_.weighted ? &weights_ : nullptr; }
+
     void finish_numeric() {
         std::vector<id_column> ids(blocks_.size());
         for (size_t k = 0; k < blocks_.size(); ++k) ids[k] = std::move(blocks_[k].ids);
+        take_weights();
         blocks_.clear();
         stored_records records;
         result_.labels = dense_ids(ids, records.chunks, settings_.threads);
@@ -595,12 +679,14 @@ private:
                 result_.counts.count_header_skipped = true;
                 result_.first_line_fields = first_.fields;
             } else {
+                add_first_weight();
                 add_first_record(records);
                 ++record_count;
             }
         }
         result_.counts.records = record_count;
-        finish_graph(result_, static_cast<int64_t>(result_.labels.size()), records, settings_.threads);
+        finish_graph(result_, static_cast<int64_t>(result_.labels.size()), records, settings_.threads, nullptr,
+                     weights());
     }
 
     // The first line's ids join the labels (ascending, so the dense ids
@@ -641,6 +727,7 @@ private:
     void finish_named() {
         std::vector<local_names> names(blocks_.size() + 1);
         std::vector<id_column> ids(blocks_.size() + 1);
+        take_weights();
         parallel_failure failure;
 #pragma omp parallel for num_threads(threads_for_work(blocks_.size(), 1, settings_.threads)) schedule(dynamic, 1)
         for (size_t k = 0; k < blocks_.size(); ++k) {
@@ -657,12 +744,16 @@ private:
         int64_t record_count = records_;
         if (first_is_record_) {
             for (size_t k = 0; k < 2; ++k) ids.back().push_back(names.back().id_of(first_.text[k]));
+            add_first_weight();
             ++record_count;
         }
+        // The chunk of the first line, empty or not.
+        if (settings_.weighted && weights_.size() + 1 == ids.size()) weights_.emplace_back();
         stored_records records;
         result_.names = dense_name_ids(names, ids, records.chunks, settings_.threads);
         result_.counts.records = record_count;
-        finish_graph(result_, static_cast<int64_t>(result_.names.starts.size()) - 1, records, settings_.threads);
+        finish_graph(result_, static_cast<int64_t>(result_.names.starts.size()) - 1, records, settings_.threads,
+                     nullptr, weights());
     }
 
     struct pending_error {
@@ -674,6 +765,8 @@ private:
     const reader_settings& settings_;
     const bool count_line_;  // the first line may be a count header
     loaded_graph& result_;
+    size_t weight_field_ = 2;          // weighted: the field of the weight, from 0
+    std::vector<weight_run> weights_;  // weighted: one run a chunk of records
     int64_t line_ = 1;  // the line the reading has reached
     int64_t comments_ = 0;
     int64_t extra_ = 0;

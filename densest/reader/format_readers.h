@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "input_bytes.h"
 #include "input_formats.h"
@@ -18,6 +20,11 @@ struct reader_settings {
     field_delimiter delimiter = field_delimiter::automatic;
     header_mode header = header_mode::automatic;
     uint64_t input_bytes = 0;  // the size of a regular file read as it is; 0 for a stream
+    // Weighted records: the field (from 0) that holds an edge-list
+    // record's weight, or the name of its column in the header line.
+    bool weighted = false;
+    size_t weight_field = 2;
+    std::string weight_column_name;
 };
 
 // --format native: the solvers' token rules and messages.
@@ -49,11 +56,14 @@ bool bin32_ids_are_dense(uint64_t largest, uint64_t records);
 // n, m and the counts of what was dropped; "the input holds no vertices"
 // when n is 0, and the edge limit of the solvers.
 // With `counted`, the list sizes were counted while reading
-// (graph_builder.h).
+// (graph_builder.h). With `weights`, chunk k of the records has the
+// weights (*weights)[k] (record_weights.h), and the graph's weights are
+// set from them.
 class record_chunks;
 struct list_sizes;
+struct weight_run;
 void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads,
-                  list_sizes* counted = nullptr);
+                  list_sizes* counted = nullptr, std::vector<weight_run>* weights = nullptr);
 
 // The rules of the native format that the auto-detected native reading
 // shares with --format native: the header counts and the reference lines

@@ -10,6 +10,7 @@
 #include "format_readers.h"
 #include "graph_builder.h"
 #include "reader.h"
+#include "record_weights.h"
 #include "text_fields.h"
 
 namespace {
@@ -57,7 +58,8 @@ const char* unread_format(std::string_view text) {
 
 void read_input(input_source& source, const read_options& options, const reader_settings& settings,
                 loaded_graph& result) {
-    if (options.format == input_format::bin32) return read_bin32(source, settings, result);
+    if (options.format == input_format::bin32 || options.format == input_format::bin32w)
+        return read_bin32(source, settings, result);
     const size_t batch_bytes =
         options.batch_bytes != 0 ? options.batch_bytes : 4 * static_cast<size_t>(settings.threads) * settings.block_bytes;
     text_batches text(source, batch_bytes, settings.threads);
@@ -78,11 +80,33 @@ void read_input(input_source& source, const read_options& options, const reader_
                 return read_matrix_market(text, settings, result);
             return read_edge_list(text, settings, options.format, result);
         case input_format::bin32:
+        case input_format::bin32w:
             break;
     }
 }
 
+// The field (from 0) of a --weight-column that weight_column_problem
+// took; `name` is set when it names a column instead.
+size_t weight_field_of(const std::string& column, std::string& name) {
+    if (column.empty()) return 2;
+    uint64_t number = 0;
+    if (parse_unsigned(column, number) == number_status::ok) return static_cast<size_t>(number - 1);
+    name = column;
+    return 2;
+}
+
 }  // namespace
+
+std::string weight_column_problem(const std::string& column) {
+    uint64_t number = 0;
+    if (column.empty() || parse_unsigned(column, number) != number_status::ok) return "";
+    if (number < 3)
+        return "--weight-column " + column + " is a column of the endpoints; the weights are in column 3 or later";
+    if (number > max_record_fields)
+        return "--weight-column " + column + " is past the " + std::to_string(max_record_fields) +
+               " fields an edge record may have";
+    return "";
+}
 
 const char* first_line_reading(const conversion_counts& counts) {
     if (counts.header_line_skipped) return "column names";
@@ -97,6 +121,7 @@ bool parse_format_name(const std::string& text, input_format& format) {
     else if (text == "snap") format = input_format::snap;
     else if (text == "mtx") format = input_format::matrix_market;
     else if (text == "bin32") format = input_format::bin32;
+    else if (text == "bin32w") format = input_format::bin32w;
     else return false;
     return true;
 }
@@ -112,6 +137,8 @@ const char* format_description(input_format format) {
             return "Matrix Market";
         case input_format::bin32:
             return "bin32";
+        case input_format::bin32w:
+            return "bin32w";
         case input_format::automatic:
             break;
     }
@@ -180,10 +207,19 @@ std::string vertex_text(const loaded_graph& input, int64_t u) {
     return std::to_string(original_id(input, u));
 }
 
-void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted) {
+void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted,
+                  std::vector<weight_run>* weights) {
     if (n == 0) throw std::runtime_error("the input holds no vertices");
     simplification dropped;
-    result.graph = build_simple_graph(n, records, threads, dropped, counted);
+    if (weights != nullptr) {
+        check_total_weight(*weights, common_decimals(*weights));
+        kept_records kept(records);
+        result.graph = build_simple_graph(n, kept, threads, dropped, counted);
+        result.weights = record_weights(result.graph, records, *weights, threads);
+        records.release();
+    } else {
+        result.graph = build_simple_graph(n, records, threads, dropped, counted);
+    }
     const int64_t m = edge_count(result.graph);
     if (m > max_edge_count)
         throw std::runtime_error("the graph has " + std::to_string(m) + " edges; at most " +
@@ -202,7 +238,20 @@ loaded_graph load_graph(int fd, const read_options& options) {
     settings.labels = options.labels;
     settings.delimiter = options.delimiter;
     settings.header = options.header;
-    input_source source(fd, options.format != input_format::bin32, options.after_read, options.between_reads,
+    settings.weighted = options.weighted || options.format == input_format::bin32w;
+    if (options.format == input_format::bin32 && options.weighted)
+        throw std::runtime_error("bin32 records hold no weights; weighted records are --format bin32w");
+    if (options.weighted) {
+        const std::string problem = weight_column_problem(options.weight_column);
+        if (!problem.empty()) throw std::runtime_error(problem);
+        settings.weight_field = weight_field_of(options.weight_column, settings.weight_column_name);
+        if (!settings.weight_column_name.empty() && options.header == header_mode::no)
+            throw std::runtime_error("--weight-column " + options.weight_column +
+                                     " names a column of the header line, and --header no says there is none");
+    } else if (!options.weight_column.empty()) {
+        throw std::runtime_error("--weight-column chooses the column of the weights read under --weighted");
+    }
+    input_source source(fd, options.format != input_format::bin32 && options.format != input_format::bin32w, options.after_read, options.between_reads,
                         options.bytes_read);
     if (source.random_access()) settings.input_bytes = source.size();
     try {

@@ -31,10 +31,11 @@
 
 // snap: an edge list whose first line may be a count line "N M", as auto
 // reads one; edge_list reads every line as a record.
-enum class input_format { automatic, native, edge_list, snap, matrix_market, bin32 };
+// bin32w: bin32 records each followed by a weight (README, "Weights").
+enum class input_format { automatic, native, edge_list, snap, matrix_market, bin32, bin32w };
 
 // The names of --format: "auto", "native", "edgelist", "snap", "mtx",
-// "bin32".
+// "bin32", "bin32w".
 bool parse_format_name(const std::string& text, input_format& format);
 // A name for summaries: "native", "edge list", "Matrix Market", "bin32".
 const char* format_description(input_format format);
@@ -65,6 +66,8 @@ bool parse_header_mode(const std::string& text, header_mode& mode);
 
 struct conversion_counts {
     int64_t records = 0;          // edge records read (entries of a Matrix Market file)
+    // Weighted, their weights are not dropped: a self-loop's goes to its
+    // vertex, a repeated pair's to the pair's edge.
     int64_t self_loops = 0;       // records u u, dropped
     int64_t repeated_pairs = 0;   // records of a pair seen before in either orientation, dropped
     int64_t comment_lines = 0;    // edge-list lines starting with # or %
@@ -143,7 +146,18 @@ struct read_options {
     std::function<void()> between_reads;
     // When set, counts the bytes read from the input as they come (input_bytes.h).
     std::atomic<uint64_t>* bytes_read = nullptr;
+    // Read the weights (README, "Weights"): an edge list's third field, or
+    // the column `weight_column` names (its 1-based number, or its name in
+    // the header line); a Matrix Market file's values; a native file's
+    // third number on each edge line. Repeated pairs add their weights and
+    // a self-loop's weight goes to its vertex.
+    bool weighted = false;
+    std::string weight_column;
 };
+
+// Checks a --weight-column: "" (the third field), a column number N >= 3
+// (1-based, at most max_record_fields) or a name; the problem, or "".
+std::string weight_column_problem(const std::string& column);
 
 // Reads everything from `fd`, inflating it when it is gzip data (bin32 is
 // read as it is), in the requested format (or the detected one), and

@@ -13,6 +13,11 @@
 //      beyond the declared count is found by reading its block again, and
 //      the first problem in the order of the file is reported;
 //   4. the rows are numbered densely in ascending order.
+//
+// Weighted, an entry's value is its edge's weight (a diagonal entry's goes
+// to its row's vertex, and the values of (i, j) and (j, i) in a general
+// file add up, as repeated pairs do); only real and integer files have
+// values to give, and an integer file's must be integers.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "parallel_steps.h"
 #include "text_fields.h"
 #include "vertex_ids.h"
+#include "weight_text.h"
 
 namespace {
 
@@ -34,6 +40,14 @@ struct entry_block {
     bool failed = false;
     int64_t error_index = 0;  // the line of the problem, counted in the block from 0
     std::string problem;
+    weight_run weights;  // weighted: one an entry
+};
+
+// What a block needs to know of the file.
+struct entry_rules {
+    uint64_t rows = 0;
+    bool weighted = false;
+    bool integer = false;  // the values are integers
 };
 
 // The kind of line an entry line is: nothing (blank or comment), an entry,
@@ -42,19 +56,20 @@ enum class line_kind { nothing, entry, short_entry };
 
 line_kind kind_of(std::string_view line, std::string_view* fields, size_t& count) {
     if (is_comment(line)) return line_kind::nothing;
-    count = split_at_blanks(line, fields, 2);
+    count = split_at_blanks(line, fields, 3);
     if (count == 0) return line_kind::nothing;
     return count < 2 ? line_kind::short_entry : line_kind::entry;
 }
 
-void read_block(const text_span& block, uint64_t rows, entry_block& out) {
+void read_block(const text_span& block, const entry_rules& rules, entry_block& out) {
+    const uint64_t rows = rules.rows;
     int64_t index = 0;
     for (const char* p = block.begin; p < block.end; ++index) {
         const char* next = nullptr;
         const std::string_view line = line_at(p, block.end, next);
         out.breaks += broke_before(next) ? 1 : 0;
         p = next;
-        std::string_view fields[2];
+        std::string_view fields[3];
         size_t count = 0;
         const line_kind kind = kind_of(line, fields, count);
         if (kind == line_kind::nothing) continue;
@@ -76,7 +91,16 @@ void read_block(const text_span& block, uint64_t rows, entry_block& out) {
                 return fail(std::string(what) + " " + std::to_string(index_value[k]) + " is outside 1.." +
                             std::to_string(rows));
         }
-        out.extra += count > 2 ? 1 : 0;
+        if (rules.weighted) {
+            if (count < 3) return fail("expected a value after the row and column index");
+            exact_weight weight;
+            const weight_status status = parse_weight(fields[2], weight);
+            if (status != weight_status::ok) return fail(weight_problem(fields[2], status, "value"));
+            if (rules.integer && weight.decimals > 0)
+                return fail("value " + shown(fields[2]) + " is no integer, as the banner's field 'integer' says");
+            out.weights.push_back(weight);
+        }
+        out.extra += count > (rules.weighted ? 3 : 2) ? 1 : 0;
         out.ids.push_back(index_value[0]);
         out.ids.push_back(index_value[1]);
     }
@@ -91,7 +115,7 @@ int64_t line_of_entry(const text_span& block, int64_t wanted) {
         const char* next = nullptr;
         const std::string_view line = line_at(p, block.end, next);
         p = next;
-        std::string_view fields[2];
+        std::string_view fields[3];
         size_t count = 0;
         if (kind_of(line, fields, count) == line_kind::entry && ++seen == wanted) return index;
     }
@@ -159,7 +183,7 @@ private:
         return p;
     }
 
-    static void check_banner(const std::string_view* fields) {
+    void check_banner(const std::string_view* fields) {
         if (lower_case(fields[2]) != "coordinate")
             fail_at(1, "only coordinate Matrix Market files hold a graph, not " + shown(fields[2]));
         const std::string field = lower_case(fields[3]);
@@ -169,6 +193,13 @@ private:
         if (symmetry != "general" && symmetry != "symmetric" && symmetry != "skew-symmetric" &&
             symmetry != "hermitian")
             fail_at(1, "unknown Matrix Market symmetry " + shown(fields[4]));
+        if (settings_.weighted) {
+            if (field == "pattern")
+                fail_at(1, "a pattern Matrix Market file holds no values to weigh its edges with; read it without "
+                           "--weighted");
+            if (field == "complex") fail_at(1, "a complex Matrix Market file's values are no weights");
+            integer_ = field == "integer";
+        }
     }
 
     // 2. and 3.
@@ -176,8 +207,9 @@ private:
         const std::vector<text_span> spans = split_blocks(begin, end, settings_.block_bytes);
         std::vector<entry_block> read(spans.size());
         parallel_failure failure;
+        const entry_rules rules{rows_, settings_.weighted, integer_};
 #pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, settings_.threads)) schedule(dynamic, 1)
-        for (size_t k = 0; k < spans.size(); ++k) failure.run([&] { read_block(spans[k], rows_, read[k]); });
+        for (size_t k = 0; k < spans.size(); ++k) failure.run([&] { read_block(spans[k], rules, read[k]); });
         failure.rethrow();
         for (size_t k = 0; k < spans.size(); ++k) {
             entry_block& block = read[k];
@@ -190,6 +222,7 @@ private:
             extra_ += block.extra;
             line_ += block.breaks;
             ids_.push_back(std::move(block.ids));
+            if (settings_.weighted) weights_.push_back(std::move(block.weights));
         }
     }
 
@@ -206,7 +239,7 @@ private:
             result_.labels = {};
             result_.id_base = 1;
         }
-        finish_graph(result_, n, records, settings_.threads);
+        finish_graph(result_, n, records, settings_.threads, nullptr, settings_.weighted ? &weights_ : nullptr);
     }
 
     const reader_settings& settings_;
@@ -218,6 +251,8 @@ private:
     uint64_t seen_ = 0;
     int64_t extra_ = 0;
     std::vector<id_column> ids_;
+    bool integer_ = false;
+    std::vector<weight_run> weights_;
 };
 
 }  // namespace

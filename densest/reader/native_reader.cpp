@@ -20,6 +20,11 @@
 //      2m is the error, at its line (every block before it was read whole,
 //      so its line count is known);
 //   4. the endpoints are paired across block ends and built into the graph.
+//
+// Weighted (--weighted), the header line "n m" is followed by m lines
+// "u v w", each edge and its weight (weight_text.h) on a line of its own
+// (blank lines among them skipped), and then by the reference lines; read
+// on one thread, line by line.
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +39,7 @@
 #include "native_messages.h"
 #include "reader.h"
 #include "text_fields.h"
+#include "weight_text.h"
 
 namespace native_rules {
 
@@ -160,8 +166,12 @@ public:
         while (text.next(batch)) {
             text_bytes_ += static_cast<uint64_t>(batch.end - batch.begin);
             const char* p = batch.begin;
-            if (state_ == state::header) p = read_header(p, batch.end);
-            if (state_ == state::edges && p < batch.end) p = read_edges(p, batch.end);
+            if (state_ == state::header) {
+                p = read_header(p, batch.end);
+                if (settings_.weighted && state_ == state::edges) p = skip_rest_of_line(p, batch.end);
+            }
+            if (state_ == state::edges && p < batch.end)
+                p = settings_.weighted ? read_weighted_edges(p, batch.end) : read_edges(p, batch.end);
             if (state_ == state::references && p < batch.end) read_references(p, batch.end);
         }
         if (state_ == state::header)
@@ -172,7 +182,7 @@ public:
                                        " edges");
         native_rules::check_described_vertices(n_, text_bytes_, header_line_);
         result_.counts.records = m_;
-        finish_graph(result_, n_, records_, settings_.threads);
+        finish_graph(result_, n_, records_, settings_.threads, nullptr, settings_.weighted ? &weights_ : nullptr);
     }
 
 private:
@@ -236,6 +246,44 @@ private:
         return end;
     }
 
+    // Weighted edge lines, one a line, up to the m-th.
+    const char* read_weighted_edges(const char* p, const char* end) {
+        std::vector<int32_t> ends;
+        weight_run run;
+        std::string_view fields[3];
+        while (p < end && tokens_ < 2 * m_) {
+            const char* next = nullptr;
+            const std::string_view line = line_at(p, end, next);
+            p = next;
+            const size_t count = split_at_blanks(line, fields, 3);
+            if (count != 0) {
+                if (count != 3) fail_input_line(line_, "expected 'u v w', an edge and its weight");
+                for (size_t k = 0; k < 2; ++k) {
+                    uint64_t id = 0;
+                    const bool negative = !fields[k].empty() && fields[k][0] == '-';
+                    const number_status status = parse_unsigned(negative ? fields[k].substr(1) : fields[k], id);
+                    if (status == number_status::not_a_number) fail_input_line(line_, token_problem(fields[k].data(), fields[k].data() + fields[k].size(), endpoint));
+                    if (status == number_status::too_large) id = UINT64_MAX;
+                    if (!native_rules::in_range(negative, id, n_ - 1))
+                        fail_input_line(line_, range_message(negative, id, endpoint, n_ - 1, true));
+                    ends.push_back(static_cast<int32_t>(id));
+                }
+                exact_weight weight;
+                const weight_status status = parse_weight(fields[2], weight);
+                if (status != weight_status::ok) fail_input_line(line_, weight_problem(fields[2], status));
+                run.push_back(weight);
+                tokens_ += 2;
+            }
+            line_ += broke_before(next) ? 1 : 0;
+        }
+        if (!ends.empty()) {
+            records_.chunks.push_back(std::move(ends));
+            weights_.push_back(std::move(run));
+        }
+        if (tokens_ == 2 * m_) state_ = state::references;
+        return p;
+    }
+
     // Endpoint 2e and 2e + 1 form record e, across block ends too.
     void add_endpoints(std::vector<int32_t>& ends) {
         tokens_ += static_cast<int64_t>(ends.size());
@@ -278,6 +326,7 @@ private:
     int64_t tokens_ = 0;  // header tokens, then endpoint tokens
     int32_t pending_ = -1;
     stored_records records_;
+    std::vector<weight_run> weights_;  // weighted: one run a chunk of records
     native_rules::reference_lines references_{0};
 };
 

@@ -231,7 +231,7 @@ bool is_decimal_number(std::string_view field) {
 }
 
 const char* split_edge_fields(std::string_view line, field_delimiter delimiter, edge_fields& out, std::string& scratch,
-                              std::vector<std::string>* every) {
+                              std::vector<std::string>* every, size_t chosen_index) {
     out = edge_fields{};
     const char d = delimiter_byte(delimiter);
     // Blanks around a field; with a delimiter, not the delimiter itself.
@@ -279,7 +279,8 @@ const char* split_edge_fields(std::string_view line, field_delimiter delimiter, 
                 text = line.substr(start, stop - start);
             }
         }
-        if (escaped && out.count < 3) {
+        const bool chosen = chosen_index >= 3 && out.count == chosen_index;
+        if (escaped && (out.count < 3 || chosen)) {
             if (scratch.capacity() < size) scratch.reserve(size);  // no move while views point into it
             const size_t from = scratch.size();
             for (size_t k = 0; k < text.size(); ++k) {
@@ -292,11 +293,12 @@ const char* split_edge_fields(std::string_view line, field_delimiter delimiter, 
             std::string unquoted;
             for (size_t k = 0; k < text.size(); ++k) {
                 unquoted += text[k];
-                if (escaped && text[k] == '"' && out.count >= 3) ++k;
+                if (escaped && text[k] == '"' && out.count >= 3 && !chosen) ++k;
             }
             every->push_back(unquoted);
         }
         if (out.count < 3) out.field[out.count] = text;
+        if (chosen) out.chosen = text;
         ++out.count;
         // The next field: after the delimiter, or after blanks.
         if (d != 0) {

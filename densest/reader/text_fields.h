@@ -110,12 +110,15 @@ bool is_decimal_number(std::string_view field);
 struct edge_fields {
     size_t count = 0;           // how many
     std::string_view field[3];  // the first three, without their quotes
+    std::string_view chosen;    // the field at `chosen_index`, when asked for one past the third
     bool plain = true;          // blank-separated, count <= 2 and no quote: the blank split is the same
 };
 // Fills `out`; returns nullptr, or what is wrong ("a quoted field is not
 // closed on its line", "text after the closing quote of a field").
 // Unquoted text goes to `scratch`, whose old contents are lost. With
 // `every`, each field's text is also appended to it (up to
-// max_record_fields + 1 of them).
+// max_record_fields + 1 of them). A `chosen_index` of 3 or more (from 0)
+// also keeps that field in `chosen`.
 const char* split_edge_fields(std::string_view line, field_delimiter delimiter, edge_fields& out,
-                              std::string& scratch, std::vector<std::string>* every = nullptr);
+                              std::string& scratch, std::vector<std::string>* every = nullptr,
+                              size_t chosen_index = 0);

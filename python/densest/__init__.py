@@ -14,12 +14,23 @@ ends in S over the number of vertices, in the simple undirected graph of the
 input: self-loops and repeated pairs are dropped, and a directed edge u -> v
 is the undirected edge {u, v}.
 
+With weights (``weight=``, ``vertex_weight=``), the density of S is
+(w(E(S)) + a(S)) / |S|: the weights of the edges with both ends in S and
+the vertex weights of S, over |S|. Weights are read exactly, as the command
+line reads them: an int is itself, a float is the decimal its ``repr``
+prints (``0.1`` is 1/10, not the binary double nearest to it), a
+``decimal.Decimal`` is the decimal it holds; repeated pairs (parallel edges,
+u -> v beside v -> u) add their weights and a self-loop's weight goes to
+its vertex. Negative, NaN and infinite weights are refused (with negative
+weights the problem is NP-hard).
+
 ``densest.nx.densest_subgraph(G)`` is the same answer in the shape of
 ``networkx.approximation.densest_subgraph``, ``(density, set_of_nodes)``.
 """
 
 from __future__ import annotations
 
+import decimal
 import numbers
 import os
 import sys
@@ -133,7 +144,9 @@ def _count(number: int, thing: str, things: Optional[str] = None) -> str:
 
 
 def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str = "auto",
-         header: str = "auto", memory_budget: Optional[int] = None) -> Graph:
+         header: str = "auto", weighted: bool = False, weight_column: "Optional[int | str]" = None,
+         vertex_weights: "Optional[os.PathLike[str] | str]" = None,
+         memory_budget: Optional[int] = None) -> Graph:
     """Read a graph file as the ``densest`` command line reads it.
 
     Args:
@@ -143,9 +156,11 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
             edge per line, ``#``/``%`` comments, integer ids or vertex
             names), ``"snap"`` (the same, and a first line ``N M`` that fits
             the file is a count line, as under ``"auto"``), ``"mtx"``
-            (Matrix Market coordinate, 1-based) or ``"bin32"`` (pairs of
-            little-endian 32-bit ids, never told by content). In the text
-            formats a line ends at an LF, a CR or a CRLF pair.
+            (Matrix Market coordinate, 1-based), ``"bin32"`` (pairs of
+            little-endian 32-bit ids, never told by content) or ``"bin32w"``
+            (the same, each pair followed by its weight, a little-endian
+            unsigned 32-bit integer). In the text formats a line ends at an
+            LF, a CR or a CRLF pair.
         delimiter: what separates an edge list's fields, as ``--delimiter``:
             ``","``, ``"tab"``, ``";"`` (one of them between fields; blanks
             inside a field are part of the name, trimmed at its ends),
@@ -163,6 +178,15 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
             the memory the machine has available when it starts), so that an
             input that never ends (a FIFO, a device) ends in MemoryError
             instead of taking all memory.
+        weighted: read the edges' weights, as ``densest --weighted``: an
+            edge list's third field (or ``weight_column``), a Matrix Market
+            file's values (real or integer), a native file's ``u v w``
+            lines; ``"bin32w"`` records always carry theirs.
+        weight_column: the edge list's column of the weights, as
+            ``--weight-column``: its number (from 1, at least 3) or its name
+            in the header line.
+        vertex_weights: a file of lines ``vertex weight``, as
+            ``--vertex-weights``.
 
     Returns:
         A Graph (simple: self-loops and repeated pairs dropped and counted in
@@ -181,10 +205,16 @@ def read(path: "os.PathLike[str] | str", format: str = "auto", *, delimiter: str
             for a writer) or read.
     """
     _check_memory_budget(memory_budget)
-    return _core.read(os.fsdecode(os.fspath(path)), format, delimiter, header, memory_budget)
+    if not isinstance(weighted, bool):
+        raise TypeError(f"weighted needs True or False, not {weighted!r}")
+    column = "" if weight_column is None else str(weight_column)
+    vertex_file = "" if vertex_weights is None else os.fsdecode(os.fspath(vertex_weights))
+    return _core.read(os.fsdecode(os.fspath(path)), format, delimiter, header, memory_budget, weighted, column,
+                      vertex_file)
 
 
-def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[float] = None,
+def densest_subgraph(graph: Any, *, weight: Any = None, vertex_weight: Optional[Hashable] = None,
+                     exact: Optional[bool] = None, gap: Optional[float] = None,
                      solver: Optional[str] = None, threads: Optional[int] = None,
                      time_limit: Optional[float] = None,
                      memory_budget: Optional[int] = None) -> DensestResult:
@@ -205,6 +235,22 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
               bytes are in the other order: those are swapped into a copy;
             - a Graph from densest.read();
             - any iterable of pairs ``(u, v)`` of hashable labels.
+        weight: the edge weights (see the module's text for what a weight
+            is and how they are read):
+            - a NetworkX graph: the name of the edge attribute that holds
+              them (NetworkX's convention); an edge without it weighs 1;
+            - a NumPy edge array or an iterable of pairs: a sequence of m
+              weights, one per edge in their order;
+            - a SciPy matrix: ``True`` takes each stored value as the weight
+              of its entry; (i, j) and (j, i) both stored add up, as
+              repeated pairs do, so pass ``scipy.sparse.triu(A)`` for a
+              symmetric adjacency matrix that lists each edge twice;
+            - a densest.Graph carries the weights it was read with.
+            Without it, weights the graph carries (an edge attribute
+            ``"weight"``, a matrix's values other than 1) are ignored, with
+            a warning.
+        vertex_weight: a NetworkX graph only: the name of the node attribute
+            that holds each vertex's weight; a node without it weighs 0.
         exact: True or False (a bool; anything else is a TypeError). True
             proves the optimum, as the command line does by default:
             peeling, the core that holds every densest set, and minimum cuts
@@ -238,7 +284,9 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
         A DensestResult.
 
     Raises:
-        ValueError: input or settings that cannot be used (a graph without
+        ValueError: a weight that cannot be used (negative, NaN, infinite,
+            not a number), naming its edge or vertex; input or settings
+            that cannot be used (a graph without
             vertices, a matrix that is not square, an array that is not of
             shape (m, 2), an unknown solver, a gap above 1, a gap with
             exact=True, ...), with the command line's messages.
@@ -263,7 +311,7 @@ def densest_subgraph(graph: Any, *, exact: Optional[bool] = None, gap: Optional[
     _check_number("threads", threads, whole=True)
     _check_number("time_limit", time_limit)
     _check_memory_budget(memory_budget)
-    prepared, labels = _prepare(graph)
+    prepared, labels = _prepare(graph, weight, vertex_weight)
     try:
         raw = _core.solve(prepared, exact=exact_mode, gap=gap, solver=solver, threads=threads,
                           time_limit=time_limit, memory_budget=memory_budget)
@@ -471,17 +519,62 @@ def _result(raw: dict, labels: Optional[List[Hashable]], graph: Graph) -> Denses
                          repeated_pairs_dropped=graph.repeated_pairs_dropped)
 
 
-def _prepare(graph: Any) -> "tuple[Graph, Optional[List[Hashable]]]":
+def _weight_text(value: Any, where: Any) -> str:
+    """A weight as the decimal text the core reads exactly: an int as
+    itself, a float as its repr, a Decimal as its text."""
+    numpy = sys.modules.get("numpy")
+    if isinstance(value, bool) or (numpy is not None and isinstance(value, numpy.bool_)):
+        raise ValueError(f"{where()}: weight {value!r} is a bool, not a number")
+    if isinstance(value, numbers.Integral):
+        return str(int(value))
+    if isinstance(value, decimal.Decimal):
+        return str(value)
+    if isinstance(value, numbers.Real) and not isinstance(value, numbers.Rational):
+        return repr(float(value))
+    raise ValueError(f"{where()}: weight {value!r} is not an int, a float or a Decimal")
+
+
+def _weight_texts(weights: Iterable[Any], name: Any) -> List[str]:
+    return [_weight_text(value, lambda k=k: name(k)) for k, value in enumerate(weights)]
+
+
+def _named_weights(convert: Any, edge_name: Any, vertex_name: Any = None) -> Graph:
+    """convert(), with a weight the core refuses named by its edge (or
+    vertex): the core says which by its index."""
+    try:
+        return convert()
+    except ValueError as error:
+        if len(error.args) == 3 and isinstance(error.args[1], int):
+            message, index, vertex = error.args
+            raise ValueError(f"{vertex_name(index) if vertex else edge_name(index)}: {message}") from None
+        raise
+
+
+def _warn_ignored(what: str, how: str) -> None:
+    warnings.warn(f"{what} are ignored: the density counts edges; {how} uses them", UserWarning, stacklevel=4)
+
+
+def _prepare(graph: Any, weight: Any = None,
+             vertex_weight: Optional[Hashable] = None) -> "tuple[Graph, Optional[List[Hashable]]]":
     """The graph in the core's terms, and the labels of its vertices when they
     are not the core's own ids."""
-    if isinstance(graph, Graph):
-        return graph, None
     networkx = sys.modules.get("networkx")
-    if networkx is not None and isinstance(graph, networkx.Graph):
-        return _from_networkx(graph)
+    is_networkx = networkx is not None and isinstance(graph, networkx.Graph)
+    if vertex_weight is not None and not is_networkx:
+        raise TypeError("vertex_weight names a node attribute of a NetworkX graph")
+    if isinstance(graph, Graph):
+        if weight is not None:
+            raise TypeError("a densest.Graph carries the weights it was read with (densest.read(weighted=True))")
+        return graph, None
+    if is_networkx:
+        return _from_networkx(graph, weight, vertex_weight)
     sparse = sys.modules.get("scipy.sparse")
     if sparse is not None and sparse.issparse(graph):
-        return _from_sparse(graph), None
+        if weight is not None and weight is not True:
+            raise TypeError(f"weight=True takes a matrix's stored values as its weights, not weight={weight!r}")
+        return _from_sparse(graph, weight is True), None
+    if weight is not None and (isinstance(weight, (str, bytes, bool)) or not isinstance(weight, Iterable)):
+        raise TypeError(f"the weights of an edge array or of pairs are a sequence of m weights, not {weight!r}")
     numpy = sys.modules.get("numpy")
     if numpy is not None and isinstance(graph, numpy.ndarray):
         if graph.ndim == 2 and graph.shape[0] == graph.shape[1] != 2:
@@ -494,38 +587,85 @@ def _prepare(graph: Any) -> "tuple[Graph, Optional[List[Hashable]]]":
         if not graph.dtype.isnative:
             # The core reads the machine's byte order in place.
             graph = graph.astype(graph.dtype.newbyteorder("="))
-        return _core.graph_from_edge_array(graph), None
+        return _edge_array(graph, weight), None
     if isinstance(graph, memoryview):
-        return _core.graph_from_edge_array(graph), None
+        return _edge_array(graph, weight), None
     if isinstance(graph, (str, bytes)) or not isinstance(graph, Iterable):
         raise TypeError("densest_subgraph needs a NetworkX graph, a SciPy sparse matrix, an integer array of "
                         f"shape (m, 2), a densest.Graph or an iterable of pairs, not {type(graph).__name__}")
-    return _from_pairs(graph)
+    return _from_pairs(graph, weight)
 
 
-def _index_columns(flat: array, n: int) -> Graph:
+def _edge_array(edges: Any, weight: Any) -> Graph:
+    if weight is None:
+        return _core.graph_from_edge_array(edges)
+    def name(k: int) -> str:
+        u, v = edges[k]
+        return f"edge {k} ({int(u)}, {int(v)})"
+
+    texts = _weight_texts(weight, name)
+    rows = len(edges)
+    if len(texts) != rows:
+        raise ValueError(f"weight= gives {len(texts)} weights for the {rows} edges of the array")
+    return _named_weights(lambda: _core.graph_from_edge_array(edges, texts), name)
+
+
+def _index_columns(flat: array, n: int, weights: Optional[List[str]] = None,
+                   vertex_weights: Optional[List[str]] = None, edge_name: Any = None,
+                   vertex_name: Any = None) -> Graph:
     view = memoryview(flat)
-    return _core.graph_from_indices(view[0::2], view[1::2], n)
+    return _named_weights(lambda: _core.graph_from_indices(view[0::2], view[1::2], n, weights, vertex_weights),
+                          edge_name, vertex_name)
 
 
-def _from_networkx(graph: Any) -> "tuple[Graph, List[Hashable]]":
+def _from_networkx(graph: Any, weight: Any = None,
+                   vertex_weight: Optional[Hashable] = None) -> "tuple[Graph, List[Hashable]]":
     labels = list(graph)
     number = {node: k for k, node in enumerate(labels)}
     flat = array("q", map(number.__getitem__, chain.from_iterable(graph.edges())))
-    return _index_columns(flat, len(labels)), labels
+    if weight is None and vertex_weight is None:
+        if any("weight" in data for _, _, data in graph.edges(data=True)):
+            _warn_ignored("the graph's edge weights (attribute 'weight')", "weight='weight'")
+        return _index_columns(flat, len(labels)), labels
+    edges = None
+
+    def edge_name(k: int) -> str:
+        nonlocal edges
+        if edges is None:
+            edges = list(graph.edges())
+        u, v = edges[k]
+        return f"edge ({u!r}, {v!r})"
+
+    def vertex_name(k: int) -> str:
+        return f"vertex {labels[k]!r}"
+
+    texts = None
+    if weight is not None:
+        texts = _weight_texts((w for _, _, w in graph.edges(data=weight, default=1)), edge_name)
+    vertex_texts = None
+    if vertex_weight is not None:
+        vertex_texts = _weight_texts((a for _, a in graph.nodes(data=vertex_weight, default=0)), vertex_name)
+    return _index_columns(flat, len(labels), texts, vertex_texts, edge_name, vertex_name), labels
 
 
-def _from_sparse(matrix: Any) -> Graph:
+def _from_sparse(matrix: Any, weighted: bool = False) -> Graph:
     rows, columns = matrix.shape
     if rows != columns:
         raise ValueError(f"the matrix is {rows} x {columns}; a graph needs a square one")
     entries = matrix.tocoo()
-    return _core.graph_from_indices(entries.row, entries.col, rows)
+    if not weighted:
+        if entries.nnz and (entries.data != 1).any():
+            _warn_ignored("the matrix's values", "weight=True")
+        return _core.graph_from_indices(entries.row, entries.col, rows)
+    texts = _weight_texts(entries.data.tolist(), lambda k: f"entry ({entries.row[k]}, {entries.col[k]})")
+    return _named_weights(lambda: _core.graph_from_indices(entries.row, entries.col, rows, texts),
+                          lambda k: f"entry ({entries.row[k]}, {entries.col[k]})")
 
 
-def _from_pairs(pairs: Iterable[Any]) -> "tuple[Graph, List[Hashable]]":
+def _from_pairs(pairs: Iterable[Any], weight: Any = None) -> "tuple[Graph, List[Hashable]]":
     number: dict = {}
     flat = array("q")
+    kept: List[Any] = []
     for k, pair in enumerate(pairs):
         if isinstance(pair, (str, bytes)):
             raise ValueError(f"item {k} of the edges is not a pair: {pair!r}")
@@ -535,4 +675,15 @@ def _from_pairs(pairs: Iterable[Any]) -> "tuple[Graph, List[Hashable]]":
             raise ValueError(f"item {k} of the edges is not a pair: {pair!r}") from None
         flat.append(number.setdefault(u, len(number)))
         flat.append(number.setdefault(v, len(number)))
-    return _index_columns(flat, len(number)), list(number)
+        if weight is not None:
+            kept.append((u, v))
+    if weight is None:
+        return _index_columns(flat, len(number)), list(number)
+
+    def edge_name(k: int) -> str:
+        return f"edge {k} ({kept[k][0]!r}, {kept[k][1]!r})"
+
+    texts = _weight_texts(weight, edge_name)
+    if len(texts) != len(kept):
+        raise ValueError(f"weight= gives {len(texts)} weights for the {len(kept)} edges")
+    return _index_columns(flat, len(number), texts, None, edge_name), list(number)

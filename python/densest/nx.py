@@ -29,7 +29,8 @@ __all__ = ["densest_subgraph", "BackendGraph", "backend_interface", "backend_inf
 _METHODS = ("fista", "greedy++")
 
 
-def densest_subgraph(G: Any, iterations: int = 1, *, method: Optional[str] = None) -> Tuple[float, Set[Hashable]]:
+def densest_subgraph(G: Any, iterations: int = 1, *, method: Optional[str] = None,
+                     weight: Optional[Hashable] = None) -> Tuple[float, Set[Hashable]]:
     """The densest subgraph of ``G`` as ``(density, set_of_nodes)``, proved.
 
     A drop-in for ``networkx.approximation.densest_subgraph``: the same
@@ -60,6 +61,11 @@ def densest_subgraph(G: Any, iterations: int = 1, *, method: Optional[str] = Non
             unchanged.
         method: not needed either; ``None``, ``"fista"`` or ``"greedy++"``,
             as NetworkX names its approximations.
+        weight: the edge attribute that holds the edges' weights (an edge
+            without it weighs 1), as ``densest.densest_subgraph``'s; the
+            density is then the weight of the set's edges per vertex. Without
+            it, weights are ignored (with a warning when edges carry a
+            ``"weight"``).
 
     Returns:
         ``(density, nodes)``: a float and a set of nodes of ``G``;
@@ -72,12 +78,14 @@ def densest_subgraph(G: Any, iterations: int = 1, *, method: Optional[str] = Non
     """
     _check_settings(iterations, method)
     if isinstance(G, BackendGraph):
+        if weight is not None:
+            raise TypeError("a BackendGraph holds the graph's pattern only; pass the NetworkX graph with weight=")
         graph, labels = G.graph, G.labels
     else:
         if _vertex_count(G) == 0:
             return 0.0, set()
-        graph, labels = _prepare(G)
-    if graph is None or graph.m == 0:
+        graph, labels = _prepare(G, weight)
+    if graph is None or (graph.m == 0 and not graph.weighted):
         return 0.0, set()
     result = _densest_subgraph(graph)
     nodes = result.vertices if labels is None else [labels[i] for i in result.vertices]

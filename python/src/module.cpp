@@ -70,6 +70,10 @@ auto translated(Body&& body) -> decltype(body()) {
     } catch (const out_of_memory& error) {
         PyErr_SetString(PyExc_MemoryError, error.what());
         throw py::error_already_set();
+    } catch (const weight_refused& error) {
+        // The Python layer names the edge or vertex from the index.
+        PyErr_SetObject(PyExc_ValueError, py::make_tuple(error.what(), error.index, error.vertex).ptr());
+        throw py::error_already_set();
     } catch (const std::bad_alloc&) {
         PyErr_SetString(PyExc_MemoryError, "out of memory");
         throw py::error_already_set();
@@ -124,10 +128,11 @@ private:
 // Ids as they are leave the ids below the largest that never occur as
 // vertices of no edge; they are found once the graph is built, among the
 // vertices without an edge, and never reported.
-graph_object graph_of(numbering numbered, bool ids_as_labels) {
+graph_object graph_of(numbering numbered, bool ids_as_labels, const std::vector<std::string>* weights = nullptr,
+                      const std::vector<std::string>* vertex_weights = nullptr) {
     const int threads = conversion_threads();
-    graph_handle graph =
-        graph_from_rows(numbered.n, numbered_rows(numbered), std::move(numbered.labels), numbered.signed_labels);
+    graph_handle graph = graph_from_rows(numbered.n, numbered_rows(numbered), std::move(numbered.labels),
+                                         numbered.signed_labels, weights, vertex_weights);
     std::vector<char> absent;
     if (ids_as_labels && numbered.in_place) {
         absent = isolated_vertices(*graph);
@@ -138,7 +143,12 @@ graph_object graph_of(numbering numbered, bool ids_as_labels) {
 }
 
 // An (m, 2) integer buffer: ids as the caller's labels.
-graph_object graph_from_edge_array(const py::buffer& edges) {
+using weight_texts = std::optional<std::vector<std::string>>;
+
+const std::vector<std::string>* texts(const weight_texts& given) { return given ? &*given : nullptr; }
+
+// With `weights`, one decimal text a row (see pipeline_adapter.h).
+graph_object graph_from_edge_array(const py::buffer& edges, const weight_texts& weights) {
     const py::buffer_info info = edges.request();
     if (info.ndim != 2 || info.shape[1] != 2) {
         std::string message = "an edge array needs the shape (m, 2), not " + shape_text(info);
@@ -153,12 +163,13 @@ graph_object graph_from_edge_array(const py::buffer& edges) {
     ids.second = {base + info.strides[1], info.strides[0]};
     return translated([&] {
         py::gil_scoped_release unlocked;
-        return graph_of(number_edges(ids, conversion_threads()), true);
+        return graph_of(number_edges(ids, conversion_threads()), true, texts(weights));
     });
 }
 
 // Two 1-D integer buffers of vertex numbers in [0, n).
-graph_object graph_from_indices(const py::buffer& first, const py::buffer& second, int64_t n) {
+graph_object graph_from_indices(const py::buffer& first, const py::buffer& second, int64_t n, const weight_texts& weights,
+                                const weight_texts& vertex_weights) {
     const py::buffer_info a = first.request();
     const py::buffer_info b = second.request();
     if (a.ndim != 1 || b.ndim != 1 || a.shape[0] != b.shape[0])
@@ -175,7 +186,7 @@ graph_object graph_from_indices(const py::buffer& first, const py::buffer& secon
     ids.second = {static_cast<const char*>(b.ptr), b.strides[0]};
     return translated([&] {
         py::gil_scoped_release unlocked;
-        return graph_of(number_indices(ids, n, conversion_threads()), false);
+        return graph_of(number_indices(ids, n, conversion_threads()), false, texts(weights), texts(vertex_weights));
     });
 }
 
@@ -242,7 +253,8 @@ int open_for_reading(const std::string& path) {
 }
 
 graph_object read_file(const std::string& path, const std::string& format, const std::string& delimiter,
-                       const std::string& header, std::optional<uint64_t> memory_budget) {
+                       const std::string& header, std::optional<uint64_t> memory_budget, bool weighted,
+                       const std::string& weight_column, const std::string& vertex_weights) {
     const int fd = open_for_reading(path);
     struct closer {
         int fd;
@@ -259,7 +271,7 @@ graph_object read_file(const std::string& path, const std::string& format, const
         return translated([&] {
             py::gil_scoped_release unlocked;
             return graph_object(graph_from_file(fd, path, format, delimiter, header, memory_budget.value_or(0),
-                                                        stop_requested));
+                                                stop_requested, file_weights{weighted, weight_column, vertex_weights}));
         });
     } catch (const read_stopped&) {
         throw *watch.raised;
@@ -287,7 +299,10 @@ py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
     py::dict result;
     result["vertices"] = vertices;
     result["edges"] = edges;
-    result["fraction"] = py::make_tuple(outcome.num, outcome.den);
+    result["fraction"] = outcome.weighted_num.empty()
+                             ? py::make_tuple(outcome.num, outcome.den)
+                             : py::make_tuple(py::int_(py::str(outcome.weighted_num)),
+                                              py::int_(py::str(outcome.weighted_den)));
     result["density"] = outcome.density;
     result["upper_bound"] = outcome.upper_bound;
     result["optimal"] = outcome.optimal;
@@ -437,7 +452,7 @@ PYBIND11_MODULE(_core, module) {
             "m", [](const graph_object& g) { return g.facts.m; }, "edge count of the simple graph")
         .def_property_readonly(
             "format", [](const graph_object& g) { return g.facts.format; },
-            "the format read: 'native', 'edge list', 'Matrix Market', 'bin32' (or 'edges' for arrays)")
+            "the format read: 'native', 'edge list', 'Matrix Market', 'bin32', 'bin32w' (or 'edges' for arrays)")
         .def_property_readonly(
             "gzip", [](const graph_object& g) { return g.facts.gzip; }, "the file was gzip-compressed")
         .def_property_readonly(
@@ -467,12 +482,25 @@ PYBIND11_MODULE(_core, module) {
         .def("edges", &edges_array,
              "The edges of the simple graph, each once, in ascending order of their vertices: a NumPy array of "
              "shape (m, 2) of the vertex ids, or for named vertices a list of pairs of names.")
+        .def_property_readonly(
+            "weighted", [](const graph_object& g) { return g.facts.weighted; },
+            "the graph carries edge or vertex weights")
+        .def(
+            "_weights",
+            [](const graph_object& g) {
+                const weights_view view = weights_of(*g.graph);
+                return py::make_tuple(view.scale, view.edges, view.vertices);
+            },
+            "(scale, units of each edge of edges(), [(vertex, units)] of the vertices that weigh more than 0): the "
+            "weights as read, exactly")
         .def("__repr__", &graph_repr);
 
-    module.def("graph_from_edge_array", &graph_from_edge_array, py::arg("edges"));
-    module.def("graph_from_indices", &graph_from_indices, py::arg("first"), py::arg("second"), py::arg("n"));
+    module.def("graph_from_edge_array", &graph_from_edge_array, py::arg("edges"), py::arg("weights") = py::none());
+    module.def("graph_from_indices", &graph_from_indices, py::arg("first"), py::arg("second"), py::arg("n"),
+               py::arg("weights") = py::none(), py::arg("vertex_weights") = py::none());
     module.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("delimiter"), py::arg("header"),
-               py::arg("memory_budget"));
+               py::arg("memory_budget"), py::arg("weighted") = false, py::arg("weight_column") = "",
+               py::arg("vertex_weights") = "");
     module.def("decompose", &decompose_graph_regions, py::arg("graph"), py::kw_only(), py::arg("levels"),
                py::arg("threads"), py::arg("time_limit"));
     module.def("top_densest", &top_densest_regions, py::arg("graph"), py::kw_only(), py::arg("k"), py::arg("threads"),

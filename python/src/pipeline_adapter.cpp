@@ -7,7 +7,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -27,6 +31,8 @@
 #include "summary.h"
 #include "thread_choice.h"
 #include "thread_limit.h"
+#include "vertex_weights_file.h"
+#include "weight_text.h"
 
 struct pipeline_graph {
     loaded_graph input;
@@ -103,6 +109,15 @@ auto memory_told_apart(Step&& step) -> decltype(step()) {
     }
 }
 
+// The weight `text` of row (or vertex) `index`, or weight_refused.
+exact_weight exact_weight_of(const std::string& text, size_t index, bool vertex) {
+    exact_weight weight;
+    const weight_status status = parse_weight(text, weight);
+    if (status != weight_status::ok)
+        throw weight_refused(weight_problem(text, status), static_cast<int64_t>(index), vertex);
+    return weight;
+}
+
 // The graph builder's chunks over rows of vertex numbers.
 class row_chunks : public record_chunks {
 public:
@@ -138,7 +153,8 @@ int conversion_threads() {
     return static_cast<int>(address_space_is_tight() ? std::min<int64_t>(most, 2) : most);
 }
 
-graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels) {
+graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels,
+                             const std::vector<std::string>* weights, const std::vector<std::string>* vertex_weights) {
     auto graph = std::make_shared<pipeline_graph>();
     graph->input.format = input_format::edge_list;
     graph->input.counts.records = rows.rows();
@@ -146,16 +162,56 @@ graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uin
     graph->signed_ids = signed_labels;
     graph->from_records = true;
     row_chunks chunks(rows);
-    memory_told_apart([&] { finish_graph(graph->input, n, chunks, conversion_threads()); });
+    std::vector<weight_run> runs;
+    if (weights != nullptr) {
+        if (static_cast<int64_t>(weights->size()) != rows.rows())
+            throw std::invalid_argument("weight= gives " + std::to_string(weights->size()) + " weights for " +
+                                        std::to_string(rows.rows()) + " edges");
+        runs.resize(chunks.count());
+        for (size_t k = 0; k < weights->size(); ++k)
+            runs[k / static_cast<size_t>(row_chunks::chunk_rows)].push_back(exact_weight_of((*weights)[k], k, false));
+    }
+    memory_told_apart([&] {
+        finish_graph(graph->input, n, chunks, conversion_threads(), nullptr, weights != nullptr ? &runs : nullptr);
+    });
+    if (vertex_weights != nullptr) {
+        std::vector<std::pair<int64_t, exact_weight>> read;
+        for (size_t u = 0; u < vertex_weights->size() && static_cast<int64_t>(u) < n; ++u) {
+            const exact_weight weight = exact_weight_of((*vertex_weights)[u], u, true);
+            if (weight.units != 0) read.emplace_back(static_cast<int64_t>(u), weight);
+        }
+        add_exact_vertex_weights(read, graph->input);
+    }
     return graph;
+}
+
+weights_view weights_of(const pipeline_graph& graph) {
+    const loaded_graph& input = graph.input;
+    weights_view view;
+    view.scale = input.weights.scale;
+    if (has_edge_weights(input.weights))
+        for (int64_t u = 0; u < input.n; ++u)
+            for (int64_t e = input.graph.offsets[static_cast<size_t>(u)]; e < input.graph.offsets[static_cast<size_t>(u) + 1]; ++e)
+                if (input.graph.neighbours[static_cast<size_t>(e)] > u) view.edges.push_back(edge_weight(input.weights, static_cast<size_t>(e)));
+    if (has_vertex_weights(input.weights))
+        for (int64_t u = 0; u < input.n; ++u)
+            if (const uint64_t a = vertex_weight(input.weights, static_cast<size_t>(u)); a != 0)
+                view.vertices.emplace_back(graph.from_records ? std::to_string(u) : vertex_text(input, u), a);
+    return view;
 }
 
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format,
                              const std::string& delimiter, const std::string& header, uint64_t memory_budget,
-                             const std::function<bool()>& stop_requested) {
+                             const std::function<bool()>& stop_requested, const file_weights& weights) {
     read_options reading;
+    reading.weighted = weights.weighted;
+    reading.weight_column = weights.weight_column;
+    if (!weights.weight_column.empty() && !weights.weighted)
+        throw std::invalid_argument("weight_column chooses the column of the weights read with weighted=True");
+    if (const std::string problem = weight_column_problem(weights.weight_column); !problem.empty())
+        throw std::invalid_argument(problem);
     if (!parse_format_name(format, reading.format))
-        throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32)");
+        throw std::invalid_argument("unknown format '" + format + "' (auto, native, edgelist, snap, mtx, bin32, bin32w)");
     if (!parse_delimiter(delimiter, reading.delimiter))
         throw std::invalid_argument("unknown delimiter '" + delimiter + "' (',', tab, ';', blank, auto)");
     if (!parse_header_mode(header, reading.header))
@@ -192,6 +248,17 @@ graph_handle graph_from_file(int fd, const std::string& name, const std::string&
     } catch (const std::exception& error) {
         throw std::runtime_error(name + ": " + error.what());
     }
+    if (!weights.vertex_weights.empty()) {
+        std::ifstream in(weights.vertex_weights, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open " + weights.vertex_weights + ": " + std::strerror(errno));
+        std::ostringstream text;
+        text << in.rdbuf();
+        try {
+            add_vertex_weights(text.str(), graph->input);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(weights.vertex_weights + ": " + error.what());
+        }
+    }
     return graph;
 }
 
@@ -200,6 +267,7 @@ graph_facts facts_of(const pipeline_graph& graph) {
     graph_facts facts;
     facts.n = input.n;
     facts.m = input.m;
+    facts.weighted = weighted(input.weights);
     facts.format = graph.from_records ? "edges" : format_description(input.format);
     facts.gzip = input.gzip;
     facts.records = input.counts.records;
@@ -265,10 +333,14 @@ solve_outcome solve(const pipeline_graph& graph, const solve_request& request) {
     const loaded_graph& input = graph.input;
     const solve_settings settings = settings_for(request);
     const thread_count_guard keep_thread_count;
-    solve_result solved = memory_told_apart([&] { return solve(input.graph, settings); });
+    solve_result solved = memory_told_apart([&] { return solve(input.graph, input.weights, settings); });
     solve_outcome outcome;
     outcome.num = solved.density.num;
     outcome.den = solved.density.den;
+    if (solved.weighted) {
+        outcome.weighted_num = decimal_text(solved.weighted_density.num);
+        outcome.weighted_den = decimal_text(solved.weighted_density.den);
+    }
     outcome.density = solved.run.last.lower;
     outcome.upper_bound = solved.run.last.upper;
     outcome.gap = solved.run.last.gap;

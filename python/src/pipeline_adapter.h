@@ -42,6 +42,7 @@ struct graph_facts {
     std::string delimiter;
     std::string first_line;
     std::vector<std::string> column_names;
+    bool weighted = false;  // the graph carries edge or vertex weights
 };
 
 // Rows of vertex numbers, which the graph builder reads a block at a time,
@@ -61,7 +62,33 @@ public:
 // ids are int64 values stored as their bit patterns. std::runtime_error for
 // n = 0 or too many edges, out_of_memory when the graph cannot fit in the
 // memory available.
-graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels);
+// With `weights`, row k's edge weighs weights[k] (a decimal, read as the
+// command line reads a weight field); with `vertex_weights`, vertex u
+// weighs vertex_weights[u]. A weight that cannot be used raises
+// weight_refused.
+graph_handle graph_from_rows(int64_t n, const record_rows& rows, std::vector<uint64_t> labels, bool signed_labels,
+                             const std::vector<std::string>* weights = nullptr,
+                             const std::vector<std::string>* vertex_weights = nullptr);
+
+// A weight given for a row (or, with `vertex`, a vertex) that cannot be
+// used; the message is the command line's ("weight '-1' is negative; ...").
+struct weight_refused : std::invalid_argument {
+    weight_refused(const std::string& message, int64_t at, bool of_vertex)
+        : std::invalid_argument(message), index(at), vertex(of_vertex) {}
+    int64_t index;
+    bool vertex;
+};
+
+// The graph's weights: the scale (units per 1), the units of each edge of
+// edge_ids / edge_names, in that order, and the vertices of weight above 0
+// (as vertex_text names them: the id, the name, or for a graph from rows
+// its vertex number) with their units.
+struct weights_view {
+    uint64_t scale = 1;
+    std::vector<uint64_t> edges;
+    std::vector<std::pair<std::string, uint64_t>> vertices;
+};
+weights_view weights_of(const pipeline_graph& graph);
 
 // The threads reading and making simple use: as many as a run may use.
 int conversion_threads();
@@ -80,9 +107,15 @@ struct read_stopped {};
 // holds tells, which is looked at before each batch and after each read of
 // a stream. `stop_requested` is asked there too: true gives the read up
 // (read_stopped). `fd` stays open.
+// `weights` as `densest --weighted --weight-column C --vertex-weights F`.
+struct file_weights {
+    bool weighted = false;
+    std::string weight_column;   // empty: the third field
+    std::string vertex_weights;  // a file of vertex weights; empty: none
+};
 graph_handle graph_from_file(int fd, const std::string& name, const std::string& format,
                              const std::string& delimiter, const std::string& header, uint64_t memory_budget = 0,
-                             const std::function<bool()>& stop_requested = {});
+                             const std::function<bool()>& stop_requested = {}, const file_weights& weights = {});
 
 // The version of densest, whose pipeline this is.
 std::string pipeline_version();
@@ -119,6 +152,10 @@ struct solve_outcome {
     std::vector<std::string> edge_names;
     int64_t num = 0;                 // its density as a reduced fraction num / den
     int64_t den = 1;
+    // A weighted run's density in the input's terms, reduced, whose parts
+    // may pass 64 bits: decimal texts (empty when unweighted).
+    std::string weighted_num;
+    std::string weighted_den;
     double density = 0.0;
     double upper_bound = 0.0;  // no vertex set is denser
     bool optimal = false;      // density is proved to be the optimum

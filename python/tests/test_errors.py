@@ -132,7 +132,7 @@ def test_read_refuses_unknown_settings(tmp_path, settings, message):
 def test_read_refuses_an_unknown_format(tmp_path):
     path = tmp_path / "g.txt"
     path.write_text("0 1\n")
-    with pytest.raises(ValueError, match=r"unknown format 'graphml' \(auto, native, edgelist, snap, mtx, bin32\)"):
+    with pytest.raises(ValueError, match=r"unknown format 'graphml' \(auto, native, edgelist, snap, mtx, bin32, bin32w\)"):
         densest.read(path, format="graphml")
 
 

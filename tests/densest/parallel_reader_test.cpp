@@ -35,6 +35,8 @@ struct fixture {
     label_mode labels = label_mode::automatic;
     field_delimiter delimiter = field_delimiter::automatic;
     header_mode header = header_mode::automatic;
+    bool weighted = false;
+    size_t weight_field = 2;  // from 0
 };
 
 // The reader's options among a fixture's command-line options.
@@ -83,6 +85,8 @@ read_options options_for(const fixture& f, int threads, size_t block_bytes, size
     options.labels = f.labels;
     options.delimiter = f.delimiter;
     options.header = f.header;
+    options.weighted = f.weighted && f.format != input_format::bin32w;
+    if (f.weight_field != 2) options.weight_column = std::to_string(f.weight_field + 1);
     options.threads = threads;
     options.block_bytes = block_bytes;
     options.batch_bytes = batch_bytes;
@@ -92,7 +96,8 @@ read_options options_for(const fixture& f, int threads, size_t block_bytes, size
 // Reads `f` every way given and compares each with the reference.
 void expect_same_everywhere(const fixture& f, const std::vector<int>& threads, const std::vector<size_t>& blocks,
                             bool small_batches) {
-    const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header);
+    const reading expected =
+        serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header, f.weighted, f.weight_field);
     for (const int t : threads)
         for (const size_t block : blocks)
             for (const bool pipe : {false, true}) {
@@ -294,6 +299,63 @@ TEST(ParallelReaderTest, NativeShapeThatFailsLate) {
     for (const auto& [name, text] : texts) {
         SCOPED_TRACE(name);
         expect_same_everywhere({name, text}, {1, 3, 16}, {7, 64, 0}, true);
+    }
+}
+
+// Weighted records, cut anywhere: the same weights (units and scale) and
+// the same first problem as the serial reader finds.
+TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
+    std::string many;
+    for (int k = 0; k < 300; ++k)
+        many += std::to_string(k % 37) + " " + std::to_string((k * 7) % 41) + " " +
+                (k % 3 == 0 ? std::to_string(k) : k % 3 == 1 ? "0." + std::to_string(k) : std::to_string(k) + "e-" + std::to_string(k % 5)) + "\n";
+    const std::string few = many.substr(0, many.find("\n", many.size() / 8) + 1);
+    std::string bad = many;
+    bad.replace(bad.find("\n", bad.size() / 2) + 1, 0, "5 6 -0.5\n");
+    std::string packed;
+    for (const uint32_t word : {0u, 1u, 7u, 1u, 0u, 4000000000u, 2u, 2u, 3u, 1u, 2u, 1u}) packed.append(reinterpret_cast<const char*>(&word), 4);
+    const std::vector<fixture> fixtures = {
+        {"Decimals", many, input_format::automatic, label_mode::automatic, field_delimiter::automatic,
+         header_mode::automatic, true},
+        {"FirstProblem", bad, input_format::automatic, label_mode::automatic, field_delimiter::automatic,
+         header_mode::automatic, true},
+        {"Names", "a b 1\nb c 0.5\n\"c\" a 2\na a 1e-2\nc b 1\n", input_format::edge_list, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"HeaderAndFourthColumn", "u,v,t,w\n1,2,9,0.5\n2,3,9,1\n3,1,x,1.25\n2,1,,1\n", input_format::automatic,
+         label_mode::automatic, field_delimiter::automatic, header_mode::automatic, true, 3},
+        {"MissingWeight", "1 2 1\n2 3\n", input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"FirstLineWeight", "1 2 nan\n2 3 1\n", input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"TotalTooLarge", "1 2 3e18\n2 3 0.5\n3 4 1.6e18\n", input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"MatrixMarket", "%%MatrixMarket matrix coordinate real general\n4 4 5\n1 2 0.5\n2 1 1\n3 3 2\n4 2 1e-3\n2 4 7\n",
+         input_format::automatic, label_mode::automatic, field_delimiter::automatic, header_mode::automatic, true},
+        {"MatrixMarketInteger", "%%MatrixMarket matrix coordinate integer general\n3 3 2\n1 2 2\n2 3 0.5\n",
+         input_format::automatic, label_mode::automatic, field_delimiter::automatic, header_mode::automatic, true},
+        {"Bin32w", packed, input_format::bin32w, label_mode::automatic, field_delimiter::automatic,
+         header_mode::automatic, true},
+        {"FirstLineFirst", "1 2 x\n" + few + "2 3 -1\n", input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"FirstLineMayBeAHeader", "a b x\n" + few, input_format::automatic, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+    };
+    // The reference's own reading of each: its scale, or the start of its message.
+    const std::vector<std::string> outcomes = {
+        "scale 10000", "line 157: weight '-0.5' is negative", "scale 100", "scale 100",
+        "line 2: expected a weight in field 3, found 2 fields", "line 1: weight 'nan' is not a number (NaN)",
+        "the weights add up to more than a graph may weigh: at most 2^62 - 1 = 4611686018427387903 units of 1/10 "
+        "(461168601842738790.3)",
+        "scale 1000", "line 4: value '0.5' is no integer", "scale 1", "line 1: weight 'x' is not a decimal number",
+        "scale 10000"};
+    ASSERT_EQ(outcomes.size(), fixtures.size());
+    for (size_t k = 0; k < fixtures.size(); ++k) {
+        const fixture& f = fixtures[k];
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header, true,
+                                                        f.weight_field);
+        const std::string outcome = expected.error.empty() ? "scale " + std::to_string(expected.scale) : expected.error;
+        EXPECT_EQ(outcome.substr(0, outcomes[k].size()), outcomes[k]) << f.name;
+        expect_same_everywhere(f, {1, 3, 16}, {0, 1, 7, 64}, true);
     }
 }
 

@@ -13,8 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "graph_weights.h"
+#include "record_weights.h"
 #include "utf8_text.h"
 #include "reader.h"
+#include "weight_text.h"
 
 namespace serial_reference {
 namespace {
@@ -185,9 +188,77 @@ void refuse_unread(const std::string& text) {
 
 // ---- the graph -----------------------------------------------------------
 
+// A weight as the rational it writes: digits * 10^-decimals.
+struct plain_weight {
+    std::string digits;  // no leading zero; empty for 0
+    int decimals = 0;
+};
+
+// Reads a weight field by the README's rules, failing at `line` with the
+// reader's message ("weight 'x' is negative; ...").
+plain_weight weight_at(const std::string& field, int64_t line, const char* what = "weight") {
+    const auto fail = [&](weight_status status) { fail_at(line, weight_problem(field, status, what)); };
+    std::string s = field;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.erase(0, 1);
+    }
+    if (lower(s) == "nan") fail(weight_status::not_a_number);
+    if (lower(s) == "inf" || lower(s) == "infinity") fail(negative ? weight_status::negative : weight_status::infinite);
+    const size_t e = s.find_first_of("eE");
+    const std::string mantissa = s.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        std::string power = s.substr(e + 1);
+        bool down = false;
+        if (!power.empty() && (power[0] == '+' || power[0] == '-')) {
+            down = power[0] == '-';
+            power.erase(0, 1);
+        }
+        if (power.empty() || power.find_first_not_of("0123456789") != std::string::npos) fail(weight_status::unreadable);
+        const size_t first = power.find_first_not_of('0');
+        power = first == std::string::npos ? "0" : power.substr(first);
+        exponent = power.size() > 9 ? 1000000000 : std::stoll(power);
+        if (down) exponent = -exponent;
+    }
+    const size_t point = mantissa.find('.');
+    std::string digits = mantissa;
+    if (point != std::string::npos) {
+        digits.erase(point, 1);
+        exponent -= static_cast<long long>(mantissa.size() - point - 1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) fail(weight_status::unreadable);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (digits.empty()) return {};
+    if (negative) fail(weight_status::negative);
+    if (exponent < -18) fail(weight_status::too_precise);
+    if (exponent > 0) {
+        if (exponent > 19) fail(weight_status::too_large);
+        digits.append(static_cast<size_t>(exponent), '0');
+        exponent = 0;
+    }
+    if (digits.size() > 19 || std::stoull(digits) > max_total_weight_units) fail(weight_status::too_large);
+    return {digits, static_cast<int>(-exponent)};
+}
+
 struct records {
     std::vector<std::pair<int64_t, int64_t>> pairs;  // dense ids
+    bool weighted = false;
+    std::vector<plain_weight> weights;  // weighted: one a pair
 };
+
+__extension__ typedef unsigned __int128 big_units;
+
+big_units units_at(const plain_weight& w, int decimals) {
+    big_units units = w.digits.empty() ? 0 : std::stoull(w.digits);
+    for (int k = w.decimals; k < decimals; ++k) units *= 10;
+    return units;
+}
 
 void simplify(reading& r, const records& input) {
     if (r.n == 0) throw std::runtime_error("the input holds no vertices");
@@ -203,6 +274,30 @@ void simplify(reading& r, const records& input) {
         r.lists[static_cast<size_t>(v)].push_back(static_cast<int32_t>(u));
     }
     for (auto& list : r.lists) std::sort(list.begin(), list.end());
+    if (!input.weighted) return;
+    // Weighted: one scale, the finest; repeated pairs add, self-loops
+    // weigh their vertex.
+    int decimals = 0;
+    for (const plain_weight& w : input.weights) decimals = std::max(decimals, w.decimals);
+    big_units total = 0;
+    std::map<std::pair<int64_t, int64_t>, big_units> sums;
+    r.vertex_weights.assign(static_cast<size_t>(r.n), 0);
+    for (size_t k = 0; k < input.pairs.size(); ++k) {
+        const auto [u, v] = input.pairs[k];
+        const big_units units = units_at(input.weights[k], decimals);
+        total += units;
+        if (total > max_total_weight_units) throw std::runtime_error(total_weight_problem(decimals));
+        if (u == v) r.vertex_weights[static_cast<size_t>(u)] += static_cast<uint64_t>(units);
+        else sums[{std::min(u, v), std::max(u, v)}] += units;
+    }
+    r.scale = 1;
+    for (int k = 0; k < decimals; ++k) r.scale *= 10;
+    for (int64_t u = 0; u < r.n; ++u) {
+        std::vector<uint64_t> entry_weights;
+        for (const int32_t v : r.lists[static_cast<size_t>(u)])
+            entry_weights.push_back(static_cast<uint64_t>(sums[{std::min<int64_t>(u, v), std::max<int64_t>(u, v)}]));
+        r.list_weights.push_back(entry_weights);
+    }
 }
 
 // ---- native --------------------------------------------------------------
@@ -458,8 +553,21 @@ bool native_delimiter(const std::string& text, field_delimiter given) {
     return d == 0 || d == '\t';
 }
 
+// Weighted: the weight of an edge list's record in field `field`.
+struct weighting {
+    bool weighted = false;
+    size_t field = 2;
+};
+
+plain_weight record_weight(const std::vector<std::string>& fields, size_t field, int64_t line) {
+    if (fields.size() <= field)
+        fail_at(line, "expected a weight in field " + std::to_string(field + 1) + ", found " +
+                          std::to_string(fields.size()) + " fields");
+    return weight_at(fields[field], line);
+}
+
 void read_edge_list(const std::string& text, bool count_line, label_mode labels, field_delimiter given,
-                    header_mode header, reading& r) {
+                    header_mode header, const weighting& weighting_of, reading& r) {
     r.format = "edge list";
     const char d = given == field_delimiter::automatic ? sniffed_delimiter(text) : delimiter_of(given);
     r.delimiter = delimiter_text(d);
@@ -467,7 +575,10 @@ void read_edge_list(const std::string& text, bool count_line, label_mode labels,
     bool have_first = false;
     edge_record first{};
     size_t first_count = 0;
+    int64_t first_line = 0;
     std::vector<edge_record> rest;
+    std::vector<plain_weight> rest_weights;
+    const size_t extra_after = weighting_of.weighted ? 3 : 2;
     for (size_t k = 0; k < lines.size(); ++k) {
         const int64_t line = static_cast<int64_t>(k) + 1;
         if (comment(lines[k])) {
@@ -496,6 +607,7 @@ void read_edge_list(const std::string& text, bool count_line, label_mode labels,
             have_first = true;
             first = record;
             first_count = split.count;
+            first_line = line;
             if (labels == label_mode::numeric) {
                 if (!record.id[0] && !record.id[1] && header == header_mode::automatic) {
                     r.header_line_skipped = true;
@@ -506,13 +618,23 @@ void read_edge_list(const std::string& text, bool count_line, label_mode labels,
                 for (size_t e = 0; e < 2; ++e)
                     if (!record.id[e]) check_name(record.text[e], line);
             }
+            // A first line that is a record whatever follows (an integer
+            // id, or --header no; two fields may be a count line): its
+            // weight is read here, in the order of the file.
+            uint64_t unused = 0;
+            const bool id_field = labels == label_mode::numeric ? !r.header_line_skipped
+                                                                : auto_id(record.text[0], unused) ||
+                                                                      auto_id(record.text[1], unused);
+            if (weighting_of.weighted && (header == header_mode::no || (id_field && split.count != 2)))
+                record_weight(split.fields, weighting_of.field, line);
             continue;
         }
         for (size_t e = 0; e < 2; ++e) {
             if (labels == label_mode::numeric) id_or_fail(record.text[e], line, "vertex id");
             else if (!record.id[e]) check_name(record.text[e], line);
         }
-        r.extra_field_records += split.count > 2 ? 1 : 0;
+        if (weighting_of.weighted) rest_weights.push_back(record_weight(split.fields, weighting_of.field, line));
+        r.extra_field_records += split.count > extra_after ? 1 : 0;
         rest.push_back(record);
     }
     bool rest_named = labels == label_mode::names;
@@ -559,8 +681,9 @@ void read_edge_list(const std::string& text, bool count_line, label_mode labels,
     }
     std::vector<edge_record> all = rest;
     if (first_is_record && !r.count_header_skipped) {
+        if (weighting_of.weighted) rest_weights.push_back(record_weight(first.fields, weighting_of.field, first_line));
         all.push_back(first);
-        r.extra_field_records += first_count > 2 ? 1 : 0;
+        r.extra_field_records += first_count > extra_after ? 1 : 0;
     }
     r.records = static_cast<int64_t>(all.size());
     r.names = named;
@@ -584,13 +707,15 @@ void read_edge_list(const std::string& text, bool count_line, label_mode labels,
     for (const edge_record& record : all)
         pairs.pairs.emplace_back(named ? by_name[record.text[0]] : by_id[record.value[0]],
                                  named ? by_name[record.text[1]] : by_id[record.value[1]]);
+    pairs.weighted = weighting_of.weighted;
+    pairs.weights = rest_weights;
     r.n = static_cast<int64_t>(r.vertices.size());
     simplify(r, pairs);
 }
 
 // ---- Matrix Market -------------------------------------------------------
 
-void read_matrix_market(const std::string& text, reading& r) {
+void read_matrix_market(const std::string& text, bool weighted, reading& r) {
     r.format = "Matrix Market";
     const std::vector<std::string> lines = lines_of(text);
     const std::string banner = "expected the banner '%%MatrixMarket matrix coordinate FIELD SYMMETRY'";
@@ -603,6 +728,11 @@ void read_matrix_market(const std::string& text, reading& r) {
     const std::set<std::string> symmetries = {"general", "symmetric", "skew-symmetric", "hermitian"};
     if (fields.count(lower(head[3])) == 0) fail_at(1, "unknown Matrix Market field " + shown(head[3]));
     if (symmetries.count(lower(head[4])) == 0) fail_at(1, "unknown Matrix Market symmetry " + shown(head[4]));
+    if (weighted && lower(head[3]) == "pattern")
+        fail_at(1, "a pattern Matrix Market file holds no values to weigh its edges with; read it without --weighted");
+    if (weighted && lower(head[3]) == "complex") fail_at(1, "a complex Matrix Market file's values are no weights");
+    const bool integer = lower(head[3]) == "integer";
+    std::vector<plain_weight> values;
     size_t k = 1;
     uint64_t rows = 0;
     uint64_t entries = 0;
@@ -638,7 +768,13 @@ void read_matrix_market(const std::string& text, reading& r) {
                 fail_at(line, std::string(what) + " " + std::to_string(index[e]) + " is outside 1.." +
                                   std::to_string(rows));
         }
-        r.extra_field_records += entry.size() > 2 ? 1 : 0;
+        if (weighted) {
+            if (entry.size() < 3) fail_at(line, "expected a value after the row and column index");
+            values.push_back(weight_at(entry[2], line, "value"));
+            if (integer && values.back().decimals > 0)
+                fail_at(line, "value " + shown(entry[2]) + " is no integer, as the banner's field 'integer' says");
+        }
+        r.extra_field_records += entry.size() > (weighted ? 3 : 2) ? 1 : 0;
         found.emplace_back(index[0], index[1]);
     }
     const int64_t last = static_cast<int64_t>(lines.size());
@@ -654,6 +790,8 @@ void read_matrix_market(const std::string& text, reading& r) {
     }
     records pairs;
     for (const auto& [i, j] : found) pairs.pairs.emplace_back(dense[i], dense[j]);
+    pairs.weighted = weighted;
+    pairs.weights = values;
     r.records = static_cast<int64_t>(found.size());
     r.n = static_cast<int64_t>(r.vertices.size());
     simplify(r, pairs);
@@ -661,20 +799,33 @@ void read_matrix_market(const std::string& text, reading& r) {
 
 // ---- bin32 ---------------------------------------------------------------
 
-void read_bin32(const std::string& bytes, reading& r) {
-    r.format = "bin32";
-    if (bytes.size() % 8 != 0)
+// bin32, or with `weighted` bin32w: 12-byte records, a 32-bit weight after the ids.
+void read_bin32(const std::string& bytes, bool weighted, reading& r) {
+    r.format = weighted ? "bin32w" : "bin32";
+    const size_t size = weighted ? 12 : 8;
+    if (bytes.size() % size != 0) {
+        if (weighted)
+            throw std::runtime_error("the bin32w input holds " + std::to_string(bytes.size()) +
+                                     " bytes, which is not a whole number of 12-byte records (two 32-bit ids and a "
+                                     "32-bit weight each)");
         throw std::runtime_error("the bin32 input holds " + std::to_string(bytes.size()) +
                                  " bytes, which is not a whole number of 8-byte records (two 32-bit ids each)");
+    }
+    const auto word = [&bytes](size_t at) {
+        uint64_t value = 0;
+        for (size_t b = 0; b < 4; ++b) value |= uint64_t{static_cast<unsigned char>(bytes[at + b])} << (8 * b);
+        return value;
+    };
     records pairs;
+    pairs.weighted = weighted;
     int64_t largest = -1;
-    for (size_t k = 0; k < bytes.size() / 8; ++k) {
+    for (size_t k = 0; k < bytes.size() / size; ++k) {
         int64_t id[2];
+        if (weighted) pairs.weights.push_back({word(size * k + 8) == 0 ? "" : std::to_string(word(size * k + 8)), 0});
         for (size_t e = 0; e < 2; ++e) {
-            uint64_t value = 0;
-            for (size_t b = 0; b < 4; ++b) value |= uint64_t{static_cast<unsigned char>(bytes[8 * k + 4 * e + b])} << (8 * b);
+            const uint64_t value = word(size * k + 4 * e);
             if (value > 2147483646)
-                throw std::runtime_error("record " + std::to_string(k + 1) + " (byte " + std::to_string(8 * k) +
+                throw std::runtime_error("record " + std::to_string(k + 1) + " (byte " + std::to_string(size * k) +
                                          "): vertex id " + std::to_string(value) +
                                          " is above 2147483646, the largest id a vertex can have");
             id[e] = static_cast<int64_t>(value);
@@ -714,21 +865,24 @@ bool reading::operator==(const reading& o) const {
                                  comment_lines == o.comment_lines && extra_field_records == o.extra_field_records &&
                                  count_header_skipped == o.count_header_skipped &&
                                  header_line_skipped == o.header_line_skipped && delimiter == o.delimiter &&
-                                 first_line_fields == o.first_line_fields));
+                                 first_line_fields == o.first_line_fields && scale == o.scale &&
+                                 list_weights == o.list_weights && vertex_weights == o.vertex_weights));
 }
 
 reading read(const std::string& bytes, input_format format, label_mode labels, field_delimiter delimiter,
-             header_mode header) {
+             header_mode header, bool weighted, size_t weight_field) {
+    const weighting weights{weighted, weight_field};
     reading r;
     try {
         std::string text = bytes;
-        if (format != input_format::bin32 && text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
+        const bool binary = format == input_format::bin32 || format == input_format::bin32w;
+        if (!binary && text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
             static_cast<unsigned char>(text[1]) == 0x8b) {
             r.gzip = true;
             text = inflate_all(text);
         }
-        if (format == input_format::bin32) {
-            read_bin32(text, r);
+        if (binary) {
+            read_bin32(text, format == input_format::bin32w, r);
             return r;
         }
         if (text.rfind("\xef\xbb\xbf", 0) == 0) text.erase(0, 3);
@@ -736,14 +890,15 @@ reading read(const std::string& bytes, input_format format, label_mode labels, f
             refuse_unread(text);
         if (format == input_format::automatic) {
             if (lower(text.substr(0, 14)) == "%%matrixmarket") format = input_format::matrix_market;
-            else if (labels != label_mode::names && header == header_mode::automatic && native_delimiter(text, delimiter) &&
-                     looks_native(text))
+            else if (!weighted && labels != label_mode::names && header == header_mode::automatic &&
+                     native_delimiter(text, delimiter) && looks_native(text))
                 format = input_format::native;
-            else return read_edge_list(text, true, labels, delimiter, header, r), r;
+            else return read_edge_list(text, true, labels, delimiter, header, weights, r), r;
         }
+        if (format == input_format::native && weighted) throw std::logic_error("weighted native is not modelled");
         if (format == input_format::native) read_native(text, r);
-        else if (format == input_format::matrix_market) read_matrix_market(text, r);
-        else read_edge_list(text, format == input_format::snap, labels, delimiter, header, r);
+        else if (format == input_format::matrix_market) read_matrix_market(text, weighted, r);
+        else read_edge_list(text, format == input_format::snap, labels, delimiter, header, weights, r);
     } catch (const std::exception& error) {
         const bool gzip = r.gzip;
         r = reading{};
@@ -777,6 +932,16 @@ reading describe(const loaded_graph& graph) {
     r.header_line_skipped = c.header_line_skipped;
     if (graph.format == input_format::edge_list) r.delimiter = delimiter_name(graph.delimiter);
     r.first_line_fields = graph.first_line_fields;
+    if (weighted(graph.weights)) {
+        r.scale = graph.weights.scale;
+        for (int64_t u = 0; u < graph.n; ++u) {
+            std::vector<uint64_t> entry_weights;
+            for (int64_t e = graph.graph.offsets[static_cast<size_t>(u)]; e < graph.graph.offsets[static_cast<size_t>(u) + 1]; ++e)
+                entry_weights.push_back(edge_weight(graph.weights, static_cast<size_t>(e)));
+            r.list_weights.push_back(entry_weights);
+            r.vertex_weights.push_back(vertex_weight(graph.weights, static_cast<size_t>(u)));
+        }
+    }
     return r;
 }
 
@@ -836,6 +1001,9 @@ std::string difference(const reading& a, const reading& b) {
     if (a.header_line_skipped != b.header_line_skipped) return "header line differs";
     if (a.delimiter != b.delimiter) return "delimiter " + a.delimiter + " vs " + b.delimiter;
     if (a.first_line_fields != b.first_line_fields) return "first line's fields differ";
+    if (a.scale != b.scale) return "scale " + std::to_string(a.scale) + " vs " + std::to_string(b.scale);
+    if (a.list_weights != b.list_weights) return "edge weights differ";
+    if (a.vertex_weights != b.vertex_weights) return "vertex weights differ";
     return "";
 }
 

@@ -35,13 +35,21 @@ struct reading {
     bool header_line_skipped = false;
     std::string delimiter;                       // an edge list's: "blank", ",", "tab", ";"
     std::vector<std::string> first_line_fields;  // of a first line skipped
+    // Weighted: the scale, the units of each list entry (lists' shape), and
+    // of each vertex; all empty otherwise.
+    uint64_t scale = 1;
+    std::vector<std::vector<uint64_t>> list_weights;
+    std::vector<uint64_t> vertex_weights;
 
     bool operator==(const reading& other) const;
 };
 
-// The reference reading of `bytes`.
+// The reference reading of `bytes`; `weighted` as --weighted, the weight
+// in field `weight_field` (from 0) of an edge list. (The native format's
+// weighted form is not modelled.)
 reading read(const std::string& bytes, input_format format, label_mode labels,
-             field_delimiter delimiter = field_delimiter::automatic, header_mode header = header_mode::automatic);
+             field_delimiter delimiter = field_delimiter::automatic, header_mode header = header_mode::automatic,
+             bool weighted = false, size_t weight_field = 2);
 
 // The same form for a graph the parallel reader loaded.
 reading describe(const loaded_graph& graph);

@@ -12,12 +12,14 @@
 // to 4, its two high bits). With bit 7 of the first byte, a third byte
 // gives the edge list's delimiter (its three low bits: auto, blank, comma,
 // tab, semicolon; 5 to 7 are auto) and header (bits 3 and 4: auto, yes,
-// no, auto). The rest is the input.
+// no, auto), and whether the input is weighted (bit 5; bin32 then is
+// bin32w, and the native format is left out) with an edge list's weight in
+// its third field or (bit 6) its fourth. The rest is the input.
 //
 // Each input is read by the parallel reader and by the straightforward
 // serial reader the tests use as the model of the README's rules
 // (tests/densest/serial_reader.h): both must end the same way, with the
-// same graph, names and counts or the same message. The parallel reading
+// same graph, names, counts and weights or the same message. The parallel reading
 // must also hold what the README promises of every graph (ascending lists
 // without self-loops or repeats, each edge in both lists, records == m +
 // self-loops + repeated pairs), and every message must be one line of
@@ -63,6 +65,19 @@ void check_invariants(const reading& r) {
         }
     }
     check(entries == 2 * r.m);
+    // Weighted: both entries of an edge weigh the same.
+    if (!r.list_weights.empty()) {
+        check(r.list_weights.size() == r.lists.size() && r.vertex_weights.size() == r.lists.size());
+        for (size_t u = 0; u < r.lists.size(); ++u) {
+            check(r.list_weights[u].size() == r.lists[u].size());
+            for (size_t k = 0; k < r.lists[u].size(); ++k) {
+                const std::vector<int32_t>& back = r.lists[static_cast<size_t>(r.lists[u][k])];
+                const size_t j = static_cast<size_t>(
+                    std::lower_bound(back.begin(), back.end(), static_cast<int32_t>(u)) - back.begin());
+                check(r.list_weights[static_cast<size_t>(r.lists[u][k])][j] == r.list_weights[u][k]);
+            }
+        }
+    }
     check(r.records == r.m + r.self_loops + r.repeated_pairs);
     std::vector<std::string> names = r.vertices;
     std::sort(names.begin(), names.end());
@@ -73,7 +88,7 @@ void check_invariants(const reading& r) {
 // memory limit: a native header above the fuzz limit. (A bin32 id far
 // above the records is numbered, never a vertex count.)
 bool too_large(const std::string& text, input_format format) {
-    if (format == input_format::bin32) return false;
+    if (format == input_format::bin32 || format == input_format::bin32w) return false;
     size_t start = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
     return fuzz_checks::header_too_large(reinterpret_cast<const uint8_t*>(text.data() + start), text.size() - start);
 }
@@ -106,8 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                               header_mode::automatic};
         options.delimiter = delimiters[data[2] & 7];
         options.header = headers[(data[2] >> 3) & 3];
+        options.weighted = (data[2] & 32) != 0;
+        if (options.weighted && (data[2] & 64) != 0) options.weight_column = "4";
         used = 3;
     }
+    if (options.weighted && options.format == input_format::native) return -1;
+    if (options.weighted && options.format == input_format::bin32) {
+        options.format = input_format::bin32w;
+        options.weighted = false;  // bin32w always is, and has no columns
+        options.weight_column.clear();
+    }
+    const bool weighted = options.weighted || options.format == input_format::bin32w;
+    const bool binary = options.format == input_format::bin32 || options.format == input_format::bin32w;
     // --labels string outside an edge list is a usage error.
     if (options.labels == label_mode::names && options.format != input_format::automatic &&
         options.format != input_format::edge_list && options.format != input_format::snap)
@@ -117,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.format != input_format::automatic && options.format != input_format::edge_list)
         return -1;
     const std::string bytes(reinterpret_cast<const char*>(data + used), size - used);
-    const bool gzip_already = options.format != input_format::bin32 && has_gzip_magic(bytes.data(), bytes.size());
+    const bool gzip_already = !binary && has_gzip_magic(bytes.data(), bytes.size());
 
     std::string text = bytes;
     if (gzip_already) {
@@ -129,12 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (too_large(text, options.format)) return -1;
 
-    const reading expected =
-        serial_reference::read(bytes, options.format, options.labels, options.delimiter, options.header);
+    const reading expected = serial_reference::read(bytes, options.format, options.labels, options.delimiter,
+                                                    options.header, weighted, options.weight_column.empty() ? 2 : 3);
     const reading got = serial_reference::load(bytes, options, pipe);
     check_invariants(got);
     check(got == expected);
-    if (gzip_already || options.format == input_format::bin32) return 0;
+    if (gzip_already || binary) return 0;
 
     // (Small inputs only: what tells GraphML apart is looked for in the
     // first 64 KiB, which a CRLF copy of a larger text may push it out of.)
