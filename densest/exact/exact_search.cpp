@@ -10,33 +10,14 @@
 
 #include "density_certificate.h"
 #include "density_cut.h"
+#include "round_steps.h"
 #include "step_poll.h"
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The split restricted to the edges of the vertices that stayed: the
-// subgraph keeps the vertex order and the list order, so its edges are the
-// surviving edges in their old order.
-std::vector<int32_t> surviving_holdings(const simple_graph& graph, const std::vector<int32_t>& edge_of,
-                                        const std::vector<char>& kept, const std::vector<int32_t>& holding) {
-    std::vector<int32_t> out;
-    const int64_t n = vertex_count(graph);
-    for (int64_t u = 0; u < n; ++u) {
-        if (kept[static_cast<size_t>(u)] == 0) continue;
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
-            const int32_t w = graph.neighbours[static_cast<size_t>(a)];
-            if (w > u && kept[static_cast<size_t>(w)] != 0)
-                out.push_back(holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])]);
-        }
-    }
-    return out;
-}
-
-std::string fraction_text(const density_fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
+using round_steps::fraction_text;
+using round_steps::seconds_since;
+using round_steps::surviving;
 
 // Thrown by the poll of a budgeted density test once its budget is spent.
 struct flow_budget_spent {};
@@ -131,7 +112,7 @@ void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& h
         if (core_order_for(rho) > core.k) {
             std::vector<char> kept;
             dense_core smaller = shrink_core(core, core_order_for(rho), &kept);
-            if (!holding.empty()) holding = surviving_holdings(core.graph, edge_of, kept, holding);
+            if (!holding.empty()) holding = surviving(core.graph, edge_of, kept, holding);
             core = std::move(smaller);
             edge_of = edge_ids(core.graph);
         }

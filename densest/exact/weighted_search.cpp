@@ -6,35 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "round_steps.h"
 #include "step_poll.h"
 #include "weighted_certificate.h"
 #include "weighted_cut.h"
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string fraction_text(const density_fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
-
-// The split restricted to the edges of the vertices that stayed, in their
-// old order (the subgraph keeps the vertex and the list order).
-template <class L>
-std::vector<L> surviving(const simple_graph& graph, const std::vector<int32_t>& edge_of, const std::vector<char>& kept,
-                         const std::vector<L>& holding) {
-    std::vector<L> out;
-    const int64_t n = vertex_count(graph);
-    for (int64_t u = 0; u < n; ++u) {
-        if (kept[static_cast<size_t>(u)] == 0) continue;
-        for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
-            const int32_t w = graph.neighbours[static_cast<size_t>(a)];
-            if (w > u && kept[static_cast<size_t>(w)] != 0)
-                out.push_back(holding[static_cast<size_t>(edge_of[static_cast<size_t>(a)])]);
-        }
-    }
-    return out;
-}
+using round_steps::fraction_text;
+using round_steps::seconds_since;
+using round_steps::surviving;
 
 template <class L>
 void search_rounds(weighted_core& core, weighted_outcome& out, uint64_t at_least,
