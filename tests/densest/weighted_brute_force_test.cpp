@@ -25,12 +25,18 @@ using densest_test::run_densest;
 using densest_test::scratch_folder;
 using densest_test::write_file;
 
-// Every weight is a whole number of millionths: decimals have at most 6
-// fractional digits, so the brute force counts in units of 10^-6.
+// Every weight is a whole number of millionths (decimals have at most 6
+// fractional digits), so the brute force counts in units of 10^-6; huge
+// weights (whole numbers up to 10^17, so that the cut needs 128 bits) are
+// counted as they are.
 constexpr uint64_t unit_scale = 1000000;
 
 enum class written { edge_list, csv_named_column, matrix_market, bin32w, native };
-enum class values { integers, decimals };
+// Small integers and halves make many sets equally dense: the largest
+// densest set is then the union of several.
+enum class values { integers, decimals, small_integers, halves, huge };
+
+uint64_t units_per_one(values kind) { return kind == values::huge ? 1 : unit_scale; }
 
 struct shape {
     const char* name;
@@ -63,6 +69,18 @@ std::string fixed_point(uint64_t k, int digits) {
 
 weight draw_weight(std::mt19937_64& random, values kind, int zero_percent) {
     if (static_cast<int>(random() % 100) < zero_percent) return {random() % 2 ? "0" : "0.000", 0};
+    if (kind == values::huge) {
+        const uint64_t w = 1 + random() % 100000000000000000ULL;
+        return {std::to_string(w), w};
+    }
+    if (kind == values::small_integers) {
+        const uint64_t w = 1 + random() % 3;
+        return {std::to_string(w), w * unit_scale};
+    }
+    if (kind == values::halves) {
+        const uint64_t halves = 1 + random() % 4;
+        return {fixed_point(halves * 5, 1), halves * unit_scale / 2};
+    }
     if (kind == values::integers) {
         const uint64_t w = 1 + random() % 1000;
         return {std::to_string(w), w * unit_scale};
@@ -112,7 +130,7 @@ drawn_graph draw_graph(const shape& s, uint64_t seed) {
         g.records.push_back(r);
     }
     // Something weighs more than 0, so that the densest sets are not every set.
-    if (g.records[0].w.units == 0) g.records[0].w = {"1", unit_scale};
+    if (g.records[0].w.units == 0) g.records[0].w = {"1", units_per_one(s.kind)};
     if (s.prior_percent > 0) {
         std::vector<bool> present(static_cast<size_t>(s.n), false);
         for (const record& r : g.records) present[static_cast<size_t>(r.u)] = present[static_cast<size_t>(r.v)] = true;
@@ -150,7 +168,7 @@ std::string graph_file(written format, const std::vector<record>& records, int n
         case written::bin32w:
             for (const record& r : records) {
                 const uint32_t fields[3] = {static_cast<uint32_t>(r.u), static_cast<uint32_t>(r.v),
-                                            static_cast<uint32_t>(r.w.units / unit_scale)};
+                                            static_cast<uint32_t>(r.w.units / units_per_one(values::integers))};
                 for (const uint32_t f : fields)
                     for (int byte = 0; byte < 4; ++byte) text += static_cast<char>((f >> (8 * byte)) & 0xff);
             }
@@ -186,8 +204,8 @@ expected_answer brute_force_answer(const shape& s, const drawn_graph& g) {
     }
     for (const auto& [u, w] : g.priors) vertex[static_cast<size_t>(u)] += w.units;
     const brute_force::weighted_answer best = brute_force::densest_weighted(s.n, edges, vertex);
-    // units / (10^6 vertices), reduced.
-    const uint64_t den = unit_scale * static_cast<uint64_t>(best.vertices);
+    // units / (units_per_one vertices), reduced.
+    const uint64_t den = units_per_one(s.kind) * static_cast<uint64_t>(best.vertices);
     const uint64_t common = std::gcd(best.units, den);
     expected_answer e{std::to_string(best.units / common), std::to_string(den / common), {}};
     for (const int32_t u : best.largest) e.largest.push_back(file_id(s.format, u));
@@ -250,21 +268,27 @@ TEST_P(WeightedBruteForceTest, TheExactRunGivesTheOptimumAndTheLargestDensestSet
     }
 }
 
+__extension__ typedef __int128 wide;
+
+// The certified gap, asked for or as the fallback when the cut does not fit
+// the memory budget.
 TEST_P(WeightedBruteForceTest, TheCertifiedGapBracketsTheOptimum) {
     const shape& s = GetParam();
     scratch_folder folder;
     for (uint64_t seed = 1; seed <= seeds_per_shape / 4; ++seed) {
         const drawn_graph g = draw_graph(s, seed * 104729 + static_cast<uint64_t>(s.n));
         const expected_answer expected = brute_force_answer(s, g);
-        const program_run run = run_on(s, g, folder, {"--gap", "1e-3"});
+        const std::vector<std::string> gap = {"--gap", "1e-3"};
+        const std::vector<std::string> fallback = {"--memory-budget", "1"};
+        const program_run run = run_on(s, g, folder, seed % 2 ? gap : fallback);
         ASSERT_TRUE(run.summary.is_object()) << run.err << describe(s, g, seed);
+        ASSERT_EQ(run.summary["mode"], "gap") << describe(s, g, seed);
         // The lower bound is the density of the set reported: at most the
-        // optimum, compared exactly as fractions (their products fit 64 bits
-        // here).
-        const int64_t lower_num = std::stoll(text_of(run.summary["density_num"]));
-        const int64_t lower_den = std::stoll(text_of(run.summary["density_den"]));
-        const int64_t best_num = std::stoll(expected.num);
-        const int64_t best_den = std::stoll(expected.den);
+        // optimum, compared exactly as fractions.
+        const wide lower_num = std::stoll(text_of(run.summary["density_num"]));
+        const wide lower_den = std::stoll(text_of(run.summary["density_den"]));
+        const wide best_num = static_cast<wide>(std::stoull(expected.num));
+        const wide best_den = std::stoll(expected.den);
         EXPECT_LE(lower_num * best_den, best_num * lower_den) << describe(s, g, seed);
         const double best = static_cast<double>(best_num) / static_cast<double>(best_den);
         EXPECT_GE(run.summary["upper_bound"].get<double>(), best * (1 - 1e-12)) << describe(s, g, seed);
@@ -291,7 +315,15 @@ INSTANTIATE_TEST_SUITE_P(
         shape{"NativeDecimals", written::native, values::decimals, 10, 20, 10, 15, 10, 0},
         shape{"NativeIntegerPriors", written::native, values::integers, 14, 36, 20, 10, 10, 30, values::integers},
         shape{"Sparse", written::edge_list, values::decimals, 14, 10, 0, 0, 20, 20},
-        shape{"Dense", written::edge_list, values::integers, 7, 40, 5, 40, 5, 0}),
+        shape{"Dense", written::edge_list, values::integers, 7, 40, 5, 40, 5, 0},
+        shape{"TiesSmallIntegers", written::edge_list, values::small_integers, 12, 24, 0, 5, 5, 0},
+        shape{"TiesSmallIntegerPriors", written::csv_named_column, values::small_integers, 13, 26, 5, 5, 5, 30,
+              values::small_integers},
+        shape{"TiesHalves", written::matrix_market, values::halves, 12, 22, 0, 10, 5, 20, values::halves},
+        shape{"TiesNative", written::native, values::small_integers, 14, 30, 0, 0, 0, 0},
+        shape{"TiesBin32w", written::bin32w, values::small_integers, 14, 28, 10, 10, 10, 0},
+        shape{"HugeWeights", written::edge_list, values::huge, 14, 36, 5, 10, 10, 30, values::huge},
+        shape{"HugeWeightsFew", written::csv_named_column, values::huge, 6, 10, 0, 20, 10, 50, values::huge}),
     test_support::row_name());
 
 }  // namespace
