@@ -4,12 +4,14 @@ with integer or decimal weights (some written with exponents), zero
 weights, repeated pairs, self-loops and vertex weights, given as a
 NetworkX multigraph (a missing edge attribute counting 1, a missing node
 attribute 0), a NumPy edge array with a weight sequence, pairs with
-Decimals, a SciPy matrix with weight=True, the NetworkX drop-in, and a file
-read with densest.read(weighted=True)."""
+Decimals, a SciPy matrix with weight=True, the NetworkX drop-in, and an
+edge list, a Matrix Market, a native and a bin32w file read with
+densest.read(weighted=True)."""
 
 import itertools
 import json
 import random
+import struct
 import subprocess
 from decimal import Decimal
 from fractions import Fraction
@@ -128,6 +130,22 @@ def scipy_form(records, n):
     return sp.csr_array((list(entries.values()), (rows, columns)), shape=(n, n))
 
 
+def other_files(folder, records, n, integers):
+    """The records as a Matrix Market real file (ids from 1), a native file
+    and, with integer weights, a bin32w file: (format, path, id shift)."""
+    mtx = folder / "graph.mtx"
+    mtx.write_text(f"%%MatrixMarket matrix coordinate real general\n{n} {n} {len(records)}\n" +
+                   "".join(f"{u + 1} {v + 1} {w}\n" for u, v, w in records))
+    native = folder / "graph.native"
+    native.write_text(f"{n} {len(records)}\n" + "".join(f"{u} {v} {w}\n" for u, v, w in records))
+    files = [("mtx", mtx, 1), ("native", native, 0)]
+    if integers:
+        binary = folder / "graph.bin32w"
+        binary.write_bytes(b"".join(struct.pack("<III", u, v, int(Decimal(w))) for u, v, w in records))
+        files.append(("bin32w", binary, 0))
+    return files
+
+
 def answer(result):
     return result.fraction, sorted(result.vertices), result.optimal
 
@@ -158,6 +176,12 @@ def test_every_form_gives_the_brute_force_optimum(cli, tmp_path, shape):
         assert cli_answer(cli, graph, *prior_options) == expected, case
         read = densest.read(graph, weighted=True, vertex_weights=prior_file if priors else None)
         assert answer(densest.densest_subgraph(read)) == expected, case
+        for form, path, shift in other_files(tmp_path, records, shape[1], shape[3]):
+            shifted_priors = tmp_path / "shifted_priors.txt"
+            shifted_priors.write_text("".join(f"{u + shift} {a}\n" for u, a in priors.items()))
+            read = densest.read(path, form, weighted=True, vertex_weights=shifted_priors if priors else None)
+            fraction_read, vertices_read, optimal_read = answer(densest.densest_subgraph(read))
+            assert (fraction_read, [v - shift for v in vertices_read], optimal_read) == expected, (form, case)
 
         G = networkx_form(records, priors, rng)
         assert answer(densest.densest_subgraph(G, weight="weight", vertex_weight="prior")) == expected, case
