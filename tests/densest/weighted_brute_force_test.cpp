@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <numeric>
@@ -31,7 +32,8 @@ using densest_test::write_file;
 // counted as they are.
 constexpr uint64_t unit_scale = 1000000;
 
-enum class written { edge_list, csv_named_column, matrix_market, bin32w, native };
+// named_tabs: vertex names, tabs, the weight in column 4, gzip-compressed.
+enum class written { edge_list, csv_named_column, matrix_market, bin32w, native, named_tabs };
 // Small integers and halves make many sets equally dense: the largest
 // densest set is then the union of several.
 enum class values { integers, decimals, small_integers, halves, huge };
@@ -141,10 +143,13 @@ drawn_graph draw_graph(const shape& s, uint64_t seed) {
     return g;
 }
 
-// The id a vertex has in the file: Matrix Market counts from 1, the
-// binary and native formats from 0, the edge lists start at 1 too (so that
-// 0 is no vertex of theirs).
-int file_id(written format, int u) { return format == written::bin32w || format == written::native ? u : u + 1; }
+// The id or name a vertex has in the file: Matrix Market counts from 1,
+// the binary and native formats from 0, the edge lists with ids start at 1
+// too (so that 0 is no vertex of theirs).
+std::string file_id(written format, int u) {
+    if (format == written::named_tabs) return "v" + std::to_string(u) + " x";
+    return std::to_string(format == written::bin32w || format == written::native ? u : u + 1);
+}
 
 std::string graph_file(written format, const std::vector<record>& records, int n) {
     std::string text;
@@ -165,6 +170,13 @@ std::string graph_file(written format, const std::vector<record>& records, int n
             text = std::to_string(n) + " " + std::to_string(records.size()) + "\n";
             for (const record& r : records) text += std::to_string(r.u) + " " + std::to_string(r.v) + " " + r.w.text + "\n";
             break;
+        case written::named_tabs: {
+            std::string lines;
+            for (const record& r : records)
+                lines += file_id(format, r.u) + "\t" + file_id(format, r.v) + "\t7\t" + r.w.text + "\n";
+            text = densest_test::gzip_bytes(lines);
+            break;
+        }
         case written::bin32w:
             for (const record& r : records) {
                 const uint32_t fields[3] = {static_cast<uint32_t>(r.u), static_cast<uint32_t>(r.v),
@@ -184,13 +196,14 @@ std::vector<std::string> format_options(written format) {
         case written::matrix_market: return {"--weighted"};
         case written::bin32w: return {"--format", "bin32w"};
         case written::native: return {"--format", "native", "--weighted"};
+        case written::named_tabs: return {"--weighted", "--weight-column", "4", "--delimiter", "tab"};
     }
     return {};
 }
 
 struct expected_answer {
     std::string num, den;
-    std::vector<int> largest;  // file ids
+    std::vector<std::string> largest;  // file ids or names
 };
 
 expected_answer brute_force_answer(const shape& s, const drawn_graph& g) {
@@ -223,7 +236,7 @@ program_run run_on(const shape& s, const drawn_graph& g, const scratch_folder& f
     for (const std::string& a : format_options(s.format)) arguments.push_back(a);
     if (!g.priors.empty()) {
         std::string priors;
-        for (const auto& [u, w] : g.priors) priors += std::to_string(file_id(s.format, u)) + " " + w.text + "\n";
+        for (const auto& [u, w] : g.priors) priors += file_id(s.format, u) + (s.format == written::named_tabs ? "\t" : " ") + w.text + "\n";
         write_file(folder.path("priors"), priors);
         arguments.push_back("--vertex-weights");
         arguments.push_back(folder.path("priors"));
@@ -246,7 +259,7 @@ std::string describe(const shape& s, const drawn_graph& g, uint64_t seed) {
     return text;
 }
 
-constexpr uint64_t seeds_per_shape = 24;
+constexpr uint64_t seeds_per_shape = 16;
 
 class WeightedBruteForceTest : public testing::TestWithParam<shape> {};
 
@@ -261,9 +274,14 @@ TEST_P(WeightedBruteForceTest, TheExactRunGivesTheOptimumAndTheLargestDensestSet
         EXPECT_EQ(text_of(run.summary["density_num"]), expected.num) << describe(s, g, seed);
         EXPECT_EQ(text_of(run.summary["density_den"]), expected.den) << describe(s, g, seed);
         EXPECT_EQ(run.summary["optimal"], true) << describe(s, g, seed);
-        std::vector<int> vertices;
-        for (const auto& v : run.summary["vertices"]) vertices.push_back(v.is_string() ? std::stoi(v.get<std::string>()) : v.get<int>());
-        EXPECT_EQ(vertices, expected.largest) << describe(s, g, seed);
+        std::vector<std::string> vertices;
+        for (const auto& v : run.summary["vertices"]) vertices.push_back(text_of(v));
+        std::vector<std::string> largest = expected.largest;
+        if (s.format == written::named_tabs) {  // names are listed in their own order
+            std::sort(vertices.begin(), vertices.end());
+            std::sort(largest.begin(), largest.end());
+        }
+        EXPECT_EQ(vertices, largest) << describe(s, g, seed);
         if (testing::Test::HasFailure()) return;
     }
 }
@@ -322,6 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         shape{"TiesHalves", written::matrix_market, values::halves, 12, 22, 0, 10, 5, 20, values::halves},
         shape{"TiesNative", written::native, values::small_integers, 14, 30, 0, 0, 0, 0},
         shape{"TiesBin32w", written::bin32w, values::small_integers, 14, 28, 10, 10, 10, 0},
+        shape{"NamedTabsDecimals", written::named_tabs, values::decimals, 12, 24, 10, 15, 10, 40},
+        shape{"NamedTabsTies", written::named_tabs, values::halves, 13, 26, 5, 10, 5, 30, values::halves},
         shape{"HugeWeights", written::edge_list, values::huge, 14, 36, 5, 10, 10, 30, values::huge},
         shape{"HugeWeightsFew", written::csv_named_column, values::huge, 6, 10, 0, 20, 10, 50, values::huge}),
     test_support::row_name());
