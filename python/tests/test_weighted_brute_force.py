@@ -185,6 +185,10 @@ def test_every_form_gives_the_brute_force_optimum(cli, tmp_path, shape):
 
         G = networkx_form(records, priors, rng)
         assert answer(densest.densest_subgraph(G, weight="weight", vertex_weight="prior")) == expected, case
+        named = densest.densest_subgraph(nx.relabel_nodes(G, lambda u: f"n{u:02d}"), weight="weight",
+                                         vertex_weight="prior")
+        assert (named.fraction, sorted(named.vertices), named.optimal) == \
+            (fraction, [f"n{u:02d}" for u in largest], True), case
 
         if priors:
             # The other forms carry no vertex weights: the records' own answer.
