@@ -197,9 +197,10 @@ def cli_outcome(cli, *arguments):
 
 
 def test_every_form_gives_the_command_lines_answer(cli, weighted_files):
-    # Until weighted densities are solved, both sides refuse with one message.
     graph, priors = weighted_files
     expected = cli_outcome(cli, "--weight-column", "weight", "--vertex-weights", priors, graph)
+    # 13 alone: its self-loop 3 and its prior 1.
+    assert expected == ("solved", [13], (4, 1))
     G, options = in_memory_forms()["networkx"]
     assert outcome_of(lambda: densest.densest_subgraph(G, **options)) == expected
     read = densest.read(graph, weighted=True, weight_column=4, vertex_weights=priors)
@@ -207,6 +208,7 @@ def test_every_form_gives_the_command_lines_answer(cli, weighted_files):
     for name, (data, options) in in_memory_forms().items():
         if name != "networkx":
             without_priors = cli_outcome(cli, "--weight-column", "weight", graph)
+            assert without_priors == ("solved", [13], (3, 1))
             assert outcome_of(lambda: densest.densest_subgraph(data, weight=options["weight"])) == without_priors
 
 
@@ -214,11 +216,7 @@ def test_the_networkx_drop_in_takes_weight(cli, weighted_files):
     graph, _ = weighted_files
     expected = cli_outcome(cli, "--weight-column", "weight", graph)
     G, _ = in_memory_forms()["networkx"]
-    try:
-        density, nodes = densest.nx.densest_subgraph(G, weight="weight")
-    except ValueError as error:
-        assert ("refused", str(error).split(": ")[-1]) == expected
-        return
+    density, nodes = densest.nx.densest_subgraph(G, weight="weight")
     assert expected[0] == "solved"
     assert nodes == set(expected[1])
     assert density == expected[2][0] / expected[2][1]
