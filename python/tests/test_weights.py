@@ -73,6 +73,18 @@ def test_a_weight_is_the_decimal_it_prints(value, exact):
     assert edges == {(0, 1): exact}
 
 
+@pytest.mark.parametrize("dtype", [np.float16, np.float32, np.float64, np.longdouble])
+def test_a_numpy_float_is_the_decimal_of_its_own_precision(dtype):
+    # np.float32(0.7) prints 0.7; as a double it would be 0.699999988079071.
+    values = np.array([0.7, 0.1, 2.5], dtype=dtype)
+    exact = {(0, 1): Fraction(7, 10), (1, 2): Fraction(1, 10), (2, 3): Fraction(5, 2)}
+    assert weights(_prepare(np.array([[0, 1], [1, 2], [2, 3]]), values))[0] == exact
+    assert weights(_prepare(np.array([[0, 1], [1, 2], [2, 3]]), list(values)))[0] == exact
+    A = sp.coo_array((values, ([0, 1, 2], [1, 2, 3])), shape=(4, 4)).tocsr()
+    if A.dtype == dtype:  # SciPy keeps no float16 CSR matrix: its values become float32
+        assert weights(_prepare(A, True))[0] == exact
+
+
 def test_edge_arrays_pairs_and_matrices():
     assert weights(_prepare(np.array([[5, 6], [6, 7], [6, 5]]), [1, 0.5, 2])) == ({(5, 6): 3, (6, 7): Fraction(1, 2)}, {})
     assert weights(_prepare([("x", "y"), ("y", "z")], (3, 4))) == ({("x", "y"): 3, ("y", "z"): 4}, {})
