@@ -18,7 +18,9 @@ With weights (``weight=``, ``vertex_weight=``), the density of S is
 (w(E(S)) + a(S)) / |S|: the weights of the edges with both ends in S and
 the vertex weights of S, over |S|. Weights are read exactly, as the command
 line reads them: an int is itself, a float is the decimal its ``repr``
-prints (``0.1`` is 1/10, not the binary double nearest to it), a
+prints (``0.1`` is 1/10, not the binary double nearest to it; a NumPy
+float16 or float32 the decimal it prints in its own precision, so
+``np.float32(0.7)`` is 7/10), a
 ``decimal.Decimal`` is the decimal it holds; repeated pairs (parallel edges,
 u -> v beside v -> u) add their weights and a self-loop's weight goes to
 its vertex. Negative, NaN and infinite weights are refused (with negative
@@ -529,6 +531,10 @@ def _weight_text(value: Any, where: Any) -> str:
         return str(int(value))
     if isinstance(value, decimal.Decimal):
         return str(value)
+    if numpy is not None and isinstance(value, numpy.floating) and value.dtype.itemsize < 8:
+        # The shortest decimal of its own precision: np.float32(0.7) is 7/10,
+        # not the 0.699999988079071 its double would print.
+        return str(value)
     if isinstance(value, numbers.Real) and not isinstance(value, numbers.Rational):
         return repr(float(value))
     raise ValueError(f"{where()}: weight {value!r} is not an int, a float or a Decimal")
@@ -657,7 +663,11 @@ def _from_sparse(matrix: Any, weighted: bool = False) -> Graph:
         if entries.nnz and (entries.data != 1).any():
             _warn_ignored("the matrix's values", "weight=True")
         return _core.graph_from_indices(entries.row, entries.col, rows)
-    texts = _weight_texts(entries.data.tolist(), lambda k: f"entry ({entries.row[k]}, {entries.col[k]})")
+    # Python numbers are quicker to convert; float16 and float32 values stay
+    # NumPy scalars, which print the decimals of their own precision.
+    narrow = entries.data.dtype.kind == "f" and entries.data.dtype.itemsize < 8
+    values = entries.data if narrow else entries.data.tolist()
+    texts = _weight_texts(values, lambda k: f"entry ({entries.row[k]}, {entries.col[k]})")
     return _named_weights(lambda: _core.graph_from_indices(entries.row, entries.col, rows, texts),
                           lambda k: f"entry ({entries.row[k]}, {entries.col[k]})")
 

@@ -73,6 +73,18 @@ def test_a_weight_is_the_decimal_it_prints(value, exact):
     assert edges == {(0, 1): exact}
 
 
+@pytest.mark.parametrize("dtype", [np.float16, np.float32, np.float64, np.longdouble])
+def test_a_numpy_float_is_the_decimal_of_its_own_precision(dtype):
+    # np.float32(0.7) prints 0.7; as a double it would be 0.699999988079071.
+    values = np.array([0.7, 0.1, 2.5], dtype=dtype)
+    exact = {(0, 1): Fraction(7, 10), (1, 2): Fraction(1, 10), (2, 3): Fraction(5, 2)}
+    assert weights(_prepare(np.array([[0, 1], [1, 2], [2, 3]]), values))[0] == exact
+    assert weights(_prepare(np.array([[0, 1], [1, 2], [2, 3]]), list(values)))[0] == exact
+    A = sp.coo_array((values, ([0, 1, 2], [1, 2, 3])), shape=(4, 4)).tocsr()
+    if A.dtype == dtype:  # SciPy keeps no float16 CSR matrix: its values become float32
+        assert weights(_prepare(A, True))[0] == exact
+
+
 def test_edge_arrays_pairs_and_matrices():
     assert weights(_prepare(np.array([[5, 6], [6, 7], [6, 5]]), [1, 0.5, 2])) == ({(5, 6): 3, (6, 7): Fraction(1, 2)}, {})
     assert weights(_prepare([("x", "y"), ("y", "z")], (3, 4))) == ({("x", "y"): 3, ("y", "z"): 4}, {})
@@ -197,9 +209,10 @@ def cli_outcome(cli, *arguments):
 
 
 def test_every_form_gives_the_command_lines_answer(cli, weighted_files):
-    # Until weighted densities are solved, both sides refuse with one message.
     graph, priors = weighted_files
     expected = cli_outcome(cli, "--weight-column", "weight", "--vertex-weights", priors, graph)
+    # 13 alone: its self-loop 3 and its prior 1.
+    assert expected == ("solved", [13], (4, 1))
     G, options = in_memory_forms()["networkx"]
     assert outcome_of(lambda: densest.densest_subgraph(G, **options)) == expected
     read = densest.read(graph, weighted=True, weight_column=4, vertex_weights=priors)
@@ -207,6 +220,7 @@ def test_every_form_gives_the_command_lines_answer(cli, weighted_files):
     for name, (data, options) in in_memory_forms().items():
         if name != "networkx":
             without_priors = cli_outcome(cli, "--weight-column", "weight", graph)
+            assert without_priors == ("solved", [13], (3, 1))
             assert outcome_of(lambda: densest.densest_subgraph(data, weight=options["weight"])) == without_priors
 
 
@@ -214,11 +228,7 @@ def test_the_networkx_drop_in_takes_weight(cli, weighted_files):
     graph, _ = weighted_files
     expected = cli_outcome(cli, "--weight-column", "weight", graph)
     G, _ = in_memory_forms()["networkx"]
-    try:
-        density, nodes = densest.nx.densest_subgraph(G, weight="weight")
-    except ValueError as error:
-        assert ("refused", str(error).split(": ")[-1]) == expected
-        return
+    density, nodes = densest.nx.densest_subgraph(G, weight="weight")
     assert expected[0] == "solved"
     assert nodes == set(expected[1])
     assert density == expected[2][0] / expected[2][1]

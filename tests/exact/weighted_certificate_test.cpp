@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "exact_support.h"
 #include "weighted_certificate.h"
@@ -82,6 +83,16 @@ TEST(WeightedCertificate, CatchesEveryCorruption) {
         {"an edge weight too few", false, [](G& g, C&, I&) { g.weights.edge_narrow.pop_back(); }, unfit},
         {"a vertex weight too many", true, [](G& g, C&, I&) { g.weights.vertex.push_back(0); }, unfit},
         {"an edge id out of range", true, [](G&, C&, I& e) { e[0] = 9; }, "an arc of vertex 0 has no edge id"},
+        {"a negative edge id", false, [](G&, C&, I& e) { e[0] = -1; }, "an arc of vertex 0 has no edge id"},
+        // The arcs in entry order: 0: 1 2, 1: 0 2, 2: 0 1 3, 3: 2.
+        {"an arc naming another pair's edge", true, [](G&, C&, I& e) { e[1] = 2; }, "edge 2 names two pairs"},
+        {"ids swapped between two pairs", false, [](G&, C&, I& e) { std::swap(e[0], e[1]); }, "edge 0 names two pairs"},
+        {"an edge met twice from one end", true,
+         [](G& g, C&, I& e) {
+             g.graph.neighbours[6] = 1;  // 2's arc to 3 now a second arc to 1, with {1,2}'s id
+             e[6] = 2;
+         },
+         "edge 2 is met twice"},
         {"the ends of an edge weighted apart", true, [](G& g, C&, I&) { g.weights.edge_narrow[0] += 1; },
          "the two ends of edge 0 carry different weights"},
         {"the larger end weighted apart", false,
