@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "weighted_core.h"
+
 namespace {
 
 std::string level_text(size_t index) { return "level " + std::to_string(index + 1); }
@@ -49,7 +51,7 @@ std::string decomposition_problem(const simple_graph& graph, const decomposition
     return "";
 }
 
-std::string top_sets_problem(const simple_graph& graph, const top_sets& found) {
+std::string top_sets_problem(const simple_graph& graph, const graph_weights& weights, const top_sets& found) {
     const int64_t n = vertex_count(graph);
     std::vector<char> taken(static_cast<size_t>(n), 0);
     for (size_t i = 0; i < found.sets.size(); ++i) {
@@ -62,12 +64,17 @@ std::string top_sets_problem(const simple_graph& graph, const top_sets& found) {
             if (taken[static_cast<size_t>(u)] != 0) return "vertex " + std::to_string(u) + " is in two sets";
             taken[static_cast<size_t>(u)] = 1;
         }
-        const int64_t edges = edges_within(graph, set.members);
-        if (edges != set.edges)
-            return set_text(i) + " has " + std::to_string(edges) + " edges, not " + std::to_string(set.edges);
-        const density_fraction d = reduced(edges, static_cast<int64_t>(set.members.size()));
+        const set_measure inside = measure_within(graph, weights, set.members);
+        if (inside.edges != set.edges)
+            return set_text(i) + " has " + std::to_string(inside.edges) + " edges, not " + std::to_string(set.edges);
+        if (inside.units != set.units)
+            return set_text(i) + " weighs " + std::to_string(inside.units) + " units, not " +
+                   std::to_string(set.units);
+        // Units below 2^62 (max_total_weight_units) fit the fraction's parts.
+        const density_fraction d = reduced(static_cast<int64_t>(inside.units), static_cast<int64_t>(set.members.size()));
         if (d.num != set.density.num || d.den != set.density.den)
-            return set_text(i) + "'s density is not its edges over its vertices";
+            return set_text(i) + (weighted(weights) ? "'s density is not its weight over its vertices"
+                                                    : "'s density is not its edges over its vertices");
         if (i > 0 && !denser(found.sets[i - 1].density, set.density))
             return set_text(i) + " is not less dense than the set before";
     }

@@ -155,4 +155,49 @@ std::vector<level> top_densest(int n, const std::vector<std::pair<int, int>>& ed
     return sets;
 }
 
+std::vector<weighted_set> top_densest_weighted(int n, const std::vector<weighted_edge>& edges,
+                                               const std::vector<uint64_t>& vertex, int k) {
+    if (n > 16) throw std::invalid_argument("brute force: too many vertices");
+    const auto measure = [&](uint32_t set) {
+        weighted_set out;
+        for (int u = 0; u < n; ++u)
+            if ((set >> u) & 1u) {
+                out.members.push_back(u);
+                if (!vertex.empty()) out.units += vertex[static_cast<size_t>(u)];
+            }
+        for (const weighted_edge& e : edges)
+            if (((set >> e.u) & 1u) && ((set >> e.w) & 1u)) {
+                out.units += e.weight;
+                ++out.edges;
+            }
+        return out;
+    };
+    const uint32_t all = (1u << n) - 1;
+    std::vector<weighted_set> sets;
+    uint32_t left = all;
+    while (static_cast<int>(sets.size()) < k && left != 0 && measure(left).units > 0) {
+        // The best density first, then the union of the sets that have it.
+        uint64_t best_units = 0;
+        int64_t best_size = 0;
+        for (uint32_t x = 1; x <= all; ++x) {
+            if ((x & ~left) != 0) continue;
+            const uint64_t inside = measure(x).units;
+            const int64_t size = __builtin_popcount(x);
+            if (best_size == 0 || static_cast<wide>(inside) * static_cast<uint64_t>(best_size) >
+                                      static_cast<wide>(best_units) * static_cast<uint64_t>(size)) {
+                best_units = inside;
+                best_size = size;
+            }
+        }
+        uint32_t best = 0;
+        for (uint32_t x = 1; x <= all; ++x)
+            if ((x & ~left) == 0 && static_cast<wide>(measure(x).units) * static_cast<uint64_t>(best_size) ==
+                                        static_cast<wide>(best_units) * static_cast<uint64_t>(__builtin_popcount(x)))
+                best |= x;
+        sets.push_back(measure(best));
+        left &= ~best;
+    }
+    return sets;
+}
+
 }  // namespace brute_force

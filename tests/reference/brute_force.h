@@ -54,4 +54,18 @@ struct weighted_answer {
 // integer units whose total stays below 2^62.
 weighted_answer densest_weighted(int n, const std::vector<weighted_edge>& edges, const std::vector<uint64_t>& vertex);
 
+// One of the weighted top sets.
+struct weighted_set {
+    uint64_t units = 0;  // w(E(S)) + a(S)
+    int64_t edges = 0;   // |E(S)|, weighed or not
+    std::vector<int32_t> members;  // ascending
+};
+
+// Up to k disjoint sets: each the largest set of the largest
+// (w(E(S)) + a(S)) / |S| in the graph left once the sets before, their
+// edges and their vertex weights are gone; it stops when what is left
+// weighs nothing. n <= 16.
+std::vector<weighted_set> top_densest_weighted(int n, const std::vector<weighted_edge>& edges,
+                                               const std::vector<uint64_t>& vertex, int k);
+
 }  // namespace brute_force
