@@ -437,6 +437,19 @@ region_outcome top_densest(const pipeline_graph& graph, const solve_request& req
     }
     region_outcome outcome = regions_of(graph, rank_of_vertices(vertex_count(graph.input.graph), found.found),
                                         densities, edges, found.run);
+    const graph_weights& weights = graph.input.weights;
+    if (weighted(weights))
+        for (size_t i = 0; i < found.found.sets.size(); ++i) {
+            const dense_set& set = found.found.sets[i];
+            const weight_fraction density =
+                weighted_density_fraction(set.units, static_cast<int64_t>(set.members.size()), weights.scale);
+            const weight_fraction weight = weighted_density_fraction(set.units, 1, weights.scale);
+            region_outcome::region& region = outcome.regions[i];
+            region.weighted_num = decimal_text(density.num);
+            region.weighted_den = decimal_text(density.den);
+            region.weight_num = decimal_text(weight.num);
+            region.weight_den = decimal_text(weight.den);
+        }
     outcome.complete = found.found.no_edges_left;
     if (found.found.no_edges_left || static_cast<int64_t>(densities.size()) >= most) outcome.stopped_by = "optimal";
     return outcome;

@@ -106,3 +106,57 @@ def test_time_limit_keeps_what_was_proved_before():
         stopped = run()
         assert stopped.stopped_by == "time" and not stopped.complete
         assert len(stopped) == 0 and stopped.density_of == {}
+
+
+def brute_force_weighted_top(graph, k):
+    """The weighted top sets by their definition: in what is left, the largest
+    (w(E(S)) + a(S)) / |S| and the union of the sets that have it; until what
+    is left weighs nothing."""
+    def weight(chosen):
+        inside = graph.subgraph(chosen)
+        return (sum(Fraction(str(w)) for _, _, w in inside.edges(data="weight", default=1))
+                + sum(Fraction(str(a)) for _, a in inside.nodes(data="prior", default=0)))
+    left, sets = set(graph.nodes), []
+    while len(sets) < k and left and weight(left) > 0:
+        subsets = [set(c) for size in range(1, len(left) + 1) for c in itertools.combinations(sorted(left), size)]
+        best = max(weight(s) / len(s) for s in subsets)
+        union = set().union(*(s for s in subsets if weight(s) / len(s) == best))
+        sets.append((sorted(union), best, weight(union)))
+        left -= union
+    return sets
+
+
+def test_weighted_top_densest_against_brute_force():
+    rng = random.Random(5)
+    for trial in range(30):
+        n = rng.randint(1, 8)
+        graph = nx.Graph()
+        graph.add_nodes_from(range(n))
+        for u, v in itertools.combinations(range(n), 2):
+            if rng.random() < 0.45:
+                # Decimals, whole numbers and zeros, so that ties and
+                # weightless remainders occur.
+                graph.add_edge(u, v, weight=rng.choice([0, 1, 2, 0.5, 1.25, 3]))
+        for u in range(n):
+            if trial % 2 and rng.random() < 0.4:
+                graph.nodes[u]["prior"] = rng.choice([0, 1, 2.5])
+        expected = brute_force_weighted_top(graph, 20)
+        found = densest.top_densest(graph, 20, weight="weight", vertex_weight="prior")
+        assert [sorted(s.vertices) for s in found] == [vertices for vertices, _, _ in expected], trial
+        assert [Fraction(*s.fraction) for s in found] == [density for _, density, _ in expected], trial
+        assert [Fraction(*s.weight) for s in found] == [total for _, _, total in expected], trial
+        assert found.complete == (len(expected) < 20)
+
+
+def test_weighted_top_densest_in_the_edge_arrays_terms():
+    edges = np.array([(1, 2), (2, 3), (1, 3), (4, 5), (5, 6), (7, 8)])
+    found = densest.top_densest(edges, 10, weight=[2.5, 2.5, 2.5, 1.5, 0.5, 0])
+    assert [s.fraction for s in found] == [(5, 2), (3, 4)]
+    assert [s.weight for s in found] == [(15, 2), (3, 2)]
+    assert [s.vertices for s in found] == [[1, 2, 3], [4, 5]]
+    assert found.complete and found.density_of[4] == Fraction(3, 4)
+    # Every weight 1: the unweighted sets, which carry no weight.
+    plain = densest.top_densest(edges, 10)
+    ones = densest.top_densest(edges, 10, weight=[1] * 6)
+    assert [(s.vertices, s.fraction, s.edges) for s in ones] == [(s.vertices, s.fraction, s.edges) for s in plain]
+    assert plain[0].weight is None and ones[0].weight == (3, 1)
