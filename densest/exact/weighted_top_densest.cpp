@@ -9,11 +9,8 @@
 #include "weighted_peeling.h"
 #include "weighted_search.h"
 
-namespace {
-
-// The largest weighted-densest set of the vertices still `alive`, in ids of
-// the whole graph.
-weighted_outcome densest_left(const simple_graph& graph, const graph_weights& weights, const std::vector<char>& alive) {
+weighted_outcome largest_weighted_densest(const simple_graph& graph, const graph_weights& weights,
+                                          const std::vector<char>& alive) {
     const induced_subgraph part = induce(graph, alive);
     const graph_weights part_weights = induced_weights(graph, weights, alive, part);
     const weighted_peeling_outcome peel = peel_min_weighted_degree(part.graph, part_weights);
@@ -25,8 +22,6 @@ weighted_outcome densest_left(const simple_graph& graph, const graph_weights& we
     for (const int32_t u : peel.best_set) start.push_back(part.original[static_cast<size_t>(u)]);
     return prove_weighted_densest(std::move(core), std::move(start), peel.best_units, k);
 }
-
-}  // namespace
 
 top_sets weighted_top_densest_sets(const simple_graph& graph, const graph_weights& weights, int64_t count,
                                    const set_observer& after_set) {
@@ -41,7 +36,7 @@ top_sets weighted_top_densest_sets(const simple_graph& graph, const graph_weight
         weighted_outcome found;
         try {
             step_poll_point();
-            found = densest_left(graph, weights, alive);
+            found = largest_weighted_densest(graph, weights, alive);
         } catch (const step_abandoned&) {
             break;  // given up before a test: the sets before stand
         }

@@ -13,10 +13,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graph_weights.h"
 #include "simple_graph.h"
 #include "top_densest.h"
+#include "weighted_search.h"
+
+// The largest weighted-densest set of the subgraph of the vertices with
+// alive[u] != 0, proved from the weighted core of its peeling (ids of
+// `graph`; not proved when given up at a safe point).
+weighted_outcome largest_weighted_densest(const simple_graph& graph, const graph_weights& weights,
+                                          const std::vector<char>& alive);
 
 // At most `count` sets; `weights` fits `graph` within
 // max_total_weight_units. The rounds end early when the graph left weighs

@@ -5,12 +5,12 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 
 #include "parallel_peeling.h"
 #include "region_check.h"
 #include "step_poll.h"
 #include "thread_choice.h"
+#include "weighted_decomposition.h"
 #include "weighted_top_densest.h"
 
 namespace {
@@ -73,16 +73,17 @@ decomposition_result decompose_graph(const simple_graph& graph, const graph_weig
                                      const solve_settings& settings, int64_t most_levels,
                                      const level_progress& progress) {
     decomposition_result out;
-    if (weighted(weights)) throw std::invalid_argument("weighted densities are not supported");
     out.found.level_of.assign(static_cast<size_t>(vertex_count(graph)), 0);
     out.run = run_rounds(graph, settings, [&](region_run_figures& figures, const auto& go_on, auto start) {
-        const peeling_outcome peel = peel_graph(graph, figures, start);
-        out.found = decompose(graph, peel, most_levels, [&](const density_level& level) {
+        const level_observer after_level = [&](const density_level& level) {
             if (progress) progress(level, seconds_since(start));
             return go_on();
-        });
+        };
+        // With weights the first level peels by weighted degree itself.
+        out.found = weighted(weights) ? weighted_decompose(graph, weights, most_levels, after_level)
+                                      : decompose(graph, peel_graph(graph, figures, start), most_levels, after_level);
     });
-    const std::string problem = decomposition_problem(graph, out.found);
+    const std::string problem = decomposition_problem(graph, weights, out.found);
     if (!problem.empty()) throw solve_fault("internal error: the decomposition does not recount: " + problem);
     return out;
 }

@@ -68,4 +68,11 @@ struct weighted_set {
 std::vector<weighted_set> top_densest_weighted(int n, const std::vector<weighted_edge>& edges,
                                                const std::vector<uint64_t>& vertex, int k);
 
+// The weighted density decomposition by its definition: from B = {} until
+// B = V, every non-empty X outside B, the largest (W(B + X) - W(B)) / |X|
+// with W = w(E) + a, and the union of the X of that density (the largest
+// one; an std::logic_error when that union is not of that density). n <= 12.
+std::vector<weighted_set> decomposition_weighted(int n, const std::vector<weighted_edge>& edges,
+                                                 const std::vector<uint64_t>& vertex);
+
 }  // namespace brute_force
