@@ -290,7 +290,12 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
         levels = decompose_graph(g.graph, g.weights, solving, settings.levels,
                                  [&](const density_level& level, double seconds) {
                                      ticker.stop();
-                                     progress.show(level.density, level.vertices, seconds);
+                                     if (weighted(g.weights))
+                                         progress.show(weighted_density_fraction(level.units, level.vertices,
+                                                                                 g.weights.scale),
+                                                       level.vertices, seconds);
+                                     else
+                                         progress.show(level.density, level.vertices, seconds);
                                  });
         summary.levels = &levels;
         rank = levels.found.level_of;

@@ -26,7 +26,7 @@ std::string signal_text(int number) {
 
 // One row of either kind. The density is in the input's terms: with
 // weights, units over scale times vertices (graph_weights.h); `weight` is
-// the set's weight, likewise (weighted rows only).
+// the level's or set's weight, likewise (weighted rows only).
 struct region_row {
     int64_t vertices = 0;
     int64_t edges = 0;
@@ -41,17 +41,18 @@ std::vector<region_row> rows_of(const region_summary& s) {
     const auto as_wide = [](const density_fraction& f) {
         return weight_fraction{static_cast<uint64_t>(f.num), static_cast<uint64_t>(f.den)};
     };
+    const uint64_t scale = s.input->weights.scale;
+    const auto row = [&](int64_t vertices, int64_t edges, uint64_t units, const density_fraction& density) {
+        rows.push_back({vertices, edges,
+                        weighted_run(s) ? weighted_density_fraction(units, vertices, scale) : as_wide(density),
+                        weighted_density_fraction(units, 1, scale)});
+    };
     if (s.levels != nullptr)
         for (const density_level& level : s.levels->found.levels)
-            rows.push_back({level.vertices, level.edges, as_wide(level.density), {}});
+            row(level.vertices, level.edges, level.units, level.density);
     else
-        for (const dense_set& set : s.sets->found.sets) {
-            const int64_t size = static_cast<int64_t>(set.members.size());
-            const uint64_t scale = s.input->weights.scale;
-            rows.push_back({size, set.edges,
-                            weighted_run(s) ? weighted_density_fraction(set.units, size, scale) : as_wide(set.density),
-                            weighted_density_fraction(set.units, 1, scale)});
-        }
+        for (const dense_set& set : s.sets->found.sets)
+            row(static_cast<int64_t>(set.members.size()), set.edges, set.units, set.density);
     return rows;
 }
 
@@ -164,6 +165,7 @@ void print_region_json_summary(std::FILE* out, const region_summary& s) {
     else
         std::fprintf(out, ", \"sets_asked\": %lld, \"no_edges_left\": %s", as_ll(o.top),
                      s.sets->found.no_edges_left ? "true" : "false");
+
     // Only a weighted run has these, as the single set's summary.
     if (weighted_run(s))
         std::fprintf(out, ", \"weighted\": true, \"weight_scale\": %s", decimal_text(s.input->weights.scale).c_str());

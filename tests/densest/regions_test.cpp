@@ -244,6 +244,38 @@ TEST(Top, WeightedSetsInTheInputsTerms) {
     }
 }
 
+// Weighted levels: the triangle, the heavier edge, the vertex its light
+// edge adds, and last the pair joined by an edge of weight 0 (density 0).
+TEST(Decompose, WeightedLevelsInTheInputsTerms) {
+    scratch_folder folder;
+    const std::string graph = folder.path("graph.txt");
+    write_file(graph, "1 2 2.5\n2 3 2.5\n1 3 2.5\n4 5 1.5\n5 6 0.5\n7 8 0\n");
+    const std::string levels_file = folder.path("levels.txt");
+    const auto json = run_densest({"--decompose", "--weighted", "--json", "--quiet", "--output", levels_file, graph});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    const nlohmann::json summary = nlohmann::json::parse(json.out);
+    EXPECT_TRUE(summary["decomposition_complete"].get<bool>());
+    EXPECT_TRUE(summary["weighted"].get<bool>());
+    // Per level: vertices, edges added, density num/den, weight num/den.
+    const int64_t expected[][6] = {{3, 3, 5, 2, 15, 2}, {2, 1, 3, 4, 3, 2}, {1, 1, 1, 2, 1, 2}, {2, 1, 0, 1, 0, 1}};
+    const nlohmann::json& levels = summary["levels"];
+    ASSERT_EQ(levels.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        EXPECT_EQ(levels[i]["vertices"].get<int64_t>(), expected[i][0]);
+        EXPECT_EQ(levels[i]["edges"].get<int64_t>(), expected[i][1]);
+        EXPECT_EQ(levels[i]["density_num"].get<int64_t>(), expected[i][2]);
+        EXPECT_EQ(levels[i]["density_den"].get<int64_t>(), expected[i][3]);
+        EXPECT_EQ(levels[i]["weight_num"].get<int64_t>(), expected[i][4]);
+        EXPECT_EQ(levels[i]["weight_den"].get<int64_t>(), expected[i][5]);
+    }
+    const std::map<int64_t, int64_t> want = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 4}, {8, 4}};
+    EXPECT_EQ(read_ranks(levels_file), want);
+    const auto text = run_densest({"--levels", "2", "--weighted", "--quiet", graph});
+    ASSERT_EQ(text.exit_status, 0) << text.err;
+    EXPECT_NE(text.out.find("density 0.75 = 3/4, weight 3/2\n"), std::string::npos) << text.out;
+}
+
 // An R-MAT graph with many levels, stopped by SIGINT at the k-th stop
 // check for growing k: each run ends with 130 and writes a prefix of the
 // full decomposition's levels, the levels its summary lists.
