@@ -338,8 +338,9 @@ class DenseRegion:
             density ``weight / len(vertices)``, in the weights' own terms.
         density: the same as a float.
         weight: on a weighted graph, the set's weight (its edges' weights
-            plus its vertices' weights) as a reduced ``(numerator,
-            denominator)``; None on an unweighted one.
+            plus its vertices' weights; for a level, the weight it adds) as
+            a reduced ``(numerator, denominator)``; None on an unweighted
+            one.
     """
 
     __slots__ = ("rank", "vertices", "edges", "fraction", "density", "weight")
@@ -437,7 +438,8 @@ def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit
     return Regions(raw, labels)
 
 
-def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int] = None,
+def decompose(graph: Any, *, levels: Optional[int] = None, weight: Any = None,
+              vertex_weight: Optional[Hashable] = None, threads: Optional[int] = None,
               time_limit: Optional[float] = None) -> Regions:
     """The density decomposition of ``graph``, as ``densest --decompose``.
 
@@ -451,6 +453,9 @@ def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int
         graph: as for ``densest_subgraph``.
         levels: stop after this many of the densest levels (as ``--levels``);
             default: all of them.
+        weight, vertex_weight: as for ``densest_subgraph``: the densities
+            are then weighted ones, (W(B + X) - W(B)) / |X| with W the
+            edges' weights plus the vertices' weights.
         threads, time_limit: as for ``densest_subgraph``; a run stopped by
             the time limit returns the levels proved before it.
 
@@ -465,7 +470,7 @@ def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int
     """
     _check_count("levels", levels, optional=True)
     return _regions(lambda g, most, **kw: _core.decompose(g, levels=most, **kw), graph, levels or 0, threads,
-                    time_limit)
+                    time_limit, weight, vertex_weight)
 
 
 def top_densest(graph: Any, k: int, *, weight: Any = None, vertex_weight: Optional[Hashable] = None,

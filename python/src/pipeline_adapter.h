@@ -183,7 +183,8 @@ struct region_outcome {
         int64_t num = 0;  // its density, reduced: edges (added, for a level) / vertices
         int64_t den = 1;
         int64_t edges = 0;
-        // A weighted set's density and weight (w(E) + a) in the input's
+        // A weighted region's density and weight (w(E) + a, added for a
+        // level) in the input's
         // terms, reduced, whose parts may pass 64 bits: decimal texts
         // (empty when unweighted; num / den then hold the density).
         std::string weighted_num;

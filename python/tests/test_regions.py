@@ -160,3 +160,46 @@ def test_weighted_top_densest_in_the_edge_arrays_terms():
     ones = densest.top_densest(edges, 10, weight=[1] * 6)
     assert [(s.vertices, s.fraction, s.edges) for s in ones] == [(s.vertices, s.fraction, s.edges) for s in plain]
     assert plain[0].weight is None and ones[0].weight == (3, 1)
+
+
+def brute_force_weighted_levels(graph):
+    """The weighted decomposition by its definition: the largest
+    (W(B + X) - W(B)) / |X|, W the edge and vertex weights, the union of the
+    X of that density."""
+    def weight(chosen):
+        inside = graph.subgraph(chosen)
+        return (sum(Fraction(str(w)) for _, _, w in inside.edges(data="weight", default=1))
+                + sum(Fraction(str(a)) for _, a in inside.nodes(data="prior", default=0)))
+    placed, levels = set(), []
+    while len(placed) < graph.number_of_nodes():
+        rest = sorted(set(graph.nodes) - placed)
+        base = weight(placed)
+        subsets = [set(c) for size in range(1, len(rest) + 1) for c in itertools.combinations(rest, size)]
+        best = max((weight(placed | s) - base) / len(s) for s in subsets)
+        union = set().union(*(s for s in subsets if (weight(placed | s) - base) / len(s) == best))
+        levels.append((sorted(union), best, weight(placed | union) - base))
+        placed |= union
+    return levels
+
+
+def test_weighted_decompose_against_brute_force():
+    rng = random.Random(8)
+    for trial in range(25):
+        n = rng.randint(1, 8)
+        graph = nx.Graph()
+        graph.add_nodes_from(range(n))
+        for u, v in itertools.combinations(range(n), 2):
+            if rng.random() < 0.45:
+                graph.add_edge(u, v, weight=rng.choice([0, 1, 2, 0.5, 1.25, 3]))
+        for u in range(n):
+            if trial % 2 and rng.random() < 0.4:
+                graph.nodes[u]["prior"] = rng.choice([0, 1, 2.5])
+        expected = brute_force_weighted_levels(graph)
+        found = densest.decompose(graph, weight="weight", vertex_weight="prior")
+        assert found.complete
+        assert [sorted(level.vertices) for level in found] == [vertices for vertices, _, _ in expected], trial
+        assert [Fraction(*level.fraction) for level in found] == [density for _, density, _ in expected], trial
+        # A graph of no edge and no vertex weight carries no weights.
+        assert [Fraction(*level.weight) if level.weight else Fraction(level.edges) for level in found] == [
+            added for _, _, added in expected], trial
+        assert all(found.density_of[v] == density for vertices, density, _ in expected for v in vertices)
