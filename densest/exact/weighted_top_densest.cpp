@@ -9,18 +9,21 @@
 #include "weighted_peeling.h"
 #include "weighted_search.h"
 
+weighted_outcome prove_from_peeling(const simple_graph& graph, const graph_weights& weights,
+                                    const weighted_peeling_outcome& peel) {
+    const uint64_t k = weighted_core_order_for(peel.best, peel.pruned_below);
+    return prove_weighted_densest(extract_weighted_core(graph, weights, peel.core_number, k), peel.best_set,
+                                  peel.best_units, k);
+}
+
 weighted_outcome largest_weighted_densest(const simple_graph& graph, const graph_weights& weights,
                                           const std::vector<char>& alive) {
     const induced_subgraph part = induce(graph, alive);
     const graph_weights part_weights = induced_weights(graph, weights, alive, part);
-    const weighted_peeling_outcome peel = peel_min_weighted_degree(part.graph, part_weights);
-    const uint64_t k = weighted_core_order_for(peel.best, peel.pruned_below);
-    weighted_core core = extract_weighted_core(part.graph, part_weights, peel.core_number, k);
-    for (int32_t& u : core.original) u = part.original[static_cast<size_t>(u)];
-    std::vector<int32_t> start;
-    start.reserve(peel.best_set.size());
-    for (const int32_t u : peel.best_set) start.push_back(part.original[static_cast<size_t>(u)]);
-    return prove_weighted_densest(std::move(core), std::move(start), peel.best_units, k);
+    weighted_outcome found =
+        prove_from_peeling(part.graph, part_weights, peel_min_weighted_degree(part.graph, part_weights));
+    for (int32_t& u : found.set) u = part.original[static_cast<size_t>(u)];
+    return found;
 }
 
 top_sets weighted_top_densest_sets(const simple_graph& graph, const graph_weights& weights, int64_t count,

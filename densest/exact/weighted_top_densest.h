@@ -18,7 +18,13 @@
 #include "graph_weights.h"
 #include "simple_graph.h"
 #include "top_densest.h"
+#include "weighted_peeling.h"
 #include "weighted_search.h"
+
+// The largest weighted-densest set of `graph`, proved from the weighted
+// core of its peeling `peel`.
+weighted_outcome prove_from_peeling(const simple_graph& graph, const graph_weights& weights,
+                                    const weighted_peeling_outcome& peel);
 
 // The largest weighted-densest set of the subgraph of the vertices with
 // alive[u] != 0, proved from the weighted core of its peeling (ids of
