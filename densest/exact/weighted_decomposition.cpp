@@ -12,6 +12,7 @@
 #include "weighted_certificate.h"
 #include "weighted_core.h"
 #include "weighted_cut.h"
+#include "weighted_peeling.h"
 #include "weighted_top_densest.h"
 
 namespace {
@@ -37,10 +38,19 @@ std::vector<int32_t> checked_side(const simple_graph& sub, const graph_weights& 
     return std::move(cut.side);
 }
 
+// What a vertex of an interval's range is for the test at l_m.
+enum class part : char { none, in, tested };
+
 class divider {
 public:
-    divider(const simple_graph& graph, const graph_weights& weights, decomposition& out)
-        : graph_(graph), weights_(weights), out_(out), in_range_(static_cast<size_t>(vertex_count(graph)), 0) {}
+    divider(const simple_graph& graph, const graph_weights& weights, const weighted_peeling_outcome& peel,
+            decomposition& out)
+        : graph_(graph),
+          weights_(weights),
+          peel_(peel),
+          out_(out),
+          part_(static_cast<size_t>(vertex_count(graph)), part::none),
+          in_range_(static_cast<size_t>(vertex_count(graph)), 0) {}
 
     // Levels below B1 (level 1 in out.level_of, of weight `top_units`).
     void run(uint64_t top_units, int64_t most_levels, const level_observer& after_level) {
@@ -77,28 +87,64 @@ private:
         // Units below 2^62 fit the fraction's parts; the denominator is a
         // vertex count.
         const density_fraction l_m = reduced(static_cast<int64_t>(at.units_c - units_a_), size);
-        for (int64_t i = at.begin; i < at.end; ++i) in_range_[static_cast<size_t>(order_[static_cast<size_t>(i)])] = 1;
+        const weight_wide p = static_cast<uint64_t>(l_m.num);
+        const weight_wide q = static_cast<uint64_t>(l_m.den);
+        // Weighted core numbers decide some vertices (facts (b) and (c) of
+        // density_decomposition.cpp, with weighted degrees plus own
+        // weights): every vertex of S(l) has W-degree in S(l) plus own
+        // weight at least l (else dropping it raises W - l |T|), so one of
+        // weighted core number below l is out; and the weighted core K of
+        // k >= 2 l is in, since adding K - T to any T adds at least
+        // a(K - T) + (the W-degrees in K over K - T) / 2 >= k |K - T| / 2
+        // (weights >= 0). A core number below the peeling's pruned_below
+        // is reported as 0, a lower bound: it may only say "in" (never
+        // here) or, when l >= pruned_below, "out".
+        for (int64_t i = at.begin; i < at.end; ++i) {
+            const int32_t u = order_[static_cast<size_t>(i)];
+            const uint64_t c = peel_.core_number[static_cast<size_t>(u)];
+            const bool exact = c >= peel_.pruned_below;
+            part mark = part::tested;
+            if ((exact ? c : peel_.pruned_below) * q < p)
+                mark = part::none;
+            else if (c * q >= 2 * p)
+                mark = part::in;
+            part_[static_cast<size_t>(u)] = mark;
+            in_range_[static_cast<size_t>(u)] = mark == part::tested;
+        }
         const induced_subgraph sub = induce(graph_, in_range_);
         graph_weights sub_weights = induced_weights(graph_, weights_, in_range_, sub);
-        // A contracted: each vertex's load is its own weight and its edges'
-        // to A (a vertex outside C has level 0 and is not in range: left out).
+        // A and the ins contracted: each tested vertex's load is its own
+        // weight and its edges' to A and the ins (a vertex outside C has
+        // level 0 and is not in range: left out).
         sub_weights.vertex.resize(sub.original.size(), 0);
         for (size_t i = 0; i < sub.original.size(); ++i) {
             const int32_t u = sub.original[i];
             for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
-                 ++a)
-                if (out_.level_of[static_cast<size_t>(graph_.neighbours[static_cast<size_t>(a)])] != 0)
+                 ++a) {
+                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
+                if (out_.level_of[static_cast<size_t>(w)] != 0 || part_[static_cast<size_t>(w)] == part::in)
                     sub_weights.vertex[i] += edge_weight(weights_, static_cast<size_t>(a));
+            }
         }
         const std::string where = fraction_text(l_m) + " below level " + std::to_string(out_.levels.size());
-        const uint64_t total = total_weight_units(sub.graph, sub_weights);
-        ++out_.cuts;
-        const std::vector<int32_t> side =
-            fits_in_64_bits(total, l_m.den) ? checked_side<int64_t>(sub.graph, sub_weights, l_m.num, l_m.den, where)
-                                            : checked_side<wide_int>(sub.graph, sub_weights, l_m.num, l_m.den, where);
-        for (int64_t i = at.begin; i < at.end; ++i) in_range_[static_cast<size_t>(order_[static_cast<size_t>(i)])] = 0;
-        const int64_t chosen = static_cast<int64_t>(side.size());
+        std::vector<int32_t> side;
+        if (!sub.original.empty()) {
+            const uint64_t total = total_weight_units(sub.graph, sub_weights);
+            ++out_.cuts;
+            side = fits_in_64_bits(total, l_m.den)
+                       ? checked_side<int64_t>(sub.graph, sub_weights, l_m.num, l_m.den, where)
+                       : checked_side<wide_int>(sub.graph, sub_weights, l_m.num, l_m.den, where);
+        }
+        // S(l_m) - A: the ins and the test's side.
+        for (const int32_t i : side) part_[static_cast<size_t>(sub.original[static_cast<size_t>(i)])] = part::in;
+        int64_t chosen = 0;
+        for (int64_t i = at.begin; i < at.end; ++i) {
+            const int32_t u = order_[static_cast<size_t>(i)];
+            in_range_[static_cast<size_t>(u)] = 0;
+            chosen += part_[static_cast<size_t>(u)] == part::in;
+        }
         if (chosen == size) {
+            for (int64_t i = at.begin; i < at.end; ++i) part_[static_cast<size_t>(order_[static_cast<size_t>(i)])] = part::none;
             // C - A is the next level: its edges to A and among it.
             const int32_t index = static_cast<int32_t>(out_.levels.size()) + 1;
             for (int64_t i = at.begin; i < at.end; ++i)
@@ -119,18 +165,34 @@ private:
         }
         // S(l_m) = A would make C a maximiser too (both are 0 at l_m).
         if (chosen == 0) throw certificate_fault("the weighted density test at " + where + " split no interval");
-        chosen_units_ = units_a_ + units_within(sub.graph, sub_weights, side);
-        // Stable partition: the side first, both parts ascending.
-        std::vector<char> picked(static_cast<size_t>(size), 0);
-        for (const int32_t i : side) picked[static_cast<size_t>(i)] = 1;
+        // W(S(l_m)) - W(A): each chosen vertex's own weight and its edges'
+        // to A, and the edges among the chosen, met from both ends (twice
+        // the sum stays below 2^63: the total is below 2^62).
+        uint64_t twice = 0;
+        for (int64_t i = at.begin; i < at.end; ++i) {
+            const int32_t u = order_[static_cast<size_t>(i)];
+            if (part_[static_cast<size_t>(u)] != part::in) continue;
+            twice += 2 * vertex_weight(weights_, static_cast<size_t>(u));
+            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
+                 ++a) {
+                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
+                if (out_.level_of[static_cast<size_t>(w)] != 0)
+                    twice += 2 * edge_weight(weights_, static_cast<size_t>(a));
+                else if (part_[static_cast<size_t>(w)] == part::in)
+                    twice += edge_weight(weights_, static_cast<size_t>(a));
+            }
+        }
+        chosen_units_ = units_a_ + twice / 2;
+        // Stable partition: S(l_m) - A first, both parts ascending.
         std::vector<int32_t> rest;
         int64_t write = at.begin;
-        for (int64_t i = 0; i < size; ++i) {
-            const int32_t u = order_[static_cast<size_t>(at.begin + i)];
-            if (picked[static_cast<size_t>(i)] != 0)
+        for (int64_t i = at.begin; i < at.end; ++i) {
+            const int32_t u = order_[static_cast<size_t>(i)];
+            if (part_[static_cast<size_t>(u)] == part::in)
                 order_[static_cast<size_t>(write++)] = u;
             else
                 rest.push_back(u);
+            part_[static_cast<size_t>(u)] = part::none;
         }
         std::copy(rest.begin(), rest.end(), order_.begin() + write);
         return chosen;
@@ -138,7 +200,9 @@ private:
 
     const simple_graph& graph_;
     const graph_weights& weights_;
+    const weighted_peeling_outcome& peel_;
     decomposition& out_;
+    std::vector<part> part_;
     std::vector<char> in_range_;
     std::vector<int32_t> order_;
     uint64_t units_a_ = 0;  // W(A), A the union of the levels proved
@@ -157,9 +221,11 @@ decomposition weighted_decompose(const simple_graph& graph, const graph_weights&
         return out;
     }
     // B1, the largest weighted-densest set, as the single set is proved.
+    weighted_peeling_outcome peel;
     weighted_outcome top;
     try {
-        top = largest_weighted_densest(graph, weights, std::vector<char>(static_cast<size_t>(n), 1));
+        peel = peel_min_weighted_degree(graph, weights);
+        top = prove_from_peeling(graph, weights, peel);
     } catch (const step_abandoned&) {
         return out;  // given up before the first test: no level is proved
     }
@@ -170,7 +236,7 @@ decomposition weighted_decompose(const simple_graph& graph, const graph_weights&
         {top.density, static_cast<int64_t>(top.set.size()), edges_within(graph, top.set), top.set_units});
     if (after_level && !after_level(out.levels.back())) return out;
     try {
-        divider(graph, weights, out).run(top.set_units, most_levels, after_level);
+        divider(graph, weights, peel, out).run(top.set_units, most_levels, after_level);
     } catch (const step_abandoned&) {
         // A test given up part way proves nothing: the levels before stand.
     }

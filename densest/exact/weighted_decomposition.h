@@ -18,10 +18,12 @@
 // check throws certificate_fault.
 //
 // Level 1 is the single weighted set, proved by the weighted search
-// (weighted_search.h) from the weighted core of its peeling. Below it the
-// tests run on all of C - A: the unweighted run's reductions by core
-// numbers and degrees (facts (b), (c) there) hold for weighted core numbers
-// and weighted degrees plus own weights too, but are not applied here.
+// (weighted_search.h) from the weighted core of its peeling. Below it,
+// the peeling's weighted core numbers decide vertices of C - A before each
+// test (out below l_m, in from 2 l_m, the ins contracted like A; the .cpp
+// says why this stays exact with weights); the unweighted run's further
+// settling by degrees is not applied, nor its probes at half a level's
+// density, so each test runs on the rest of C - A.
 #pragma once
 
 #include <cstdint>
