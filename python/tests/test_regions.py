@@ -108,14 +108,34 @@ def test_time_limit_keeps_what_was_proved_before():
         assert len(stopped) == 0 and stopped.density_of == {}
 
 
+def random_weighted_graph(rng, with_priors):
+    """Up to 8 nodes, edge weights of decimals, whole numbers and zeros (so
+    that ties and weightless remainders occur), some node weights "prior"."""
+    n = rng.randint(1, 8)
+    graph = nx.Graph()
+    graph.add_nodes_from(range(n))
+    for u, v in itertools.combinations(range(n), 2):
+        if rng.random() < 0.45:
+            graph.add_edge(u, v, weight=rng.choice([0, 1, 2, 0.5, 1.25, 3]))
+    for u in range(n):
+        if with_priors and rng.random() < 0.4:
+            graph.nodes[u]["prior"] = rng.choice([0, 1, 2.5])
+    return graph
+
+
+def weight_within(graph, chosen):
+    """w(E(chosen)) + a(chosen), exactly."""
+    inside = graph.subgraph(chosen)
+    return (sum(Fraction(str(w)) for _, _, w in inside.edges(data="weight", default=1))
+            + sum(Fraction(str(a)) for _, a in inside.nodes(data="prior", default=0)))
+
+
 def brute_force_weighted_top(graph, k):
     """The weighted top sets by their definition: in what is left, the largest
     (w(E(S)) + a(S)) / |S| and the union of the sets that have it; until what
     is left weighs nothing."""
     def weight(chosen):
-        inside = graph.subgraph(chosen)
-        return (sum(Fraction(str(w)) for _, _, w in inside.edges(data="weight", default=1))
-                + sum(Fraction(str(a)) for _, a in inside.nodes(data="prior", default=0)))
+        return weight_within(graph, chosen)
     left, sets = set(graph.nodes), []
     while len(sets) < k and left and weight(left) > 0:
         subsets = [set(c) for size in range(1, len(left) + 1) for c in itertools.combinations(sorted(left), size)]
@@ -129,17 +149,7 @@ def brute_force_weighted_top(graph, k):
 def test_weighted_top_densest_against_brute_force():
     rng = random.Random(5)
     for trial in range(30):
-        n = rng.randint(1, 8)
-        graph = nx.Graph()
-        graph.add_nodes_from(range(n))
-        for u, v in itertools.combinations(range(n), 2):
-            if rng.random() < 0.45:
-                # Decimals, whole numbers and zeros, so that ties and
-                # weightless remainders occur.
-                graph.add_edge(u, v, weight=rng.choice([0, 1, 2, 0.5, 1.25, 3]))
-        for u in range(n):
-            if trial % 2 and rng.random() < 0.4:
-                graph.nodes[u]["prior"] = rng.choice([0, 1, 2.5])
+        graph = random_weighted_graph(rng, with_priors=trial % 2 == 1)
         expected = brute_force_weighted_top(graph, 20)
         found = densest.top_densest(graph, 20, weight="weight", vertex_weight="prior")
         assert [sorted(s.vertices) for s in found] == [vertices for vertices, _, _ in expected], trial
@@ -167,9 +177,7 @@ def brute_force_weighted_levels(graph):
     (W(B + X) - W(B)) / |X|, W the edge and vertex weights, the union of the
     X of that density."""
     def weight(chosen):
-        inside = graph.subgraph(chosen)
-        return (sum(Fraction(str(w)) for _, _, w in inside.edges(data="weight", default=1))
-                + sum(Fraction(str(a)) for _, a in inside.nodes(data="prior", default=0)))
+        return weight_within(graph, chosen)
     placed, levels = set(), []
     while len(placed) < graph.number_of_nodes():
         rest = sorted(set(graph.nodes) - placed)
@@ -185,15 +193,7 @@ def brute_force_weighted_levels(graph):
 def test_weighted_decompose_against_brute_force():
     rng = random.Random(8)
     for trial in range(25):
-        n = rng.randint(1, 8)
-        graph = nx.Graph()
-        graph.add_nodes_from(range(n))
-        for u, v in itertools.combinations(range(n), 2):
-            if rng.random() < 0.45:
-                graph.add_edge(u, v, weight=rng.choice([0, 1, 2, 0.5, 1.25, 3]))
-        for u in range(n):
-            if trial % 2 and rng.random() < 0.4:
-                graph.nodes[u]["prior"] = rng.choice([0, 1, 2.5])
+        graph = random_weighted_graph(rng, with_priors=trial % 2 == 1)
         expected = brute_force_weighted_levels(graph)
         found = densest.decompose(graph, weight="weight", vertex_weight="prior")
         assert found.complete

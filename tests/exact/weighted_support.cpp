@@ -30,13 +30,8 @@ weighted_graph with_weights(simple_graph graph, uint64_t scale, const std::funct
 }
 
 brute_force::weighted_answer brute_force_weighted(const weighted_graph& g) {
-    std::vector<brute_force::weighted_edge> edges;
-    for (int64_t u = 0; u < vertex_count(g.graph); ++u)
-        for (int64_t a = g.graph.offsets[static_cast<size_t>(u)]; a < g.graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
-            const int w = g.graph.neighbours[static_cast<size_t>(a)];
-            if (w > u) edges.push_back({static_cast<int>(u), w, edge_weight(g.weights, static_cast<size_t>(a))});
-        }
-    return brute_force::densest_weighted(static_cast<int>(vertex_count(g.graph)), edges, g.weights.vertex);
+    return brute_force::densest_weighted(static_cast<int>(vertex_count(g.graph)), weighted_edges_of(g),
+                                         g.weights.vertex);
 }
 
 uint64_t power_of_ten(int k) {
@@ -84,6 +79,16 @@ weighted_graph random_weighted(uint64_t seed, int n, double background, int dens
     return with_weights(
         std::move(g), w.scale, [&](int u, int v) { return units[static_cast<size_t>(u)][static_cast<size_t>(v)]; },
         std::move(vertex), !w.wide);
+}
+
+std::vector<brute_force::weighted_edge> weighted_edges_of(const weighted_graph& g) {
+    std::vector<brute_force::weighted_edge> edges;
+    for (int64_t u = 0; u < vertex_count(g.graph); ++u)
+        for (int64_t a = g.graph.offsets[static_cast<size_t>(u)]; a < g.graph.offsets[static_cast<size_t>(u) + 1]; ++a)
+            if (g.graph.neighbours[static_cast<size_t>(a)] > u)
+                edges.push_back({static_cast<int>(u), g.graph.neighbours[static_cast<size_t>(a)],
+                                 edge_weight(g.weights, static_cast<size_t>(a))});
+    return edges;
 }
 
 }  // namespace exact_test

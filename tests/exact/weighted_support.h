@@ -45,6 +45,9 @@ std::vector<weighting> weightings();
 // random_graph's graph (exact_support.h) weighted by `w`, one draw per pair.
 weighted_graph random_weighted(uint64_t seed, int n, double background, int dense, double planted, const weighting& w);
 
+// Its edges for brute force, each once (u < w), with their units.
+std::vector<brute_force::weighted_edge> weighted_edges_of(const weighted_graph& g);
+
 // brute_force::densest_weighted on it (n <= 20).
 brute_force::weighted_answer brute_force_weighted(const weighted_graph& g);
 

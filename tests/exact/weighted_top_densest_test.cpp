@@ -18,17 +18,8 @@
 
 namespace {
 
+using exact_test::weighted_edges_of;
 using exact_test::weighted_graph;
-
-std::vector<brute_force::weighted_edge> weighted_edges_of(const weighted_graph& g) {
-    std::vector<brute_force::weighted_edge> edges;
-    for (int64_t u = 0; u < vertex_count(g.graph); ++u)
-        for (int64_t a = g.graph.offsets[static_cast<size_t>(u)]; a < g.graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-            if (g.graph.neighbours[static_cast<size_t>(a)] > u)
-                edges.push_back({static_cast<int>(u), g.graph.neighbours[static_cast<size_t>(a)],
-                                 edge_weight(g.weights, static_cast<size_t>(a))});
-    return edges;
-}
 
 TEST(WeightedTopDensestSets, AgreeWithBruteForceOnEveryKindOfWeight) {
     struct shape {
