@@ -65,6 +65,7 @@
 #include "summary.h"
 #include "thread_choice.h"
 #include "vertex_weights_file.h"
+#include "weighted_exact_run.h"
 
 #ifdef DENSEST_STOP_HOOK
 // Test builds only (tests/densest/stop_hook.cpp): raise chosen signals at a
@@ -254,14 +255,20 @@ struct region_progress {
     const char* label = "level";
     int64_t count = 0;
     double last_shown = -1.0;
-    void show(const density_fraction& density, int64_t vertices, double seconds) {
+    // The density in the input's terms (with weights, units over scale
+    // times vertices).
+    void show(const weight_fraction& density, int64_t vertices, double seconds) {
         ++count;
         if (!enabled || (last_shown >= 0.0 && seconds - last_shown < 0.25)) return;
         last_shown = seconds;
-        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %lld/%lld  (%lld vertices)\n", label,
-                     static_cast<long long>(count), seconds, shortest_number(to_double(density)).c_str(),
-                     static_cast<long long>(density.num), static_cast<long long>(density.den),
+        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %s/%s  (%lld vertices)\n", label,
+                     static_cast<long long>(count), seconds, shortest_number(weighted_density_value(density)).c_str(),
+                     decimal_text(density.num).c_str(), decimal_text(density.den).c_str(),
                      static_cast<long long>(vertices));
+    }
+    void show(const density_fraction& density, int64_t vertices, double seconds) {
+        show(weight_fraction{static_cast<uint64_t>(density.num), static_cast<uint64_t>(density.den)}, vertices,
+             seconds);
     }
 };
 
@@ -283,7 +290,12 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
         levels = decompose_graph(g.graph, g.weights, solving, settings.levels,
                                  [&](const density_level& level, double seconds) {
                                      ticker.stop();
-                                     progress.show(level.density, level.vertices, seconds);
+                                     if (weighted(g.weights))
+                                         progress.show(weighted_density_fraction(level.units, level.vertices,
+                                                                                 g.weights.scale),
+                                                       level.vertices, seconds);
+                                     else
+                                         progress.show(level.density, level.vertices, seconds);
                                  });
         summary.levels = &levels;
         rank = levels.found.level_of;
@@ -291,15 +303,19 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
         progress.label = "set";
         sets = find_top_sets(g.graph, g.weights, solving, settings.top, [&](const dense_set& set, double seconds) {
             ticker.stop();
-            progress.show(set.density, static_cast<int64_t>(set.members.size()), seconds);
+            const int64_t size = static_cast<int64_t>(set.members.size());
+            if (weighted(g.weights))
+                progress.show(weighted_density_fraction(set.units, size, g.weights.scale), size, seconds);
+            else
+                progress.show(set.density, size, seconds);
         });
         summary.sets = &sets;
         rank = rank_of_vertices(g.n, sets.found);
         const int64_t found = static_cast<int64_t>(sets.found.sets.size());
         if (sets.found.no_edges_left && found < settings.top && !settings.silent)
-            std::fprintf(stderr, "%s: note: no edge is left after %lld set%s, fewer than the %lld asked for\n",
-                         program_name, static_cast<long long>(found), found == 1 ? "" : "s",
-                         static_cast<long long>(settings.top));
+            std::fprintf(stderr, "%s: note: %s after %lld set%s, fewer than the %lld asked for\n", program_name,
+                         weighted(g.weights) ? "the graph left weighs nothing" : "no edge is left",
+                         static_cast<long long>(found), found == 1 ? "" : "s", static_cast<long long>(settings.top));
     }
     ticker.stop();
     stop_hook_solved();

@@ -9,6 +9,7 @@
 #include "json_text.h"
 #include "set_edges.h"
 #include "summary.h"
+#include "weighted_exact_run.h"
 
 namespace {
 
@@ -23,23 +24,39 @@ std::string signal_text(int number) {
     return "signal " + std::to_string(number);
 }
 
-// One row of either kind.
+// One row of either kind. The density is in the input's terms: with
+// weights, units over scale times vertices (graph_weights.h); `weight` is
+// the level's or set's weight, likewise (weighted rows only).
 struct region_row {
     int64_t vertices = 0;
     int64_t edges = 0;
-    density_fraction density;
+    weight_fraction density;
+    weight_fraction weight;
 };
+
+bool weighted_run(const region_summary& s) { return weighted(s.input->weights); }
 
 std::vector<region_row> rows_of(const region_summary& s) {
     std::vector<region_row> rows;
+    const auto as_wide = [](const density_fraction& f) {
+        return weight_fraction{static_cast<uint64_t>(f.num), static_cast<uint64_t>(f.den)};
+    };
+    const uint64_t scale = s.input->weights.scale;
+    const auto row = [&](int64_t vertices, int64_t edges, uint64_t units, const density_fraction& density) {
+        rows.push_back({vertices, edges,
+                        weighted_run(s) ? weighted_density_fraction(units, vertices, scale) : as_wide(density),
+                        weighted_density_fraction(units, 1, scale)});
+    };
     if (s.levels != nullptr)
         for (const density_level& level : s.levels->found.levels)
-            rows.push_back({level.vertices, level.edges, level.density});
+            row(level.vertices, level.edges, level.units, level.density);
     else
         for (const dense_set& set : s.sets->found.sets)
-            rows.push_back({static_cast<int64_t>(set.members.size()), set.edges, set.density});
+            row(static_cast<int64_t>(set.members.size()), set.edges, set.units, set.density);
     return rows;
 }
+
+std::string fraction_text(const weight_fraction& f) { return decimal_text(f.num) + "/" + decimal_text(f.den); }
 
 const region_run_figures& figures_of(const region_summary& s) {
     return s.levels != nullptr ? s.levels->run : s.sets->run;
@@ -53,6 +70,12 @@ bool whole_answer(const region_summary& s) {
     }
     const top_sets& t = s.sets->found;
     return t.no_edges_left || static_cast<int64_t>(t.sets.size()) >= s.settings->top;
+}
+
+// Why the top sets ended before the count asked: with weights, edges of
+// weight 0 may be left.
+const char* no_edges_left_text(const region_summary& s) {
+    return weighted_run(s) ? "the graph left weighs nothing after the last" : "no edge left after the last";
 }
 
 std::string stopped_text(const region_summary& s) {
@@ -98,15 +121,16 @@ void print_region_text_summary(std::FILE* out, const region_summary& s) {
     if (levels)
         status = s.levels->found.complete ? "all of them" : o.levels > 0 && whole_answer(s) ? "the densest, as asked" : "not all";
     else
-        status = s.sets->found.no_edges_left ? "no edge left after the last" : whole_answer(s) ? "as asked" : "not all";
+        status = s.sets->found.no_edges_left ? no_edges_left_text(s) : whole_answer(s) ? "as asked" : "not all";
     std::fprintf(out, "%-12s %lld (%s)\n", levels ? "levels" : "sets", as_ll(static_cast<int64_t>(rows.size())),
                  status.c_str());
     for (size_t i = 0; i < rows.size() && i < rows_shown; ++i)
-        std::fprintf(out, "  %s %-6zu %lld %s, %lld edge%s%s, density %s = %lld/%lld\n", label, i + 1,
+        std::fprintf(out, "  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s\n", label, i + 1,
                      as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices", as_ll(rows[i].edges),
                      rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
-                     shortest_number(to_double(rows[i].density)).c_str(), as_ll(rows[i].density.num),
-                     as_ll(rows[i].density.den));
+                     shortest_number(weighted_density_value(rows[i].density)).c_str(),
+                     fraction_text(rows[i].density).c_str(),
+                     weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str() : "");
     if (rows.size() > rows_shown)
         std::fprintf(out, "  ... (all %zu in the JSON summary, --json)\n", rows.size());
     if (!whole_answer(s)) std::fprintf(out, "stopped      %s\n", stopped_text(s).c_str());
@@ -141,13 +165,24 @@ void print_region_json_summary(std::FILE* out, const region_summary& s) {
     else
         std::fprintf(out, ", \"sets_asked\": %lld, \"no_edges_left\": %s", as_ll(o.top),
                      s.sets->found.no_edges_left ? "true" : "false");
+
+    // Only a weighted run has these, as the single set's summary.
+    if (weighted_run(s))
+        std::fprintf(out, ", \"weighted\": true, \"weight_scale\": %s", decimal_text(s.input->weights.scale).c_str());
     std::fprintf(out, ", \"%s\": [", levels ? "levels" : "sets");
     const std::vector<region_row> rows = rows_of(s);
-    for (size_t i = 0; i < rows.size(); ++i)
-        std::fprintf(out, "%s{\"%s\": %zu, \"vertices\": %lld, \"edges\": %lld, \"density_num\": %lld, "
-                          "\"density_den\": %lld, \"density\": %s}",
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // A weighted density's parts may pass 64 bits: written as digits.
+        std::fprintf(out, "%s{\"%s\": %zu, \"vertices\": %lld, \"edges\": %lld, \"density_num\": %s, "
+                          "\"density_den\": %s, \"density\": %s",
                      i == 0 ? "" : ", ", levels ? "level" : "rank", i + 1, as_ll(rows[i].vertices),
-                     as_ll(rows[i].edges), as_ll(rows[i].density.num), as_ll(rows[i].density.den),
-                     json_number(to_double(rows[i].density)).c_str());
+                     as_ll(rows[i].edges), decimal_text(rows[i].density.num).c_str(),
+                     decimal_text(rows[i].density.den).c_str(),
+                     json_number(weighted_density_value(rows[i].density)).c_str());
+        if (weighted_run(s))
+            std::fprintf(out, ", \"weight_num\": %s, \"weight_den\": %s", decimal_text(rows[i].weight.num).c_str(),
+                         decimal_text(rows[i].weight.den).c_str());
+        std::fputc('}', out);
+    }
     std::fputs("]}\n", out);
 }

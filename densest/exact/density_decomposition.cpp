@@ -288,7 +288,7 @@ private:
                 out_.level_of[static_cast<size_t>(u)] = index;
                 part_[static_cast<size_t>(u)] = part::placed;
             }
-            out_.levels.push_back({l_m, size, at.edges_c - edges_a_});
+            out_.levels.push_back({l_m, size, at.edges_c - edges_a_, static_cast<uint64_t>(at.edges_c - edges_a_)});
             edges_a_ = at.edges_c;
             size_a_ += size;
             return chosen;
@@ -345,7 +345,8 @@ decomposition decompose(const simple_graph& graph, const peeling_outcome& peel, 
     out.cuts += top.rounds;
     if (!top.proved) return out;
     for (const int32_t u : top.set) out.level_of[static_cast<size_t>(u)] = 1;
-    out.levels.push_back({top.density, static_cast<int64_t>(top.set.size()), top.set_edges});
+    out.levels.push_back(
+        {top.density, static_cast<int64_t>(top.set.size()), top.set_edges, static_cast<uint64_t>(top.set_edges)});
     if (after_level && !after_level(out.levels.back())) return out;
     try {
         divider(graph, peel.core_number, out).run(top.set_edges, most_levels, after_level);

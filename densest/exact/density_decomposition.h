@@ -28,9 +28,12 @@
 #include "simple_graph.h"
 
 struct density_level {
-    density_fraction density;  // edges / vertices, reduced
+    density_fraction density;  // units / vertices, reduced
     int64_t vertices = 0;      // vertices added at this level
     int64_t edges = 0;         // edges added: both ends in B_i, not both in B_i-1
+    // The weight added, W(B_i) - W(B_i-1) with W = w(E) + a, in units
+    // (graph_weights.h); unweighted: the edges added.
+    uint64_t units = 0;
 };
 
 // Told of each level as it is proved (levels come densest first); returning

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "weighted_core.h"
+
 namespace {
 
 std::string level_text(size_t index) { return "level " + std::to_string(index + 1); }
@@ -10,12 +12,13 @@ std::string set_text(size_t index) { return "set " + std::to_string(index + 1); 
 
 }  // namespace
 
-std::string decomposition_problem(const simple_graph& graph, const decomposition& found) {
+std::string decomposition_problem(const simple_graph& graph, const graph_weights& weights, const decomposition& found) {
     const int64_t n = vertex_count(graph);
     const size_t count = found.levels.size();
     if (static_cast<int64_t>(found.level_of.size()) != n) return "the levels do not fit the graph";
     std::vector<int64_t> vertices(count, 0);
     std::vector<int64_t> edges(count, 0);
+    std::vector<uint64_t> units(count, 0);
     int64_t placed = 0;
     for (int64_t u = 0; u < n; ++u) {
         const int32_t level = found.level_of[static_cast<size_t>(u)];
@@ -24,11 +27,15 @@ std::string decomposition_problem(const simple_graph& graph, const decomposition
         if (level == 0) continue;
         ++placed;
         ++vertices[static_cast<size_t>(level) - 1];
+        units[static_cast<size_t>(level) - 1] += vertex_weight(weights, static_cast<size_t>(u));
         // Each edge once, from its smaller end, added at the later level.
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int32_t w = graph.neighbours[static_cast<size_t>(a)];
             const int32_t other = found.level_of[static_cast<size_t>(w)];
-            if (w > u && other > 0) ++edges[static_cast<size_t>(std::max(level, other)) - 1];
+            if (w > u && other > 0) {
+                ++edges[static_cast<size_t>(std::max(level, other)) - 1];
+                units[static_cast<size_t>(std::max(level, other)) - 1] += edge_weight(weights, static_cast<size_t>(a));
+            }
         }
     }
     for (size_t i = 0; i < count; ++i) {
@@ -38,9 +45,12 @@ std::string decomposition_problem(const simple_graph& graph, const decomposition
                    std::to_string(level.vertices);
         if (edges[i] != level.edges)
             return level_text(i) + " adds " + std::to_string(edges[i]) + " edges, not " + std::to_string(level.edges);
-        const density_fraction d = reduced(edges[i], vertices[i]);
+        if (units[i] != level.units)
+            return level_text(i) + " adds " + std::to_string(units[i]) + " units, not " + std::to_string(level.units);
+        const density_fraction d = reduced(static_cast<int64_t>(units[i]), vertices[i]);
         if (d.num != level.density.num || d.den != level.density.den)
-            return level_text(i) + "'s density is not its edges over its vertices";
+            return level_text(i) + (weighted(weights) ? "'s density is not its weight over its vertices"
+                                                      : "'s density is not its edges over its vertices");
         if (i > 0 && !denser(found.levels[i - 1].density, level.density))
             return level_text(i) + " is not less dense than the level before";
     }
@@ -49,7 +59,7 @@ std::string decomposition_problem(const simple_graph& graph, const decomposition
     return "";
 }
 
-std::string top_sets_problem(const simple_graph& graph, const top_sets& found) {
+std::string top_sets_problem(const simple_graph& graph, const graph_weights& weights, const top_sets& found) {
     const int64_t n = vertex_count(graph);
     std::vector<char> taken(static_cast<size_t>(n), 0);
     for (size_t i = 0; i < found.sets.size(); ++i) {
@@ -62,12 +72,17 @@ std::string top_sets_problem(const simple_graph& graph, const top_sets& found) {
             if (taken[static_cast<size_t>(u)] != 0) return "vertex " + std::to_string(u) + " is in two sets";
             taken[static_cast<size_t>(u)] = 1;
         }
-        const int64_t edges = edges_within(graph, set.members);
-        if (edges != set.edges)
-            return set_text(i) + " has " + std::to_string(edges) + " edges, not " + std::to_string(set.edges);
-        const density_fraction d = reduced(edges, static_cast<int64_t>(set.members.size()));
+        const set_measure inside = measure_within(graph, weights, set.members);
+        if (inside.edges != set.edges)
+            return set_text(i) + " has " + std::to_string(inside.edges) + " edges, not " + std::to_string(set.edges);
+        if (inside.units != set.units)
+            return set_text(i) + " weighs " + std::to_string(inside.units) + " units, not " +
+                   std::to_string(set.units);
+        // Units below 2^62 (max_total_weight_units) fit the fraction's parts.
+        const density_fraction d = reduced(static_cast<int64_t>(inside.units), static_cast<int64_t>(set.members.size()));
         if (d.num != set.density.num || d.den != set.density.den)
-            return set_text(i) + "'s density is not its edges over its vertices";
+            return set_text(i) + (weighted(weights) ? "'s density is not its weight over its vertices"
+                                                    : "'s density is not its edges over its vertices");
         if (i > 0 && !denser(found.sets[i - 1].density, set.density))
             return set_text(i) + " is not less dense than the set before";
     }

@@ -66,7 +66,8 @@ top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel
             for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
                 leaving += alive[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0;
         edges_left -= found.set_edges + leaving;
-        out.sets.push_back({std::move(found.set), found.set_edges, found.density});
+        out.sets.push_back(
+            {std::move(found.set), found.set_edges, static_cast<uint64_t>(found.set_edges), found.density});
         if (after_set && !after_set(out.sets.back())) break;
     }
     return out;

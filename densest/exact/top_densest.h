@@ -25,7 +25,8 @@
 struct dense_set {
     std::vector<int32_t> members;  // ascending
     int64_t edges = 0;             // with both ends in the set
-    density_fraction density;      // reduced
+    uint64_t units = 0;            // w(E(S)) + a(S) in units (graph_weights.h); unweighted: the edges
+    density_fraction density;      // units / vertices, reduced
 };
 
 // Told of each set as it is proved; returning false ends the rounds there.
@@ -33,7 +34,9 @@ using set_observer = std::function<bool(const dense_set&)>;
 
 struct top_sets {
     std::vector<dense_set> sets;  // in order, disjoint
-    bool no_edges_left = false;   // the rounds ended because the graph left has no edge
+    // The rounds ended because the graph left has no edge (with weights:
+    // weighs nothing, so that every set left has density 0).
+    bool no_edges_left = false;
     int64_t cuts = 0;             // density tests made
 };
 

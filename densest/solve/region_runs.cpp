@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 
 #include "parallel_peeling.h"
 #include "region_check.h"
 #include "step_poll.h"
 #include "thread_choice.h"
+#include "weighted_decomposition.h"
+#include "weighted_top_densest.h"
 
 namespace {
 
@@ -20,13 +21,12 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// What both runs share: the threads, the stop check (also at the safe
-// points inside the steps) and the peeling. `prove` runs the rounds and
-// returns whether it was cut short.
+// What the runs share: the threads and the stop check (also at the safe
+// points inside the steps). `prove` runs the rounds, given the figures (for
+// the peeling's seconds), a check to call between levels or sets, and the
+// run's start.
 template <typename Rounds>
-region_run_figures run_rounds(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
-                              Rounds&& prove) {
-    if (weighted(weights)) throw std::invalid_argument("weighted densities are not supported");
+region_run_figures run_rounds(const simple_graph& graph, const solve_settings& settings, Rounds&& prove) {
     const auto start = clock_type::now();
     const auto limit_start = settings.limit_from.value_or(start);
     region_run_figures figures;
@@ -41,19 +41,14 @@ region_run_figures run_rounds(const simple_graph& graph, const graph_weights& we
     std::optional<stop_reason> asked;
     {
         const step_poll_scope polls(stop_poll(should_stop, asked));
-        parallel_peeling_settings peeling;
-        peeling.threads = figures.threads;
-        peeling_outcome peel;
+        // Between the levels too, so that a run of many small ones stops.
+        const auto go_on = [&] {
+            if (asked) return false;
+            asked = should_stop();
+            return !asked;
+        };
         try {
-            peel = peel_in_parallel(graph, peeling).peel;
-            figures.peel_seconds = seconds_since(start);
-            // Between the levels too, so that a run of many small ones stops.
-            const auto go_on = [&] {
-                if (asked) return false;
-                asked = should_stop();
-                return !asked;
-            };
-            prove(peel, go_on, start);
+            prove(figures, go_on, start);
         } catch (const step_abandoned&) {
             // Given up inside the peeling: nothing is proved.
         }
@@ -63,6 +58,15 @@ region_run_figures run_rounds(const simple_graph& graph, const graph_weights& we
     return figures;
 }
 
+// The graph's peeling on the run's threads, its seconds in `figures`.
+peeling_outcome peel_graph(const simple_graph& graph, region_run_figures& figures, clock_type::time_point start) {
+    parallel_peeling_settings peeling;
+    peeling.threads = figures.threads;
+    peeling_outcome peel = peel_in_parallel(graph, peeling).peel;
+    figures.peel_seconds = seconds_since(start);
+    return peel;
+}
+
 }  // namespace
 
 decomposition_result decompose_graph(const simple_graph& graph, const graph_weights& weights,
@@ -70,13 +74,16 @@ decomposition_result decompose_graph(const simple_graph& graph, const graph_weig
                                      const level_progress& progress) {
     decomposition_result out;
     out.found.level_of.assign(static_cast<size_t>(vertex_count(graph)), 0);
-    out.run = run_rounds(graph, weights, settings, [&](const peeling_outcome& peel, const auto& go_on, auto start) {
-        out.found = decompose(graph, peel, most_levels, [&](const density_level& level) {
+    out.run = run_rounds(graph, settings, [&](region_run_figures& figures, const auto& go_on, auto start) {
+        const level_observer after_level = [&](const density_level& level) {
             if (progress) progress(level, seconds_since(start));
             return go_on();
-        });
+        };
+        // With weights the first level peels by weighted degree itself.
+        out.found = weighted(weights) ? weighted_decompose(graph, weights, most_levels, after_level)
+                                      : decompose(graph, peel_graph(graph, figures, start), most_levels, after_level);
     });
-    const std::string problem = decomposition_problem(graph, out.found);
+    const std::string problem = decomposition_problem(graph, weights, out.found);
     if (!problem.empty()) throw solve_fault("internal error: the decomposition does not recount: " + problem);
     return out;
 }
@@ -84,13 +91,17 @@ decomposition_result decompose_graph(const simple_graph& graph, const graph_weig
 top_sets_result find_top_sets(const simple_graph& graph, const graph_weights& weights, const solve_settings& settings,
                               int64_t count, const set_progress& progress) {
     top_sets_result out;
-    out.run = run_rounds(graph, weights, settings, [&](const peeling_outcome& peel, const auto& go_on, auto start) {
-        out.found = top_densest_sets(graph, peel, count, [&](const dense_set& set) {
+    out.run = run_rounds(graph, settings, [&](region_run_figures& figures, const auto& go_on, auto start) {
+        const set_observer after_set = [&](const dense_set& set) {
             if (progress) progress(set, seconds_since(start));
             return go_on();
-        });
+        };
+        // With weights each round peels the graph left itself
+        // (weighted_top_densest.h), so there is no peeling of its own.
+        out.found = weighted(weights) ? weighted_top_densest_sets(graph, weights, count, after_set)
+                                      : top_densest_sets(graph, peel_graph(graph, figures, start), count, after_set);
     });
-    const std::string problem = top_sets_problem(graph, out.found);
+    const std::string problem = top_sets_problem(graph, weights, out.found);
     if (!problem.empty()) throw solve_fault("internal error: the top sets do not recount: " + problem);
     return out;
 }

@@ -44,8 +44,8 @@ struct top_sets_result {
 using level_progress = std::function<void(const density_level&, double)>;
 using set_progress = std::function<void(const dense_set&, double)>;
 
-// `graph` has n >= 1 vertices; weighted graphs are refused
-// (std::invalid_argument) until the density test weighs its parts.
+// `graph` has n >= 1 vertices. Both take weights (weighted_decomposition.h,
+// weighted_top_densest.h; densities in units, graph_weights.h).
 decomposition_result decompose_graph(const simple_graph& graph, const graph_weights& weights,
                                      const solve_settings& settings, int64_t most_levels,
                                      const level_progress& progress = {});

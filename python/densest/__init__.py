@@ -336,18 +336,25 @@ class DenseRegion:
         edges: the edges added at this level (both ends in it or the levels
             before, not both before), or a set's edges (both ends in it).
         fraction: the density ``edges / len(vertices)`` as a reduced
-            ``(numerator, denominator)``.
+            ``(numerator, denominator)``; on a weighted graph the weighted
+            density ``weight / len(vertices)``, in the weights' own terms.
         density: the same as a float.
+        weight: on a weighted graph, the set's weight (its edges' weights
+            plus its vertices' weights; for a level, the weight it adds) as
+            a reduced ``(numerator, denominator)``; None on an unweighted
+            one.
     """
 
-    __slots__ = ("rank", "vertices", "edges", "fraction", "density")
+    __slots__ = ("rank", "vertices", "edges", "fraction", "density", "weight")
 
-    def __init__(self, rank: int, vertices: List[Any], edges: int, fraction: Tuple[int, int]) -> None:
+    def __init__(self, rank: int, vertices: List[Any], edges: int, fraction: Tuple[int, int],
+                 weight: Optional[Tuple[int, int]] = None) -> None:
         self.rank = rank
         self.vertices = vertices
         self.edges = edges
         self.fraction = fraction
         self.density = fraction[0] / fraction[1]
+        self.weight = weight
 
     def __repr__(self) -> str:
         num, den = self.fraction
@@ -364,7 +371,8 @@ class Regions:
         density_of: each vertex placed in a region -> that region's
             density, an exact ``fractions.Fraction``.
         complete: every level was found (``decompose``), or no edge was left
-            after the last set (``top_densest``).
+            after the last set (``top_densest``; with weights: the graph
+            left weighs nothing).
         stopped_by: ``"optimal"`` when everything asked for was proved,
             ``"time"`` (time_limit) or ``"interrupt"`` (Ctrl-C) when the
             run stopped early with the regions proved before.
@@ -377,7 +385,9 @@ class Regions:
         self.regions = []
         for rank, region in enumerate(raw["regions"], start=1):
             vertices = region["vertices"] if labels is None else [labels[i] for i in region["vertices"]]
-            self.regions.append(DenseRegion(rank, vertices, region["edges"], tuple(region["fraction"])))
+            weight = region["weight"]
+            self.regions.append(DenseRegion(rank, vertices, region["edges"], tuple(region["fraction"]),
+                                            None if weight is None else tuple(weight)))
         self.density_of: Dict[Any, Fraction] = {}
         for region in self.regions:
             density = Fraction(*region.fraction)
@@ -414,10 +424,11 @@ def _check_count(name: str, value: Any, optional: bool) -> None:
         raise ValueError(f"{name} needs a whole number from 1 to {2**31 - 1}, not {value!r}")
 
 
-def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit: Optional[float]) -> Regions:
+def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit: Optional[float],
+             weight: Any = None, vertex_weight: Optional[Hashable] = None) -> Regions:
     _check_number("threads", threads, whole=True)
     _check_number("time_limit", time_limit)
-    prepared, labels = _prepare(graph)
+    prepared, labels = _prepare(graph, weight, vertex_weight)
     try:
         raw = run(prepared, most, threads=threads, time_limit=time_limit)
     except BaseException as stopped:
@@ -429,7 +440,8 @@ def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit
     return Regions(raw, labels)
 
 
-def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int] = None,
+def decompose(graph: Any, *, levels: Optional[int] = None, weight: Any = None,
+              vertex_weight: Optional[Hashable] = None, threads: Optional[int] = None,
               time_limit: Optional[float] = None) -> Regions:
     """The density decomposition of ``graph``, as ``densest --decompose``.
 
@@ -443,6 +455,9 @@ def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int
         graph: as for ``densest_subgraph``.
         levels: stop after this many of the densest levels (as ``--levels``);
             default: all of them.
+        weight, vertex_weight: as for ``densest_subgraph``: the densities
+            are then weighted ones, (W(B + X) - W(B)) / |X| with W the
+            edges' weights plus the vertices' weights.
         threads, time_limit: as for ``densest_subgraph``; a run stopped by
             the time limit returns the levels proved before it.
 
@@ -457,19 +472,23 @@ def decompose(graph: Any, *, levels: Optional[int] = None, threads: Optional[int
     """
     _check_count("levels", levels, optional=True)
     return _regions(lambda g, most, **kw: _core.decompose(g, levels=most, **kw), graph, levels or 0, threads,
-                    time_limit)
+                    time_limit, weight, vertex_weight)
 
 
-def top_densest(graph: Any, k: int, *, threads: Optional[int] = None, time_limit: Optional[float] = None) -> Regions:
+def top_densest(graph: Any, k: int, *, weight: Any = None, vertex_weight: Optional[Hashable] = None,
+                threads: Optional[int] = None, time_limit: Optional[float] = None) -> Regions:
     """``k`` disjoint dense sets of ``graph``, as ``densest --top K``: the
     largest densest set, then the largest densest set of the graph left once
     its vertices (and their edges) are removed, and so on, each proved by a
     minimum cut; fewer than ``k`` when no edge is left (``complete`` is then
-    True).
+    True). With weights, the densities are weighted ones, and the rounds
+    end once the graph left weighs nothing.
 
     Args:
         graph: as for ``densest_subgraph``.
         k: the most sets, a whole number from 1.
+        weight, vertex_weight: as for ``densest_subgraph``; a removed set's
+            vertex weights leave with it.
         threads, time_limit: as for ``densest_subgraph``.
 
     Returns:
@@ -477,7 +496,8 @@ def top_densest(graph: Any, k: int, *, threads: Optional[int] = None, time_limit
         ``density_of`` maps every vertex in a set to its set's density.
     """
     _check_count("k", k, optional=False)
-    return _regions(lambda g, most, **kw: _core.top_densest(g, k=most, **kw), graph, k, threads, time_limit)
+    return _regions(lambda g, most, **kw: _core.top_densest(g, k=most, **kw), graph, k, threads, time_limit,
+                    weight, vertex_weight)
 
 
 def _check_memory_budget(memory_budget: Any) -> None:

@@ -343,8 +343,8 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
     return result;
 }
 
-// Levels or top sets as a dict: "regions" (each with its fraction, edges
-// and vertices), "complete", "stopped_by", "seconds", "threads". Absent ids
+// Levels or top sets as a dict: "regions" (each with its fraction, its
+// weight or None, edges and vertices), "complete", "stopped_by", "seconds", "threads". Absent ids
 // (numbers the caller never gave) are left out, and a region of nothing
 // else with them.
 py::dict regions_dict(const region_outcome& outcome, const graph_object& graph) {
@@ -357,7 +357,12 @@ py::dict regions_dict(const region_outcome& outcome, const graph_object& graph) 
             if (graph.absent.empty() || !graph.absent[static_cast<size_t>(id)]) vertices.append(id_object(id, signed_ids));
         if (vertices.empty()) continue;
         py::dict entry;
-        entry["fraction"] = py::make_tuple(region.num, region.den);
+        const auto big = [](const std::string& digits) { return py::int_(py::str(digits)); };
+        const bool weighed = !region.weighted_num.empty();
+        entry["fraction"] = weighed ? py::make_tuple(big(region.weighted_num), big(region.weighted_den))
+                                    : py::make_tuple(region.num, region.den);
+        entry["weight"] = weighed ? py::object(py::make_tuple(big(region.weight_num), big(region.weight_den)))
+                                  : py::object(py::none());
         entry["edges"] = region.edges;
         entry["vertices"] = vertices;
         regions.append(entry);

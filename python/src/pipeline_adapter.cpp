@@ -404,6 +404,19 @@ region_outcome regions_of(const pipeline_graph& graph, const std::vector<int32_t
     return outcome;
 }
 
+// On a weighted graph, a region's density and weight of `units` in the
+// input's terms.
+void weigh_region(const pipeline_graph& graph, region_outcome::region& region, uint64_t units, int64_t vertices) {
+    const graph_weights& weights = graph.input.weights;
+    if (!weighted(weights)) return;
+    const weight_fraction density = weighted_density_fraction(units, vertices, weights.scale);
+    const weight_fraction weight = weighted_density_fraction(units, 1, weights.scale);
+    region.weighted_num = decimal_text(density.num);
+    region.weighted_den = decimal_text(density.den);
+    region.weight_num = decimal_text(weight.num);
+    region.weight_den = decimal_text(weight.den);
+}
+
 }  // namespace
 
 region_outcome decompose(const pipeline_graph& graph, const solve_request& request, int64_t most) {
@@ -418,6 +431,8 @@ region_outcome decompose(const pipeline_graph& graph, const solve_request& reque
         edges.push_back(level.edges);
     }
     region_outcome outcome = regions_of(graph, found.found.level_of, densities, edges, found.run);
+    for (size_t i = 0; i < found.found.levels.size(); ++i)
+        weigh_region(graph, outcome.regions[i], found.found.levels[i].units, found.found.levels[i].vertices);
     outcome.complete = found.found.complete;
     if (found.found.complete || (most > 0 && static_cast<int64_t>(densities.size()) >= most))
         outcome.stopped_by = "optimal";
@@ -437,6 +452,9 @@ region_outcome top_densest(const pipeline_graph& graph, const solve_request& req
     }
     region_outcome outcome = regions_of(graph, rank_of_vertices(vertex_count(graph.input.graph), found.found),
                                         densities, edges, found.run);
+    for (size_t i = 0; i < found.found.sets.size(); ++i)
+        weigh_region(graph, outcome.regions[i], found.found.sets[i].units,
+                     static_cast<int64_t>(found.found.sets[i].members.size()));
     outcome.complete = found.found.no_edges_left;
     if (found.found.no_edges_left || static_cast<int64_t>(densities.size()) >= most) outcome.stopped_by = "optimal";
     return outcome;

@@ -183,6 +183,14 @@ struct region_outcome {
         int64_t num = 0;  // its density, reduced: edges (added, for a level) / vertices
         int64_t den = 1;
         int64_t edges = 0;
+        // A weighted region's density and weight (w(E) + a, added for a
+        // level) in the input's
+        // terms, reduced, whose parts may pass 64 bits: decimal texts
+        // (empty when unweighted; num / den then hold the density).
+        std::string weighted_num;
+        std::string weighted_den;
+        std::string weight_num;
+        std::string weight_den;
         std::vector<uint64_t> vertices;  // the caller's ids, ascending
         std::vector<std::string> names;  // a named graph: its names instead, in byte order
     };

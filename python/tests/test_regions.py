@@ -106,3 +106,100 @@ def test_time_limit_keeps_what_was_proved_before():
         stopped = run()
         assert stopped.stopped_by == "time" and not stopped.complete
         assert len(stopped) == 0 and stopped.density_of == {}
+
+
+def random_weighted_graph(rng, with_priors):
+    """Up to 8 nodes, edge weights of decimals, whole numbers and zeros (so
+    that ties and weightless remainders occur), some node weights "prior"."""
+    n = rng.randint(1, 8)
+    graph = nx.Graph()
+    graph.add_nodes_from(range(n))
+    for u, v in itertools.combinations(range(n), 2):
+        if rng.random() < 0.45:
+            graph.add_edge(u, v, weight=rng.choice([0, 1, 2, 0.5, 1.25, 3]))
+    for u in range(n):
+        if with_priors and rng.random() < 0.4:
+            graph.nodes[u]["prior"] = rng.choice([0, 1, 2.5])
+    return graph
+
+
+def weight_within(graph, chosen):
+    """w(E(chosen)) + a(chosen), exactly."""
+    inside = graph.subgraph(chosen)
+    return (sum(Fraction(str(w)) for _, _, w in inside.edges(data="weight", default=1))
+            + sum(Fraction(str(a)) for _, a in inside.nodes(data="prior", default=0)))
+
+
+def brute_force_weighted_top(graph, k):
+    """The weighted top sets by their definition: in what is left, the largest
+    (w(E(S)) + a(S)) / |S| and the union of the sets that have it; until what
+    is left weighs nothing."""
+    def weight(chosen):
+        return weight_within(graph, chosen)
+    left, sets = set(graph.nodes), []
+    while len(sets) < k and left and weight(left) > 0:
+        subsets = [set(c) for size in range(1, len(left) + 1) for c in itertools.combinations(sorted(left), size)]
+        best = max(weight(s) / len(s) for s in subsets)
+        union = set().union(*(s for s in subsets if weight(s) / len(s) == best))
+        sets.append((sorted(union), best, weight(union)))
+        left -= union
+    return sets
+
+
+def test_weighted_top_densest_against_brute_force():
+    rng = random.Random(5)
+    for trial in range(30):
+        graph = random_weighted_graph(rng, with_priors=trial % 2 == 1)
+        expected = brute_force_weighted_top(graph, 20)
+        found = densest.top_densest(graph, 20, weight="weight", vertex_weight="prior")
+        assert [sorted(s.vertices) for s in found] == [vertices for vertices, _, _ in expected], trial
+        assert [Fraction(*s.fraction) for s in found] == [density for _, density, _ in expected], trial
+        assert [Fraction(*s.weight) for s in found] == [total for _, _, total in expected], trial
+        assert found.complete == (len(expected) < 20)
+
+
+def test_weighted_top_densest_in_the_edge_arrays_terms():
+    edges = np.array([(1, 2), (2, 3), (1, 3), (4, 5), (5, 6), (7, 8)])
+    found = densest.top_densest(edges, 10, weight=[2.5, 2.5, 2.5, 1.5, 0.5, 0])
+    assert [s.fraction for s in found] == [(5, 2), (3, 4)]
+    assert [s.weight for s in found] == [(15, 2), (3, 2)]
+    assert [s.vertices for s in found] == [[1, 2, 3], [4, 5]]
+    assert found.complete and found.density_of[4] == Fraction(3, 4)
+    # Every weight 1: the unweighted sets, which carry no weight.
+    plain = densest.top_densest(edges, 10)
+    ones = densest.top_densest(edges, 10, weight=[1] * 6)
+    assert [(s.vertices, s.fraction, s.edges) for s in ones] == [(s.vertices, s.fraction, s.edges) for s in plain]
+    assert plain[0].weight is None and ones[0].weight == (3, 1)
+
+
+def brute_force_weighted_levels(graph):
+    """The weighted decomposition by its definition: the largest
+    (W(B + X) - W(B)) / |X|, W the edge and vertex weights, the union of the
+    X of that density."""
+    def weight(chosen):
+        return weight_within(graph, chosen)
+    placed, levels = set(), []
+    while len(placed) < graph.number_of_nodes():
+        rest = sorted(set(graph.nodes) - placed)
+        base = weight(placed)
+        subsets = [set(c) for size in range(1, len(rest) + 1) for c in itertools.combinations(rest, size)]
+        best = max((weight(placed | s) - base) / len(s) for s in subsets)
+        union = set().union(*(s for s in subsets if (weight(placed | s) - base) / len(s) == best))
+        levels.append((sorted(union), best, weight(placed | union) - base))
+        placed |= union
+    return levels
+
+
+def test_weighted_decompose_against_brute_force():
+    rng = random.Random(8)
+    for trial in range(25):
+        graph = random_weighted_graph(rng, with_priors=trial % 2 == 1)
+        expected = brute_force_weighted_levels(graph)
+        found = densest.decompose(graph, weight="weight", vertex_weight="prior")
+        assert found.complete
+        assert [sorted(level.vertices) for level in found] == [vertices for vertices, _, _ in expected], trial
+        assert [Fraction(*level.fraction) for level in found] == [density for _, density, _ in expected], trial
+        # A graph of no edge and no vertex weight carries no weights.
+        assert [Fraction(*level.weight) if level.weight else Fraction(level.edges) for level in found] == [
+            added for _, _, added in expected], trial
+        assert all(found.density_of[v] == density for vertices, density, _ in expected for v in vertices)

@@ -180,6 +180,102 @@ TEST(Top, MoreRoundsAskedThanTheGraphHas) {
     EXPECT_EQ(run_densest({"--top", "3", "--quiet", graph}).err, "");  // as many as asked: no note
 }
 
+// Weighted top sets: densities and weights as exact fractions in the
+// input's terms, ranks in its ids, and the rounds end once the graph left
+// weighs nothing (vertices 7 and 8 keep an edge of weight 0). A heavy
+// vertex alone comes first when its weight beats every set's density.
+TEST(Top, WeightedSetsInTheInputsTerms) {
+    const char* const graph_text = "1 2 2.5\n2 3 2.5\n1 3 2.5\n4 5 1.5\n5 6 0.5\n7 8 0\n";
+    struct weighted_case {
+        const char* name;
+        std::string priors;  // empty: no vertex weights
+        // Per set: vertices, edges, density num/den, weight num/den.
+        std::vector<std::vector<int64_t>> sets;
+        std::map<int64_t, int64_t> ranks;
+    };
+    const weighted_case cases[] = {
+        {"edge weights", "", {{3, 3, 5, 2, 15, 2}, {2, 1, 3, 4, 3, 2}}, {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+        {"a heavy vertex",
+         "6 4\n",
+         {{1, 0, 4, 1, 4, 1}, {3, 3, 5, 2, 15, 2}, {2, 1, 3, 4, 3, 2}},
+         {{6, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 3}}},
+    };
+    for (const weighted_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_folder folder;
+        const std::string graph = folder.path("graph.txt");
+        write_file(graph, graph_text);
+        std::vector<std::string> arguments = {"--top", "10", "--weighted", "--quiet"};
+        if (!c.priors.empty()) {
+            write_file(folder.path("priors"), c.priors);
+            arguments.insert(arguments.end(), {"--vertex-weights", folder.path("priors")});
+        }
+        const std::string ranks = folder.path("ranks.txt");
+        std::vector<std::string> with_json = arguments;
+        with_json.insert(with_json.end(), {"--json", "--output", ranks, graph});
+        const auto json = run_densest(with_json);
+        ASSERT_EQ(json.exit_status, 0) << json.err;
+        const nlohmann::json summary = nlohmann::json::parse(json.out);
+        EXPECT_TRUE(summary["no_edges_left"].get<bool>());
+        EXPECT_TRUE(summary["weighted"].get<bool>());
+        const nlohmann::json& sets = summary["sets"];
+        ASSERT_EQ(sets.size(), c.sets.size());
+        for (size_t i = 0; i < c.sets.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i + 1));
+            const std::vector<int64_t>& want = c.sets[i];
+            EXPECT_EQ(sets[i]["vertices"].get<int64_t>(), want[0]);
+            EXPECT_EQ(sets[i]["edges"].get<int64_t>(), want[1]);
+            EXPECT_EQ(sets[i]["density_num"].get<int64_t>(), want[2]);
+            EXPECT_EQ(sets[i]["density_den"].get<int64_t>(), want[3]);
+            EXPECT_EQ(sets[i]["weight_num"].get<int64_t>(), want[4]);
+            EXPECT_EQ(sets[i]["weight_den"].get<int64_t>(), want[5]);
+            EXPECT_DOUBLE_EQ(sets[i]["density"].get<double>(), static_cast<double>(want[2]) / static_cast<double>(want[3]));
+        }
+        EXPECT_EQ(read_ranks(ranks), c.ranks);
+        arguments.push_back(graph);
+        const auto text = run_densest(arguments);
+        ASSERT_EQ(text.exit_status, 0) << text.err;
+        EXPECT_NE(text.out.find("density 2.5 = 5/2, weight 15/2\n"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("(the graph left weighs nothing after the last)"), std::string::npos) << text.out;
+        EXPECT_NE(text.err.find("densest: note: the graph left weighs nothing after " +
+                                std::to_string(c.sets.size()) + " sets, fewer than the 10 asked for\n"),
+                  std::string::npos)
+            << text.err;
+    }
+}
+
+// Weighted levels: the triangle, the heavier edge, the vertex its light
+// edge adds, and last the pair joined by an edge of weight 0 (density 0).
+TEST(Decompose, WeightedLevelsInTheInputsTerms) {
+    scratch_folder folder;
+    const std::string graph = folder.path("graph.txt");
+    write_file(graph, "1 2 2.5\n2 3 2.5\n1 3 2.5\n4 5 1.5\n5 6 0.5\n7 8 0\n");
+    const std::string levels_file = folder.path("levels.txt");
+    const auto json = run_densest({"--decompose", "--weighted", "--json", "--quiet", "--output", levels_file, graph});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    const nlohmann::json summary = nlohmann::json::parse(json.out);
+    EXPECT_TRUE(summary["decomposition_complete"].get<bool>());
+    EXPECT_TRUE(summary["weighted"].get<bool>());
+    // Per level: vertices, edges added, density num/den, weight num/den.
+    const int64_t expected[][6] = {{3, 3, 5, 2, 15, 2}, {2, 1, 3, 4, 3, 2}, {1, 1, 1, 2, 1, 2}, {2, 1, 0, 1, 0, 1}};
+    const nlohmann::json& levels = summary["levels"];
+    ASSERT_EQ(levels.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        EXPECT_EQ(levels[i]["vertices"].get<int64_t>(), expected[i][0]);
+        EXPECT_EQ(levels[i]["edges"].get<int64_t>(), expected[i][1]);
+        EXPECT_EQ(levels[i]["density_num"].get<int64_t>(), expected[i][2]);
+        EXPECT_EQ(levels[i]["density_den"].get<int64_t>(), expected[i][3]);
+        EXPECT_EQ(levels[i]["weight_num"].get<int64_t>(), expected[i][4]);
+        EXPECT_EQ(levels[i]["weight_den"].get<int64_t>(), expected[i][5]);
+    }
+    const std::map<int64_t, int64_t> want = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 4}, {8, 4}};
+    EXPECT_EQ(read_ranks(levels_file), want);
+    const auto text = run_densest({"--levels", "2", "--weighted", "--quiet", graph});
+    ASSERT_EQ(text.exit_status, 0) << text.err;
+    EXPECT_NE(text.out.find("density 0.75 = 3/4, weight 3/2\n"), std::string::npos) << text.out;
+}
+
 // An R-MAT graph with many levels, stopped by SIGINT at the k-th stop
 // check for growing k: each run ends with 130 and writes a prefix of the
 // full decomposition's levels, the levels its summary lists.

@@ -155,4 +155,100 @@ std::vector<level> top_densest(int n, const std::vector<std::pair<int, int>>& ed
     return sets;
 }
 
+std::vector<weighted_set> top_densest_weighted(int n, const std::vector<weighted_edge>& edges,
+                                               const std::vector<uint64_t>& vertex, int k) {
+    if (n > 16) throw std::invalid_argument("brute force: too many vertices");
+    const auto measure = [&](uint32_t set) {
+        weighted_set out;
+        for (int u = 0; u < n; ++u)
+            if ((set >> u) & 1u) {
+                out.members.push_back(u);
+                if (!vertex.empty()) out.units += vertex[static_cast<size_t>(u)];
+            }
+        for (const weighted_edge& e : edges)
+            if (((set >> e.u) & 1u) && ((set >> e.w) & 1u)) {
+                out.units += e.weight;
+                ++out.edges;
+            }
+        return out;
+    };
+    const uint32_t all = (1u << n) - 1;
+    std::vector<weighted_set> sets;
+    uint32_t left = all;
+    while (static_cast<int>(sets.size()) < k && left != 0 && measure(left).units > 0) {
+        // The best density first, then the union of the sets that have it.
+        uint64_t best_units = 0;
+        int64_t best_size = 0;
+        for (uint32_t x = 1; x <= all; ++x) {
+            if ((x & ~left) != 0) continue;
+            const uint64_t inside = measure(x).units;
+            const int64_t size = __builtin_popcount(x);
+            if (best_size == 0 || static_cast<wide>(inside) * static_cast<uint64_t>(best_size) >
+                                      static_cast<wide>(best_units) * static_cast<uint64_t>(size)) {
+                best_units = inside;
+                best_size = size;
+            }
+        }
+        uint32_t best = 0;
+        for (uint32_t x = 1; x <= all; ++x)
+            if ((x & ~left) == 0 && static_cast<wide>(measure(x).units) * static_cast<uint64_t>(best_size) ==
+                                        static_cast<wide>(best_units) * static_cast<uint64_t>(__builtin_popcount(x)))
+                best |= x;
+        sets.push_back(measure(best));
+        left &= ~best;
+    }
+    return sets;
+}
+
+std::vector<weighted_set> decomposition_weighted(int n, const std::vector<weighted_edge>& edges,
+                                                 const std::vector<uint64_t>& vertex) {
+    if (n > 12) throw std::invalid_argument("brute force: too many vertices");
+    // units[set]: W(set); edges_of[set]: |E(set)|.
+    std::vector<uint64_t> units(size_t{1} << n, 0);
+    std::vector<int64_t> edges_of(size_t{1} << n, 0);
+    for (uint32_t set = 1; set < (1u << n); ++set) {
+        for (int u = 0; u < n; ++u)
+            if (((set >> u) & 1u) && !vertex.empty()) units[set] += vertex[static_cast<size_t>(u)];
+        for (const weighted_edge& e : edges)
+            if (((set >> e.u) & 1u) && ((set >> e.w) & 1u)) {
+                units[set] += e.weight;
+                ++edges_of[set];
+            }
+    }
+    const uint32_t all = (1u << n) - 1;
+    std::vector<weighted_set> levels;
+    uint32_t placed = 0;
+    while (placed != all) {
+        uint64_t best_units = 0;
+        int64_t best_size = 0;
+        for (uint32_t x = 1; x <= all; ++x) {
+            if ((x & placed) != 0) continue;
+            const uint64_t added = units[placed | x] - units[placed];
+            const int64_t size = __builtin_popcount(x);
+            if (best_size == 0 || static_cast<wide>(added) * static_cast<uint64_t>(best_size) >
+                                      static_cast<wide>(best_units) * static_cast<uint64_t>(size)) {
+                best_units = added;
+                best_size = size;
+            }
+        }
+        uint32_t best = 0;
+        for (uint32_t x = 1; x <= all; ++x)
+            if ((x & placed) == 0 &&
+                static_cast<wide>(units[placed | x] - units[placed]) * static_cast<uint64_t>(best_size) ==
+                    static_cast<wide>(best_units) * static_cast<uint64_t>(__builtin_popcount(x)))
+                best |= x;
+        weighted_set level;
+        level.units = units[placed | best] - units[placed];
+        level.edges = edges_of[placed | best] - edges_of[placed];
+        if (static_cast<wide>(level.units) * static_cast<uint64_t>(best_size) !=
+            static_cast<wide>(best_units) * static_cast<uint64_t>(__builtin_popcount(best)))
+            throw std::logic_error("brute force: the union of the best sets is not as dense");
+        for (int u = 0; u < n; ++u)
+            if ((best >> u) & 1u) level.members.push_back(u);
+        levels.push_back(std::move(level));
+        placed |= best;
+    }
+    return levels;
+}
+
 }  // namespace brute_force

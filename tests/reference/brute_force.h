@@ -54,4 +54,25 @@ struct weighted_answer {
 // integer units whose total stays below 2^62.
 weighted_answer densest_weighted(int n, const std::vector<weighted_edge>& edges, const std::vector<uint64_t>& vertex);
 
+// One of the weighted top sets.
+struct weighted_set {
+    uint64_t units = 0;  // w(E(S)) + a(S)
+    int64_t edges = 0;   // |E(S)|, weighed or not
+    std::vector<int32_t> members;  // ascending
+};
+
+// Up to k disjoint sets: each the largest set of the largest
+// (w(E(S)) + a(S)) / |S| in the graph left once the sets before, their
+// edges and their vertex weights are gone; it stops when what is left
+// weighs nothing. n <= 16.
+std::vector<weighted_set> top_densest_weighted(int n, const std::vector<weighted_edge>& edges,
+                                               const std::vector<uint64_t>& vertex, int k);
+
+// The weighted density decomposition by its definition: from B = {} until
+// B = V, every non-empty X outside B, the largest (W(B + X) - W(B)) / |X|
+// with W = w(E) + a, and the union of the X of that density (the largest
+// one; an std::logic_error when that union is not of that density). n <= 12.
+std::vector<weighted_set> decomposition_weighted(int n, const std::vector<weighted_edge>& edges,
+                                                 const std::vector<uint64_t>& vertex);
+
 }  // namespace brute_force
