@@ -49,6 +49,7 @@
 #include "density_certificate.h"
 #include "density_cut.h"
 #include "exact_search.h"
+#include "round_steps.h"
 #include "step_poll.h"
 
 namespace {
@@ -64,7 +65,7 @@ struct interval {
     int64_t edges_c = 0;  // |E(C)|
 };
 
-std::string fraction_text(const density_fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
+using round_steps::fraction_text;
 
 class divider {
 public:

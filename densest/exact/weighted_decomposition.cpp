@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exact_search.h"
+#include "round_steps.h"
 #include "step_poll.h"
 #include "weighted_certificate.h"
 #include "weighted_core.h"
@@ -23,7 +24,7 @@ struct interval {
     uint64_t units_c = 0;  // W(C)
 };
 
-std::string fraction_text(const density_fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
+using round_steps::fraction_text;
 
 // The test's largest maximiser of q (w(E(T)) + loads(T)) - p |T| on `sub`,
 // checked.
