@@ -212,11 +212,13 @@ void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int t
     if (n == 0) throw std::runtime_error("the input holds no vertices");
     simplification dropped;
     if (weights != nullptr) {
-        check_total_weight(*weights, common_decimals(*weights));
-        kept_records kept(records);
-        result.graph = build_simple_graph(n, kept, threads, dropped, counted);
-        result.weights = record_weights(result.graph, records, *weights, threads);
-        records.release();
+        const int decimals = common_decimals(*weights);
+        check_total_weight(*weights, decimals);
+        for (weight_run& run : *weights) run.rescale(decimals);
+        result.weights = graph_weights();
+        result.weights.scale = power_of_ten(decimals);
+        result.graph = build_weighted_graph(n, records, *weights, threads, dropped, result.weights, counted);
+        std::vector<weight_run>().swap(*weights);
     } else {
         result.graph = build_simple_graph(n, records, threads, dropped, counted);
     }
