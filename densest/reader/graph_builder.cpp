@@ -58,8 +58,9 @@ int64_t visit_pairs(const int32_t* p, size_t pairs, Prefetch prefetch, Visit vis
     return loops;
 }
 
-// Calls take(k, p, pairs) for every chunk k, chunks shared among `team`
-// threads; returns the sum of what the calls return.
+// Calls take(k, p, pairs, unit_scratch) for every chunk k, chunks shared
+// among `team` threads, each thread with a scratch for weights; returns the
+// sum of what the calls return.
 template <class Take>
 int64_t for_each_chunk(const record_chunks& records, int team, Take take) {
     const size_t chunks = records.count();
@@ -68,12 +69,13 @@ int64_t for_each_chunk(const record_chunks& records, int team, Take take) {
 #pragma omp parallel num_threads(team) reduction(+ : sum)
     {
         std::vector<int32_t> scratch;
+        std::vector<uint64_t> unit_scratch;
 #pragma omp for schedule(dynamic, 1)
         for (size_t k = 0; k < chunks; ++k) {
             failure.run([&] {
                 size_t pairs = 0;
                 const int32_t* p = records.pairs_of(k, scratch, pairs);
-                sum += take(k, p, pairs);
+                sum += take(k, p, pairs, unit_scratch);
             });
         }
     }
@@ -121,7 +123,7 @@ struct no_weight {};
 // uint32_t or uint64_t), and the self-loops' weights a vertex.
 template <class Weight>
 struct carried_weights {
-    const std::vector<weight_run>* runs = nullptr;
+    const record_weight_chunks* source = nullptr;
     std::vector<Weight> entries;
     std::vector<uint64_t> vertex;
     bool fits = true;  // cleared when some sum passes Weight's range
@@ -142,7 +144,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
         graph.offsets = new_list_sizes(n, threads);
         // 1. Entries of each list, into offsets[u + 1].
         int64_t* sizes = graph.offsets.data();
-        loops = for_each_chunk(records, chunk_team, [sizes](size_t, const int32_t* p, size_t pairs) {
+        loops = for_each_chunk(records, chunk_team, [sizes](size_t, const int32_t* p, size_t pairs, std::vector<uint64_t>&) {
             return add_list_sizes(p, pairs, sizes);
         });
     }
@@ -169,13 +171,11 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
 
     // 3. Every record into both lists (with its weight); offsets[u] is u's
     //    cursor and ends where u + 1's list starts.
-    const std::vector<weight_run>* runs = carried.runs;
-    for_each_chunk(records, chunk_team, [offsets, neighbours, values, vertex, runs](size_t k, const int32_t* p, size_t pairs) {
+    const record_weight_chunks* source = carried.source;
+    for_each_chunk(records, chunk_team, [offsets, neighbours, values, vertex, source](size_t k, const int32_t* p, size_t pairs,
+                                                                                       std::vector<uint64_t>& unit_scratch) {
         const uint64_t* units = nullptr;
-        if constexpr (weighted) {
-            if ((*runs)[k].units.size() != pairs) throw std::logic_error("build_weighted_graph: a run does not match its records");
-            units = (*runs)[k].units.data();
-        }
+        if constexpr (weighted) units = source->units_of(k, unit_scratch, pairs);
         return visit_pairs(
             p, pairs,
             [offsets, neighbours, values](int32_t u, int32_t v, bool first) {
@@ -303,18 +303,27 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
     return graph;
 }
 
-simple_graph build_weighted_graph(int64_t n, record_chunks& records, const std::vector<weight_run>& runs, int threads,
-                                  simplification& dropped, graph_weights& weights, list_sizes* counted) {
-    if (runs.size() != records.count()) throw std::logic_error("build_weighted_graph: the runs do not match the chunks");
+const uint64_t* stored_weights::units_of(size_t k, std::vector<uint64_t>&, size_t pairs) const {
+    if (k >= runs_.size() || runs_[k].units.size() != pairs)
+        throw std::logic_error("build_weighted_graph: a run does not match its records");
+    return runs_[k].units.data();
+}
+
+bool stored_weights::narrow() const {
     bool narrow = true;
-    for (const weight_run& run : runs)
+    for (const weight_run& run : runs_)
         for (const uint64_t u : run.units) narrow = narrow && u <= UINT32_MAX;
+    return narrow;
+}
+
+simple_graph build_weighted_graph(int64_t n, record_chunks& records, const record_weight_chunks& record_weights,
+                                  int threads, simplification& dropped, graph_weights& weights, list_sizes* counted) {
     simple_graph graph;
-    if (narrow) {
+    if (record_weights.narrow()) {
         // 32 bits wide first; the records are kept for a second build 64
         // bits wide should some sum not fit.
         carried_weights<uint32_t> carried;
-        carried.runs = &runs;
+        carried.source = &record_weights;
         build(n, records, threads, dropped, counted, graph, carried, false);
         if (carried.fits) {
             records.release();
@@ -326,7 +335,7 @@ simple_graph build_weighted_graph(int64_t n, record_chunks& records, const std::
         counted = nullptr;  // its sizes were taken
     }
     carried_weights<uint64_t> carried;
-    carried.runs = &runs;
+    carried.source = &record_weights;
     build(n, records, threads, dropped, counted, graph, carried, true);
     weights.edge_wide = std::move(carried.entries);
     weights.vertex = std::move(carried.vertex);

@@ -82,10 +82,34 @@ int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes);
 simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
                                 list_sizes* counted = nullptr);
 
-// The same graph from weighted records, chunk k's weights runs[k] (all at
-// one scale, their total checked), and its weights: each edge the sum of
-// its records' weights, each self-loop's weight to its vertex (the vertex
-// weights left empty without self-loops), the edge weights narrow when
-// every sum fits 32 bits. weights.scale is left as it is.
-simple_graph build_weighted_graph(int64_t n, record_chunks& records, const std::vector<weight_run>& runs, int threads,
-                                  simplification& dropped, graph_weights& weights, list_sizes* counted = nullptr);
+// The weights of records, chunk by chunk beside their record_chunks, in
+// units of one scale.
+class record_weight_chunks {
+public:
+    virtual ~record_weight_chunks() = default;
+    // The weights of chunk k's `pairs` records, at the pointer returned,
+    // which may point into `scratch`.
+    virtual const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const = 0;
+    // Whether every weight fits 32 bits.
+    virtual bool narrow() const = 0;
+};
+
+// Weights held in memory, run k for chunk k.
+class stored_weights : public record_weight_chunks {
+public:
+    explicit stored_weights(const std::vector<weight_run>& runs) : runs_(runs) {}
+    const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const override;
+    bool narrow() const override;
+
+private:
+    const std::vector<weight_run>& runs_;
+};
+
+// The same graph from weighted records (the weights' total checked) and
+// its weights: each edge the sum of its records' weights, each self-loop's
+// weight to its vertex (the vertex weights left empty without self-loops),
+// the edge weights narrow when every sum fits 32 bits. weights.scale is
+// left as it is.
+simple_graph build_weighted_graph(int64_t n, record_chunks& records, const record_weight_chunks& record_weights,
+                                  int threads, simplification& dropped, graph_weights& weights,
+                                  list_sizes* counted = nullptr);

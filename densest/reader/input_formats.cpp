@@ -207,21 +207,10 @@ std::string vertex_text(const loaded_graph& input, int64_t u) {
     return std::to_string(original_id(input, u));
 }
 
-void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted,
-                  std::vector<weight_run>* weights) {
-    if (n == 0) throw std::runtime_error("the input holds no vertices");
-    simplification dropped;
-    if (weights != nullptr) {
-        const int decimals = common_decimals(*weights);
-        check_total_weight(*weights, decimals);
-        for (weight_run& run : *weights) run.rescale(decimals);
-        result.weights = graph_weights();
-        result.weights.scale = power_of_ten(decimals);
-        result.graph = build_weighted_graph(n, records, *weights, threads, dropped, result.weights, counted);
-        std::vector<weight_run>().swap(*weights);
-    } else {
-        result.graph = build_simple_graph(n, records, threads, dropped, counted);
-    }
+namespace {
+
+// n, m and the counts of what was dropped, once the graph is built.
+void take_built_graph(loaded_graph& result, int64_t n, const simplification& dropped) {
     const int64_t m = edge_count(result.graph);
     if (m > max_edge_count)
         throw std::runtime_error("the graph has " + std::to_string(m) + " edges; at most " +
@@ -230,6 +219,38 @@ void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int t
     result.m = m;
     result.counts.self_loops = dropped.self_loops;
     result.counts.repeated_pairs = dropped.repeated_pairs;
+}
+
+void refuse_no_vertices(int64_t n) {
+    if (n == 0) throw std::runtime_error("the input holds no vertices");
+}
+
+}  // namespace
+
+void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted,
+                  std::vector<weight_run>* weights) {
+    refuse_no_vertices(n);
+    if (weights != nullptr) {
+        const int decimals = common_decimals(*weights);
+        check_total_weight(*weights, decimals);
+        for (weight_run& run : *weights) run.rescale(decimals);
+        finish_weighted_graph(result, n, records, stored_weights(*weights), power_of_ten(decimals), threads, counted);
+        std::vector<weight_run>().swap(*weights);
+        return;
+    }
+    simplification dropped;
+    result.graph = build_simple_graph(n, records, threads, dropped, counted);
+    take_built_graph(result, n, dropped);
+}
+
+void finish_weighted_graph(loaded_graph& result, int64_t n, record_chunks& records,
+                           const record_weight_chunks& weights, uint64_t scale, int threads, list_sizes* counted) {
+    refuse_no_vertices(n);
+    simplification dropped;
+    result.weights = graph_weights();
+    result.weights.scale = scale;
+    result.graph = build_weighted_graph(n, records, weights, threads, dropped, result.weights, counted);
+    take_built_graph(result, n, dropped);
 }
 
 loaded_graph load_graph(int fd, const read_options& options) {

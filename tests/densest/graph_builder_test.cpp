@@ -267,7 +267,7 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
                     const std::vector<weight_run> runs = chunked_runs(units, pairs_per_chunk);
                     simplification dropped;
                     graph_weights weights;
-                    const simple_graph got = build_weighted_graph(c.n, records, runs, threads, dropped, weights);
+                    const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped, weights);
                     EXPECT_EQ(got.offsets, graph.offsets);
                     EXPECT_EQ(got.neighbours, graph.neighbours);
                     EXPECT_EQ(dropped.self_loops, graph.self_loops);
