@@ -303,10 +303,13 @@ simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, 
     return graph;
 }
 
-const uint64_t* stored_weights::units_of(size_t k, std::vector<uint64_t>&, size_t pairs) const {
-    if (k >= runs_.size() || runs_[k].units.size() != pairs)
+const uint64_t* stored_weights::units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const {
+    const weight_run* run = k < runs_.size() ? &runs_[k] : nullptr;
+    if (run == nullptr || run->units.size() + run->narrow_units.size() != pairs)
         throw std::logic_error("build_weighted_graph: a run does not match its records");
-    return runs_[k].units.data();
+    if (run->narrow_units.empty()) return run->units.data();
+    scratch.assign(run->narrow_units.begin(), run->narrow_units.end());
+    return scratch.data();
 }
 
 bool stored_weights::narrow() const {

@@ -9,6 +9,8 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_failure.h"
+#include "parallel_steps.h"
 #include "reader.h"
 #include "record_weights.h"
 #include "text_fields.h"
@@ -221,6 +223,18 @@ void take_built_graph(loaded_graph& result, int64_t n, const simplification& dro
     result.counts.repeated_pairs = dropped.repeated_pairs;
 }
 
+// Every run at the scale 10^decimals, and 32 bits wide where it fits.
+void scale_and_narrow(std::vector<weight_run>& runs, int decimals, int threads) {
+    parallel_failure failure;
+#pragma omp parallel for num_threads(threads_for_work(runs.size(), 1, threads)) schedule(dynamic, 1)
+    for (size_t k = 0; k < runs.size(); ++k)
+        failure.run([&] {
+            runs[k].rescale(decimals);
+            runs[k].narrow();
+        });
+    failure.rethrow();
+}
+
 void refuse_no_vertices(int64_t n) {
     if (n == 0) throw std::runtime_error("the input holds no vertices");
 }
@@ -233,7 +247,7 @@ void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int t
     if (weights != nullptr) {
         const int decimals = common_decimals(*weights);
         check_total_weight(*weights, decimals);
-        for (weight_run& run : *weights) run.rescale(decimals);
+        scale_and_narrow(*weights, decimals, threads);
         finish_weighted_graph(result, n, records, stored_weights(*weights), power_of_ten(decimals), threads, counted);
         std::vector<weight_run>().swap(*weights);
         return;

@@ -264,7 +264,10 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
                     if (pairs_per_chunk == 1 && c.raw.size() > 100000) continue;  // as above
                     SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(pairs_per_chunk) + " pairs a chunk");
                     stored_records records = chunked(c.raw, pairs_per_chunk);
-                    const std::vector<weight_run> runs = chunked_runs(units, pairs_per_chunk);
+                    std::vector<weight_run> runs = chunked_runs(units, pairs_per_chunk);
+                    // Runs held 32 bits wide where they fit, with one chunk size.
+                    if (pairs_per_chunk == 977)
+                        for (weight_run& run : runs) run.narrow();
                     simplification dropped;
                     graph_weights weights;
                     const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped, weights);
