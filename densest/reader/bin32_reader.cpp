@@ -70,6 +70,21 @@ scan_result scan(const int32_t* pairs, size_t count, int64_t first_record) {
                              " is above " + std::to_string(largest_id) + ", the largest id a vertex can have");
 }
 
+// Calls take(k, scratch, unit_scratch) for every chunk k < chunks on up to
+// `threads` threads, each with its own scratch for ids and for weights.
+template <class Take>
+void for_each_chunk(size_t chunks, int threads, Take take) {
+    parallel_failure failure;
+#pragma omp parallel num_threads(threads_for_work(chunks, 1, threads))
+    {
+        std::vector<int32_t> scratch;
+        std::vector<uint64_t> unit_scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < chunks; ++k) failure.run([&] { take(k, scratch, unit_scratch); });
+    }
+    failure.rethrow();
+}
+
 bool ids_are_dense(uint64_t largest, uint64_t records) { return largest < 2 * records + 1024; }
 
 // The graph of the records with vertex u as id u when the ids are dense,
@@ -84,20 +99,11 @@ void finish_records(loaded_graph& result, uint64_t count, uint64_t largest, reco
     }
     check_memory(16 * count, "the ids of " + std::to_string(count) + " records");
     std::vector<id_column> ids(records.count());
-    parallel_failure failure;
-#pragma omp parallel num_threads(threads_for_work(ids.size(), 1, threads))
-    {
-        std::vector<int32_t> scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t k = 0; k < ids.size(); ++k) {
-            failure.run([&] {
-                size_t pairs = 0;
-                const uint32_t* p = reinterpret_cast<const uint32_t*>(records.pairs_of(k, scratch, pairs));
-                for (size_t i = 0; i < 2 * pairs; ++i) ids[k].push_back(p[i]);
-            });
-        }
-    }
-    failure.rethrow();
+    for_each_chunk(ids.size(), threads, [&](size_t k, std::vector<int32_t>& scratch, std::vector<uint64_t>&) {
+        size_t pairs = 0;
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(records.pairs_of(k, scratch, pairs));
+        for (size_t i = 0; i < 2 * pairs; ++i) ids[k].push_back(p[i]);
+    });
     records.release();
     stored_records numbered;
     result.labels = dense_ids(ids, numbered.chunks, threads);
@@ -139,20 +145,11 @@ void read_file(input_source& source, const reader_settings& settings, loaded_gra
     file_records records(source, bytes / 8);
     const size_t chunks = records.count();
     std::vector<scan_result> found(chunks);
-    parallel_failure failure;
-#pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
-    {
-        std::vector<int32_t> scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t k = 0; k < chunks; ++k) {
-            failure.run([&] {
-                size_t pairs = 0;
-                const int32_t* p = records.pairs_of(k, scratch, pairs);
-                found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
-            });
-        }
-    }
-    failure.rethrow();
+    for_each_chunk(chunks, settings.threads, [&](size_t k, std::vector<int32_t>& scratch, std::vector<uint64_t>&) {
+        size_t pairs = 0;
+        const int32_t* p = records.pairs_of(k, scratch, pairs);
+        found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+    });
     uint64_t largest = 0;
     for (const scan_result& chunk : found) {
         if (chunk.bad_record >= 0) fail_id(chunk);
@@ -278,23 +275,14 @@ void read_weighted_file(input_source& source, const reader_settings& settings, l
     const size_t chunks = records.count();
     std::vector<scan_result> found(chunks);
     std::vector<uint64_t> chunk_units(chunks);  // at most 2^17 weights of 32 bits each
-    parallel_failure failure;
-#pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
-    {
-        std::vector<int32_t> scratch;
-        std::vector<uint64_t> unit_scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t k = 0; k < chunks; ++k) {
-            failure.run([&] {
-                size_t pairs = 0;
-                const int32_t* p = records.pairs_of(k, scratch, pairs);
-                found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
-                const uint64_t* units = records.units_of(k, unit_scratch, pairs);
-                for (size_t r = 0; r < pairs; ++r) chunk_units[k] += units[r];
-            });
-        }
-    }
-    failure.rethrow();
+    for_each_chunk(chunks, settings.threads,
+                   [&](size_t k, std::vector<int32_t>& scratch, std::vector<uint64_t>& unit_scratch) {
+                       size_t pairs = 0;
+                       const int32_t* p = records.pairs_of(k, scratch, pairs);
+                       found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+                       const uint64_t* units = records.units_of(k, unit_scratch, pairs);
+                       for (size_t r = 0; r < pairs; ++r) chunk_units[k] += units[r];
+                   });
     uint64_t largest = 0;
     for (const scan_result& chunk : found) {
         if (chunk.bad_record >= 0) fail_id(chunk, 12);
@@ -303,20 +291,11 @@ void read_weighted_file(input_source& source, const reader_settings& settings, l
     if (count != 0 && !ids_are_dense(largest, count)) {
         // Numbered as a stream's ids are, the weights held.
         std::vector<weight_run> weights(chunks);
-        parallel_failure held;
-#pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
-        {
-            std::vector<uint64_t> unit_scratch;
-#pragma omp for schedule(dynamic, 1)
-            for (size_t k = 0; k < chunks; ++k) {
-                held.run([&] {
-                    const size_t pairs = static_cast<size_t>(std::min<uint64_t>(chunk_records, count - k * chunk_records));
-                    const uint64_t* units = records.units_of(k, unit_scratch, pairs);
-                    weights[k].units.assign(units, units + pairs);
-                });
-            }
-        }
-        held.rethrow();
+        for_each_chunk(chunks, settings.threads, [&](size_t k, std::vector<int32_t>&, std::vector<uint64_t>& unit_scratch) {
+            const size_t pairs = static_cast<size_t>(std::min<uint64_t>(chunk_records, count - k * chunk_records));
+            const uint64_t* units = records.units_of(k, unit_scratch, pairs);
+            weights[k].units.assign(units, units + pairs);
+        });
         finish_records(result, count, largest, records, settings.threads, &weights);
         return;
     }
