@@ -1,8 +1,9 @@
 // Times densest's reader alone: load_graph on a file, as densest calls it,
 // and one line with the seconds, the graph and the input's size, for
-// bench/read_bench.sh.
+// bench/read_bench.sh. With `weighted` after the format, the weights are
+// read too (--weighted).
 //
-//   read_graph FILE THREADS [FORMAT]
+//   read_graph FILE THREADS [FORMAT [weighted]]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "input_formats.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: read_graph FILE THREADS [FORMAT]\n");
+        std::fprintf(stderr, "usage: read_graph FILE THREADS [FORMAT [weighted]]\n");
         return 2;
     }
     read_options options;
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "read_graph: unknown format %s\n", argv[3]);
         return 2;
     }
+    options.weighted = argc > 4 && std::string(argv[4]) == "weighted";
     const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {

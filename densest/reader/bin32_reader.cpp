@@ -16,8 +16,10 @@
 // built; sparse ids are held as ids and numbered (vertex_ids.h).
 //
 // bin32w: records of 12 bytes, the two ids and the edge's weight, a
-// little-endian unsigned 32-bit integer; the same ids. Read as a stream
-// whatever the input, the weights held beside the records.
+// little-endian unsigned 32-bit integer; the same ids. A regular file is
+// read as bin32's is, in parallel and never held while its ids are dense,
+// the builder reading each chunk's ids and weights where it needs them;
+// other input is held as records with their weights beside them.
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -30,6 +32,7 @@
 #include "parallel_failure.h"
 #include "parallel_steps.h"
 #include "reader.h"
+#include "record_weights.h"
 #include "vertex_ids.h"
 #include "weight_text.h"
 
@@ -67,6 +70,21 @@ scan_result scan(const int32_t* pairs, size_t count, int64_t first_record) {
                              " is above " + std::to_string(largest_id) + ", the largest id a vertex can have");
 }
 
+// Calls take(k, scratch, unit_scratch) for every chunk k < chunks on up to
+// `threads` threads, each with its own scratch for ids and for weights.
+template <class Take>
+void for_each_chunk(size_t chunks, int threads, Take take) {
+    parallel_failure failure;
+#pragma omp parallel num_threads(threads_for_work(chunks, 1, threads))
+    {
+        std::vector<int32_t> scratch;
+        std::vector<uint64_t> unit_scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t k = 0; k < chunks; ++k) failure.run([&] { take(k, scratch, unit_scratch); });
+    }
+    failure.rethrow();
+}
+
 bool ids_are_dense(uint64_t largest, uint64_t records) { return largest < 2 * records + 1024; }
 
 // The graph of the records with vertex u as id u when the ids are dense,
@@ -81,24 +99,21 @@ void finish_records(loaded_graph& result, uint64_t count, uint64_t largest, reco
     }
     check_memory(16 * count, "the ids of " + std::to_string(count) + " records");
     std::vector<id_column> ids(records.count());
-    parallel_failure failure;
-#pragma omp parallel num_threads(threads_for_work(ids.size(), 1, threads))
-    {
-        std::vector<int32_t> scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t k = 0; k < ids.size(); ++k) {
-            failure.run([&] {
-                size_t pairs = 0;
-                const uint32_t* p = reinterpret_cast<const uint32_t*>(records.pairs_of(k, scratch, pairs));
-                for (size_t i = 0; i < 2 * pairs; ++i) ids[k].push_back(p[i]);
-            });
-        }
-    }
-    failure.rethrow();
+    for_each_chunk(ids.size(), threads, [&](size_t k, std::vector<int32_t>& scratch, std::vector<uint64_t>&) {
+        size_t pairs = 0;
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(records.pairs_of(k, scratch, pairs));
+        for (size_t i = 0; i < 2 * pairs; ++i) ids[k].push_back(p[i]);
+    });
     records.release();
     stored_records numbered;
     result.labels = dense_ids(ids, numbered.chunks, threads);
     finish_graph(result, static_cast<int64_t>(result.labels.size()), numbered, threads, nullptr, weights);
+}
+
+[[noreturn]] void fail_weighted_size(uint64_t bytes) {
+    throw std::runtime_error("the bin32w input holds " + std::to_string(bytes) +
+                             " bytes, which is not a whole number of 12-byte records (two 32-bit ids and a "
+                             "32-bit weight each)");
 }
 
 [[noreturn]] void fail_size(uint64_t bytes) {
@@ -130,20 +145,11 @@ void read_file(input_source& source, const reader_settings& settings, loaded_gra
     file_records records(source, bytes / 8);
     const size_t chunks = records.count();
     std::vector<scan_result> found(chunks);
-    parallel_failure failure;
-#pragma omp parallel num_threads(threads_for_work(chunks, 1, settings.threads))
-    {
-        std::vector<int32_t> scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t k = 0; k < chunks; ++k) {
-            failure.run([&] {
-                size_t pairs = 0;
-                const int32_t* p = records.pairs_of(k, scratch, pairs);
-                found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
-            });
-        }
-    }
-    failure.rethrow();
+    for_each_chunk(chunks, settings.threads, [&](size_t k, std::vector<int32_t>& scratch, std::vector<uint64_t>&) {
+        size_t pairs = 0;
+        const int32_t* p = records.pairs_of(k, scratch, pairs);
+        found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+    });
     uint64_t largest = 0;
     for (const scan_result& chunk : found) {
         if (chunk.bad_record >= 0) fail_id(chunk);
@@ -212,12 +218,93 @@ void read_weighted(input_source& source, const reader_settings& settings, loaded
         }
         if (got < want) break;
     }
-    if (bytes % 12 != 0)
-        throw std::runtime_error("the bin32w input holds " + std::to_string(bytes) +
-                                 " bytes, which is not a whole number of 12-byte records (two 32-bit ids and a "
-                                 "32-bit weight each)");
+    if (bytes % 12 != 0) fail_weighted_size(bytes);
     if (first_bad.bad_record >= 0) fail_id(first_bad, 12);
     finish_records(result, bytes / 12, largest, records, settings.threads, &weights);
+}
+
+// The 12-byte records of a bin32w regular file, read chunk by chunk where
+// they are needed: the ids as records, the weights beside them.
+class weighted_file_records : public record_chunks, public record_weight_chunks {
+public:
+    weighted_file_records(const input_source& source, uint64_t records) : source_(source), records_(records) {}
+    size_t count() const override { return static_cast<size_t>((records_ + chunk_records - 1) / chunk_records); }
+    const int32_t* pairs_of(size_t k, std::vector<int32_t>& scratch, size_t& pairs) const override {
+        pairs = pairs_in(k);
+        scratch.resize(3 * pairs);
+        read(k, scratch.data(), pairs);
+        // The ids to the front; each moves towards it, past nothing unread.
+        for (size_t r = 0; r < pairs; ++r) {
+            scratch[2 * r] = scratch[3 * r];
+            scratch[2 * r + 1] = scratch[3 * r + 1];
+        }
+        return scratch.data();
+    }
+    const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const override {
+        scratch.resize((3 * pairs + 1) / 2);
+        read(k, scratch.data(), pairs);
+        // Record r's weight, at byte 12r + 8, becomes entry r (bytes 8r to
+        // 8r + 8), before any weight not yet taken.
+        const char* bytes = reinterpret_cast<const char*>(scratch.data());
+        for (size_t r = 0; r < pairs; ++r) {
+            uint32_t w = 0;
+            std::memcpy(&w, bytes + 12 * r + 8, 4);
+            scratch[r] = w;
+        }
+        return scratch.data();
+    }
+    bool narrow() const override { return true; }
+
+private:
+    size_t pairs_in(size_t k) const {
+        return static_cast<size_t>(std::min<uint64_t>(chunk_records, records_ - static_cast<uint64_t>(k) * chunk_records));
+    }
+    void read(size_t k, void* out, size_t pairs) const {
+        source_.read_at(static_cast<char*>(out), 12 * pairs, 12 * static_cast<uint64_t>(k) * chunk_records);
+    }
+
+    const input_source& source_;
+    uint64_t records_;
+};
+
+void read_weighted_file(input_source& source, const reader_settings& settings, loaded_graph& result) {
+    const uint64_t bytes = source.size();
+    if (bytes % 12 != 0) fail_weighted_size(bytes);
+    const uint64_t count = bytes / 12;
+    weighted_file_records records(source, count);
+    const size_t chunks = records.count();
+    std::vector<scan_result> found(chunks);
+    std::vector<uint64_t> chunk_units(chunks);  // at most 2^17 weights of 32 bits each
+    for_each_chunk(chunks, settings.threads,
+                   [&](size_t k, std::vector<int32_t>& scratch, std::vector<uint64_t>& unit_scratch) {
+                       size_t pairs = 0;
+                       const int32_t* p = records.pairs_of(k, scratch, pairs);
+                       found[k] = scan(p, pairs, static_cast<int64_t>(k * chunk_records));
+                       const uint64_t* units = records.units_of(k, unit_scratch, pairs);
+                       for (size_t r = 0; r < pairs; ++r) chunk_units[k] += units[r];
+                   });
+    uint64_t largest = 0;
+    for (const scan_result& chunk : found) {
+        if (chunk.bad_record >= 0) fail_id(chunk, 12);
+        largest = std::max<uint64_t>(largest, chunk.largest);
+    }
+    if (count != 0 && !ids_are_dense(largest, count)) {
+        // Numbered as a stream's ids are, the weights held.
+        std::vector<weight_run> weights(chunks);
+        for_each_chunk(chunks, settings.threads, [&](size_t k, std::vector<int32_t>&, std::vector<uint64_t>& unit_scratch) {
+            const size_t pairs = static_cast<size_t>(std::min<uint64_t>(chunk_records, count - k * chunk_records));
+            const uint64_t* units = records.units_of(k, unit_scratch, pairs);
+            weights[k].units.assign(units, units + pairs);
+        });
+        finish_records(result, count, largest, records, settings.threads, &weights);
+        return;
+    }
+    wide_units total = 0;
+    for (const uint64_t units : chunk_units) total += units;
+    if (total > max_total_weight_units) throw std::runtime_error(total_weight_problem(0));
+    result.counts.records = static_cast<int64_t>(count);
+    finish_weighted_graph(result, count == 0 ? 0 : static_cast<int64_t>(largest) + 1, records, records, 1,
+                          settings.threads);
 }
 
 }  // namespace
@@ -225,7 +312,9 @@ void read_weighted(input_source& source, const reader_settings& settings, loaded
 void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result) {
     if (settings.weighted) {
         result.format = input_format::bin32w;
-        return read_weighted(source, settings, result);
+        if (source.random_access()) read_weighted_file(source, settings, result);
+        else read_weighted(source, settings, result);
+        return;
     }
     result.format = input_format::bin32;
     if (source.random_access()) read_file(source, settings, result);

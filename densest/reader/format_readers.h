@@ -58,12 +58,18 @@ bool bin32_ids_are_dense(uint64_t largest, uint64_t records);
 // With `counted`, the list sizes were counted while reading
 // (graph_builder.h). With `weights`, chunk k of the records has the
 // weights (*weights)[k] (record_weights.h), and the graph's weights are
-// set from them.
+// set from them (released once placed).
 class record_chunks;
 struct list_sizes;
 struct weight_run;
 void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads,
                   list_sizes* counted = nullptr, std::vector<weight_run>* weights = nullptr);
+// The same for records whose weights (their total checked) are at
+// `scale` units per 1.
+class record_weight_chunks;
+void finish_weighted_graph(loaded_graph& result, int64_t n, record_chunks& records,
+                           const record_weight_chunks& weights, uint64_t scale, int threads,
+                           list_sizes* counted = nullptr);
 
 // The rules of the native format that the auto-detected native reading
 // shares with --format native: the header counts and the reference lines

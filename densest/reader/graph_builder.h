@@ -16,13 +16,19 @@
 //      repeats held.
 // A pair repeated k times leaves k - 1 repeats in both lists, so the
 // repeated pairs are half the entries dropped in step 4.
+//
+// With weights, each record's weight travels with both its entries in step
+// 3, and step 4 sums the weights of an entry's repeats. Both entries of an
+// edge sum the same records, so they end with the same weight.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "graph_weights.h"
 #include "simple_graph.h"
+#include "weight_text.h"
 
 // The records, in chunks that may be visited on several threads at once.
 class record_chunks {
@@ -75,3 +81,35 @@ int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes);
 // step 1 is taken from it (its sizes become the offsets).
 simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
                                 list_sizes* counted = nullptr);
+
+// The weights of records, chunk by chunk beside their record_chunks, in
+// units of one scale.
+class record_weight_chunks {
+public:
+    virtual ~record_weight_chunks() = default;
+    // The weights of chunk k's `pairs` records, at the pointer returned,
+    // which may point into `scratch`.
+    virtual const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const = 0;
+    // Whether every weight fits 32 bits.
+    virtual bool narrow() const = 0;
+};
+
+// Weights held in memory, run k for chunk k.
+class stored_weights : public record_weight_chunks {
+public:
+    explicit stored_weights(const std::vector<weight_run>& runs) : runs_(runs) {}
+    const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const override;
+    bool narrow() const override;
+
+private:
+    const std::vector<weight_run>& runs_;
+};
+
+// The same graph from weighted records (the weights' total checked) and
+// its weights: each edge the sum of its records' weights, each self-loop's
+// weight to its vertex (the vertex weights left empty without self-loops),
+// the edge weights narrow when every sum fits 32 bits. weights.scale is
+// left as it is.
+simple_graph build_weighted_graph(int64_t n, record_chunks& records, const record_weight_chunks& record_weights,
+                                  int threads, simplification& dropped, graph_weights& weights,
+                                  list_sizes* counted = nullptr);

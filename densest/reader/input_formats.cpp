@@ -9,6 +9,8 @@
 
 #include "format_readers.h"
 #include "graph_builder.h"
+#include "parallel_failure.h"
+#include "parallel_steps.h"
 #include "reader.h"
 #include "record_weights.h"
 #include "text_fields.h"
@@ -207,19 +209,10 @@ std::string vertex_text(const loaded_graph& input, int64_t u) {
     return std::to_string(original_id(input, u));
 }
 
-void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted,
-                  std::vector<weight_run>* weights) {
-    if (n == 0) throw std::runtime_error("the input holds no vertices");
-    simplification dropped;
-    if (weights != nullptr) {
-        check_total_weight(*weights, common_decimals(*weights));
-        kept_records kept(records);
-        result.graph = build_simple_graph(n, kept, threads, dropped, counted);
-        result.weights = record_weights(result.graph, records, *weights, threads);
-        records.release();
-    } else {
-        result.graph = build_simple_graph(n, records, threads, dropped, counted);
-    }
+namespace {
+
+// n, m and the counts of what was dropped, once the graph is built.
+void take_built_graph(loaded_graph& result, int64_t n, const simplification& dropped) {
     const int64_t m = edge_count(result.graph);
     if (m > max_edge_count)
         throw std::runtime_error("the graph has " + std::to_string(m) + " edges; at most " +
@@ -228,6 +221,50 @@ void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int t
     result.m = m;
     result.counts.self_loops = dropped.self_loops;
     result.counts.repeated_pairs = dropped.repeated_pairs;
+}
+
+// Every run at the scale 10^decimals, and 32 bits wide where it fits.
+void scale_and_narrow(std::vector<weight_run>& runs, int decimals, int threads) {
+    parallel_failure failure;
+#pragma omp parallel for num_threads(threads_for_work(runs.size(), 1, threads)) schedule(dynamic, 1)
+    for (size_t k = 0; k < runs.size(); ++k)
+        failure.run([&] {
+            runs[k].rescale(decimals);
+            runs[k].narrow();
+        });
+    failure.rethrow();
+}
+
+void refuse_no_vertices(int64_t n) {
+    if (n == 0) throw std::runtime_error("the input holds no vertices");
+}
+
+}  // namespace
+
+void finish_graph(loaded_graph& result, int64_t n, record_chunks& records, int threads, list_sizes* counted,
+                  std::vector<weight_run>* weights) {
+    refuse_no_vertices(n);
+    if (weights != nullptr) {
+        const int decimals = common_decimals(*weights);
+        check_total_weight(*weights, decimals);
+        scale_and_narrow(*weights, decimals, threads);
+        finish_weighted_graph(result, n, records, stored_weights(*weights), power_of_ten(decimals), threads, counted);
+        std::vector<weight_run>().swap(*weights);
+        return;
+    }
+    simplification dropped;
+    result.graph = build_simple_graph(n, records, threads, dropped, counted);
+    take_built_graph(result, n, dropped);
+}
+
+void finish_weighted_graph(loaded_graph& result, int64_t n, record_chunks& records,
+                           const record_weight_chunks& weights, uint64_t scale, int threads, list_sizes* counted) {
+    refuse_no_vertices(n);
+    simplification dropped;
+    result.weights = graph_weights();
+    result.weights.scale = scale;
+    result.graph = build_weighted_graph(n, records, weights, threads, dropped, result.weights, counted);
+    take_built_graph(result, n, dropped);
 }
 
 loaded_graph load_graph(int fd, const read_options& options) {

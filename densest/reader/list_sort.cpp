@@ -2,6 +2,7 @@
 #include "list_sort.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -77,3 +78,40 @@ size_t list_sorter::sort_unique(int32_t* begin, int32_t* end, int32_t* out) {
     }
     return copy_unique(begin, end, out);
 }
+
+template <class Weight>
+size_t weighted_list_sorter<Weight>::sort_unique(const int32_t* neighbours, const Weight* weights, size_t size,
+                                                 int32_t* out_neighbours, Weight* out_weights, bool& fits) {
+    if (buffer_.size() < size) buffer_.resize(size);
+    using entry = std::pair<int32_t, Weight>;
+    entry* begin = buffer_.data();
+    entry* end = begin + size;
+    for (size_t i = 0; i < size; ++i) begin[i] = entry(neighbours[i], weights[i]);
+    // By neighbour alone: the order among a neighbour's weights does not
+    // change their sum.
+    const auto before = [](const entry& a, const entry& b) { return a.first < b.first; };
+    if (size < list_sorter::insertion_below) {
+        for (entry* i = begin + (size != 0 ? 1 : 0); i < end; ++i) {
+            const entry value = *i;
+            entry* j = i;
+            for (; j > begin && j[-1].first > value.first; --j) *j = j[-1];
+            *j = value;
+        }
+    } else {
+        std::sort(begin, end, before);
+    }
+    size_t written = 0;
+    for (const entry* p = begin; p < end;) {
+        const int32_t v = p->first;
+        uint64_t sum = 0;  // the graph's total fits 62 bits
+        for (; p < end && p->first == v; ++p) sum += p->second;
+        if (sum > std::numeric_limits<Weight>::max()) fits = false;
+        out_neighbours[written] = v;
+        out_weights[written] = static_cast<Weight>(sum);
+        ++written;
+    }
+    return written;
+}
+
+template class weighted_list_sorter<uint32_t>;
+template class weighted_list_sorter<uint64_t>;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class list_sorter {
@@ -35,3 +36,24 @@ private:
     std::vector<int32_t> buffer_;
     std::vector<uint32_t> counts_;
 };
+
+// A list of (neighbour, weight) entries, held in two arrays, sorted by
+// neighbour with each neighbour kept once and the sum of its weights. The
+// entries are sorted as pairs in a buffer: insertion sort for the short
+// lists, std::sort for the rest.
+template <class Weight>
+class weighted_list_sorter {
+public:
+    // Sorts the `size` entries at (neighbours, weights) and writes the
+    // distinct neighbours, ascending, each with the sum of its weights,
+    // from (out_neighbours, out_weights), at or before the input; returns
+    // how many. A sum past Weight's range clears `fits`.
+    size_t sort_unique(const int32_t* neighbours, const Weight* weights, size_t size, int32_t* out_neighbours,
+                       Weight* out_weights, bool& fits);
+
+private:
+    std::vector<std::pair<int32_t, Weight>> buffer_;
+};
+
+extern template class weighted_list_sorter<uint32_t>;
+extern template class weighted_list_sorter<uint64_t>;

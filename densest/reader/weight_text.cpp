@@ -116,6 +116,13 @@ std::string weight_problem(std::string_view field, weight_status status, const c
     return name + " is taken";
 }
 
+void weight_run::narrow() {
+    for (const uint64_t u : units)
+        if (u > UINT32_MAX) return;
+    narrow_units.assign(units.begin(), units.end());
+    std::vector<uint64_t>().swap(units);
+}
+
 void weight_run::rescale(int to) {
     for (uint64_t& u : units) u = rescaled_units(u, decimals, to);
     decimals = to;

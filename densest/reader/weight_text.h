@@ -46,6 +46,11 @@ uint64_t rescaled_units(uint64_t units, int from, int to);
 struct weight_run {
     std::vector<uint64_t> units;
     int decimals = 0;
+    // The units 32 bits wide instead (`units` then empty), once read and
+    // scaled, when every one fits: half the memory until they are placed.
+    std::vector<uint32_t> narrow_units;
+
+    void narrow();
 
     void push_back(const exact_weight& weight) {
         if (weight.decimals > decimals) rescale(weight.decimals);

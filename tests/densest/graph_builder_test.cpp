@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graph_builder.h"
+#include "graph_weights.h"
 #include "id_column_records.h"
 #include "list_sort.h"
 
@@ -189,6 +190,100 @@ TEST(ListSortTest, EveryLengthClassAgainstSortAndUnique) {
                     values.resize(kept);
                     EXPECT_EQ(values, expected);
                 }
+    }
+}
+
+
+// Weighted records: each edge's entries (both directions) hold the sum of
+// its records' weights, a self-loop's weight goes to its vertex, and the
+// weights are 32 bits wide exactly when every sum fits. Against a
+// straightforward sum over the builder's cases, with weights chosen so that
+// some sums pass 32 bits only through repeats, and one record alone wider.
+struct expected_weights {
+    std::vector<uint64_t> entries;  // beside the straightforward neighbours
+    std::vector<uint64_t> vertex;   // empty without self-loops
+};
+
+expected_weights straightforward_weights(int64_t n, const std::vector<int32_t>& raw, const std::vector<uint64_t>& units) {
+    struct entry {
+        int32_t u, v;
+        uint64_t units;
+    };
+    std::vector<entry> entries;
+    expected_weights w;
+    for (size_t r = 0; 2 * r + 1 < raw.size(); ++r) {
+        const int32_t u = raw[2 * r];
+        const int32_t v = raw[2 * r + 1];
+        if (u == v) {
+            w.vertex.resize(static_cast<size_t>(n), 0);
+            w.vertex[static_cast<size_t>(u)] += units[r];
+            continue;
+        }
+        entries.push_back({u, v, units[r]});
+        entries.push_back({v, u, units[r]});
+    }
+    // By list and neighbour, the order of the graph's entries.
+    std::sort(entries.begin(), entries.end(),
+              [](const entry& a, const entry& b) { return a.u != b.u ? a.u < b.u : a.v < b.v; });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].u == entries[i - 1].u && entries[i].v == entries[i - 1].v) w.entries.back() += entries[i].units;
+        else w.entries.push_back(entries[i].units);
+    }
+    return w;
+}
+
+std::vector<weight_run> chunked_runs(const std::vector<uint64_t>& units, size_t pairs_per_chunk) {
+    std::vector<weight_run> runs;
+    const size_t step = pairs_per_chunk == 0 ? std::max<size_t>(units.size(), 1) : pairs_per_chunk;
+    for (size_t at = 0; at < units.size(); at += step) {
+        weight_run run;
+        run.units.assign(units.begin() + static_cast<std::ptrdiff_t>(at),
+                         units.begin() + static_cast<std::ptrdiff_t>(std::min(units.size(), at + step)));
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
+    enum class widths { small, repeats_pass_32_bits, one_record_past_32_bits };
+    for (const builder_case& c : builder_cases()) {
+        for (const widths width : {widths::small, widths::repeats_pass_32_bits, widths::one_record_past_32_bits}) {
+            SCOPED_TRACE(c.name + " widths " + std::to_string(static_cast<int>(width)));
+            std::mt19937_64 random(11);
+            std::vector<uint64_t> units(c.raw.size() / 2);
+            for (uint64_t& u : units) u = random() % 1000;  // zero among them
+            if (width == widths::repeats_pass_32_bits)
+                for (uint64_t& u : units) u = UINT32_MAX - random() % 3;
+            if (width == widths::one_record_past_32_bits && !units.empty()) units.back() = uint64_t{UINT32_MAX} + 1;
+            const expected_graph graph = straightforward_build(c.n, c.raw);
+            const expected_weights expected = straightforward_weights(c.n, c.raw, units);
+            const bool narrow = std::all_of(expected.entries.begin(), expected.entries.end(),
+                                            [](uint64_t w) { return w <= UINT32_MAX; });
+            for (const int threads : {1, 2, 3, 16})
+                for (const size_t pairs_per_chunk : {size_t{0}, size_t{1}, size_t{977}}) {
+                    if (pairs_per_chunk == 1 && c.raw.size() > 100000) continue;  // as above
+                    SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(pairs_per_chunk) + " pairs a chunk");
+                    stored_records records = chunked(c.raw, pairs_per_chunk);
+                    std::vector<weight_run> runs = chunked_runs(units, pairs_per_chunk);
+                    // Runs held 32 bits wide where they fit, with one chunk size.
+                    if (pairs_per_chunk == 977)
+                        for (weight_run& run : runs) run.narrow();
+                    simplification dropped;
+                    graph_weights weights;
+                    const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped, weights);
+                    EXPECT_EQ(got.offsets, graph.offsets);
+                    EXPECT_EQ(got.neighbours, graph.neighbours);
+                    EXPECT_EQ(dropped.self_loops, graph.self_loops);
+                    EXPECT_EQ(dropped.repeated_pairs, graph.repeated_pairs);
+                    EXPECT_EQ(weights.vertex, expected.vertex);
+                    EXPECT_EQ(weights.edge_narrow.empty(), !narrow || expected.entries.empty());
+                    EXPECT_EQ(weights.edge_wide.empty(), narrow);
+                    std::vector<uint64_t> entries;
+                    for (size_t e = 0; e < got.neighbours.size(); ++e) entries.push_back(edge_weight(weights, e));
+                    EXPECT_EQ(entries, expected.entries);
+                    EXPECT_TRUE(records.chunks.empty()) << "the records are released";
+                }
+        }
     }
 }
 

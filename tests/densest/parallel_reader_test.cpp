@@ -314,6 +314,29 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
     bad.replace(bad.find("\n", bad.size() / 2) + 1, 0, "5 6 -0.5\n");
     std::string packed;
     for (const uint32_t word : {0u, 1u, 7u, 1u, 0u, 4000000000u, 2u, 2u, 3u, 1u, 2u, 1u}) packed.append(reinterpret_cast<const char*>(&word), 4);
+    // bin32w over several of the reader's chunks (2^17 records each):
+    // repeated pairs, self-loops, zero weights; weights whose sums stay
+    // within 32 bits and weights whose repeats pass them; ids too sparse to
+    // be vertices themselves; an id too large in a later chunk.
+    const auto bin32w_records = [](size_t records, uint32_t vertices, uint32_t largest_weight) {
+        std::string bytes;
+        uint64_t state = 12345;
+        for (size_t r = 0; r < records; ++r) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            const uint32_t u = static_cast<uint32_t>(state >> 40) % vertices;
+            const uint32_t v = static_cast<uint32_t>(state >> 20) % vertices;
+            const uint32_t w = largest_weight - static_cast<uint32_t>(state >> 50) % 1000;
+            for (const uint32_t word : {u, v, w}) bytes.append(reinterpret_cast<const char*>(&word), 4);
+        }
+        return bytes;
+    };
+    const std::string across_chunks = bin32w_records((size_t{3} << 17) + 5, 3000, 999);
+    const std::string wide_sums = bin32w_records((size_t{1} << 17) + 9, 400, 4000000000u);
+    std::string sparse = bin32w_records(2000, 50, 999);
+    for (const uint32_t word : {1u << 30, 3u, 5u}) sparse.append(reinterpret_cast<const char*>(&word), 4);
+    std::string id_too_large = across_chunks;
+    const uint32_t too_large = 1u << 31;
+    id_too_large.replace(12 * ((size_t{2} << 17) + 77) + 4, 4, reinterpret_cast<const char*>(&too_large), 4);
     const std::vector<fixture> fixtures = {
         {"Decimals", many, input_format::automatic, label_mode::automatic, field_delimiter::automatic,
          header_mode::automatic, true},
@@ -335,6 +358,14 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
          input_format::automatic, label_mode::automatic, field_delimiter::automatic, header_mode::automatic, true},
         {"Bin32w", packed, input_format::bin32w, label_mode::automatic, field_delimiter::automatic,
          header_mode::automatic, true},
+        {"Bin32wAcrossChunks", across_chunks, input_format::bin32w, label_mode::automatic,
+         field_delimiter::automatic, header_mode::automatic, true},
+        {"Bin32wWideSums", wide_sums, input_format::bin32w, label_mode::automatic, field_delimiter::automatic,
+         header_mode::automatic, true},
+        {"Bin32wSparseIds", sparse, input_format::bin32w, label_mode::automatic, field_delimiter::automatic,
+         header_mode::automatic, true},
+        {"Bin32wIdTooLarge", id_too_large, input_format::bin32w, label_mode::automatic, field_delimiter::automatic,
+         header_mode::automatic, true},
         {"FirstLineFirst", "1 2 x\n" + few + "2 3 -1\n", input_format::automatic, label_mode::automatic,
          field_delimiter::automatic, header_mode::automatic, true},
         {"FirstLineMayBeAHeader", "a b x\n" + few, input_format::automatic, label_mode::automatic,
@@ -346,7 +377,8 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
         "line 2: expected a weight in field 3, found 2 fields", "line 1: weight 'nan' is not a number (NaN)",
         "the weights add up to more than a graph may weigh: at most 2^62 - 1 = 4611686018427387903 units of 1/10 "
         "(461168601842738790.3)",
-        "scale 1000", "line 4: value '0.5' is no integer", "scale 1", "line 1: weight 'x' is not a decimal number",
+        "scale 1000", "line 4: value '0.5' is no integer", "scale 1", "scale 1", "scale 1", "scale 1",
+        "record 262222 (byte 3146652): vertex id 2147483648 is above", "line 1: weight 'x' is not a decimal number",
         "scale 10000"};
     ASSERT_EQ(outcomes.size(), fixtures.size());
     for (size_t k = 0; k < fixtures.size(); ++k) {
