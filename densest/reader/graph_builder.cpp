@@ -172,13 +172,15 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
     // 3. Every record into both lists (with its weight); offsets[u] is u's
     //    cursor and ends where u + 1's list starts.
     const record_weight_chunks* source = carried.source;
-    for_each_chunk(records, chunk_team, [offsets, neighbours, values, vertex, source](size_t k, const int32_t* p, size_t pairs,
-                                                                                       std::vector<uint64_t>& unit_scratch) {
+    // (Captures by copy of what each visit uses: in the unweighted build the
+    // weights' pointers go unused.)
+    for_each_chunk(records, chunk_team, [=](size_t k, const int32_t* p, size_t pairs,
+                                            std::vector<uint64_t>& unit_scratch) {
         const uint64_t* units = nullptr;
         if constexpr (weighted) units = source->units_of(k, unit_scratch, pairs);
         return visit_pairs(
             p, pairs,
-            [offsets, neighbours, values](int32_t u, int32_t v, bool first) {
+            [=](int32_t u, int32_t v, bool first) {
                 if (first) {
                     prefetch_for_write(&offsets[u]);
                     prefetch_for_write(&offsets[v]);
@@ -194,7 +196,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                     }
                 }
             },
-            [offsets, neighbours, values, units](int32_t u, int32_t v, size_t r) {
+            [=](int32_t u, int32_t v, size_t r) {
                 const int64_t at_u = fetch_add(&offsets[u], 1);
                 const int64_t at_v = fetch_add(&offsets[v], 1);
                 neighbours[at_u] = v;
@@ -205,7 +207,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                     values[at_v] = static_cast<Weight>(units[r]);
                 }
             },
-            [vertex, units](int32_t u, size_t r) {
+            [=](int32_t u, size_t r) {
                 if constexpr (weighted) __atomic_fetch_add(&vertex[u], units[r], __ATOMIC_RELAXED);
             });
     });
