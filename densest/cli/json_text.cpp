@@ -57,3 +57,13 @@ std::string json_number(double value) {
     if (!std::isfinite(value)) return "null";
     return shortest_number(value);
 }
+
+std::string json_bool(bool value) { return value ? "true" : "false"; }
+
+void print_json_members(std::FILE* out, const std::vector<json_field>& fields) {
+    const char* separator = "";
+    for (const json_field& field : fields) {
+        std::fprintf(out, "%s%s: %s", separator, json_string(field.key).c_str(), field.value.c_str());
+        separator = ", ";
+    }
+}

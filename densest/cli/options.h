@@ -31,7 +31,7 @@ struct options {
     double gap = solve_settings{}.gap;
     bool exact = true;           // false once --gap asks for the certified gap only
     uint64_t memory_budget = 0;  // bytes the exact mode's cut may take; 0: what the machine has available
-    double time_limit = 0.0;  // seconds from the start of solving; 0: none
+    double time_limit = 0.0;  // seconds from the program's start (reading included); 0: none
     int threads = 0;          // 0: chosen from the graph, or OMP_NUM_THREADS
     std::string output;       // "-": standard output
     std::string trace;

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "density_fraction.h"
 #include "json_text.h"
@@ -147,41 +149,54 @@ void print_region_json_summary(std::FILE* out, const region_summary& s) {
     const options& o = *s.settings;
     const region_run_figures& run = figures_of(s);
     const bool levels = s.levels != nullptr;
-    std::fprintf(out,
-                 "{\"version\": %s, \"input\": %s, \"n\": %lld, \"m\": %lld, \"mode\": %s, \"threads\": %d, "
-                 "\"stopped_by\": %s, \"signal\": %s, \"complete\": %s, \"read_seconds\": %s, \"peel_seconds\": %s, "
-                 "\"seconds\": %s, \"output\": %s",
-                 json_string(densest_version).c_str(), json_string(s.input_name).c_str(), as_ll(g.n), as_ll(g.m),
-                 json_string(levels ? "decompose" : "top").c_str(), run.threads,
-                 json_string(whole_answer(s) ? "optimal" : stop_reason_name(run.stopped_by)).c_str(),
-                 s.stop_signal != 0 ? json_string(signal_text(s.stop_signal)).c_str() : "null",
-                 whole_answer(s) ? "true" : "false", json_number(s.read_seconds).c_str(),
-                 json_number(run.peel_seconds).c_str(), json_number(run.seconds).c_str(),
-                 o.output.empty() ? "null" : json_string(o.output).c_str());
-    if (levels)
-        std::fprintf(out, ", \"levels_asked\": %s, \"decomposition_complete\": %s",
-                     o.levels > 0 ? std::to_string(o.levels).c_str() : "null",
-                     s.levels->found.complete ? "true" : "false");
-    else
-        std::fprintf(out, ", \"sets_asked\": %lld, \"no_edges_left\": %s", as_ll(o.top),
-                     s.sets->found.no_edges_left ? "true" : "false");
-
+    const auto count = [](int64_t value) { return std::to_string(value); };
+    std::vector<json_field> fields = {
+        {"version", json_string(densest_version)},
+        {"input", json_string(s.input_name)},
+        {"n", count(g.n)},
+        {"m", count(g.m)},
+        {"mode", json_string(levels ? "decompose" : "top")},
+        {"threads", std::to_string(run.threads)},
+        {"stopped_by", json_string(whole_answer(s) ? "optimal" : stop_reason_name(run.stopped_by))},
+        {"signal", s.stop_signal != 0 ? json_string(signal_text(s.stop_signal)) : "null"},
+        {"complete", json_bool(whole_answer(s))},
+        {"read_seconds", json_number(s.read_seconds)},
+        {"peel_seconds", json_number(run.peel_seconds)},
+        {"seconds", json_number(run.seconds)},
+        {"output", o.output.empty() ? "null" : json_string(o.output)},
+    };
+    if (levels) {
+        fields.push_back({"levels_asked", o.levels > 0 ? count(o.levels) : "null"});
+        fields.push_back({"decomposition_complete", json_bool(s.levels->found.complete)});
+    } else {
+        fields.push_back({"sets_asked", count(o.top)});
+        fields.push_back({"no_edges_left", json_bool(s.sets->found.no_edges_left)});
+    }
     // Only a weighted run has these, as the single set's summary.
-    if (weighted_run(s))
-        std::fprintf(out, ", \"weighted\": true, \"weight_scale\": %s", decimal_text(s.input->weights.scale).c_str());
+    if (weighted_run(s)) {
+        fields.push_back({"weighted", "true"});
+        fields.push_back({"weight_scale", decimal_text(s.input->weights.scale)});
+    }
+    std::fputc('{', out);
+    print_json_members(out, fields);
     std::fprintf(out, ", \"%s\": [", levels ? "levels" : "sets");
     const std::vector<region_row> rows = rows_of(s);
     for (size_t i = 0; i < rows.size(); ++i) {
         // A weighted density's parts may pass 64 bits: written as digits.
-        std::fprintf(out, "%s{\"%s\": %zu, \"vertices\": %lld, \"edges\": %lld, \"density_num\": %s, "
-                          "\"density_den\": %s, \"density\": %s",
-                     i == 0 ? "" : ", ", levels ? "level" : "rank", i + 1, as_ll(rows[i].vertices),
-                     as_ll(rows[i].edges), decimal_text(rows[i].density.num).c_str(),
-                     decimal_text(rows[i].density.den).c_str(),
-                     json_number(weighted_density_value(rows[i].density)).c_str());
-        if (weighted_run(s))
-            std::fprintf(out, ", \"weight_num\": %s, \"weight_den\": %s", decimal_text(rows[i].weight.num).c_str(),
-                         decimal_text(rows[i].weight.den).c_str());
+        std::vector<json_field> row = {
+            {levels ? "level" : "rank", std::to_string(i + 1)},
+            {"vertices", count(rows[i].vertices)},
+            {"edges", count(rows[i].edges)},
+            {"density_num", decimal_text(rows[i].density.num)},
+            {"density_den", decimal_text(rows[i].density.den)},
+            {"density", json_number(weighted_density_value(rows[i].density))},
+        };
+        if (weighted_run(s)) {
+            row.push_back({"weight_num", decimal_text(rows[i].weight.num)});
+            row.push_back({"weight_den", decimal_text(rows[i].weight.den)});
+        }
+        std::fputs(i == 0 ? "{" : ", {", out);
+        print_json_members(out, row);
         std::fputc('}', out);
     }
     std::fputs("]}\n", out);

@@ -129,14 +129,6 @@ std::string first_line_text(const loaded_graph& g) {
 
 namespace {
 
-// One field of the JSON summary: its key and its value as JSON text.
-struct json_field {
-    const char* key;
-    std::string value;
-};
-
-std::string json_bool(bool value) { return value ? "true" : "false"; }
-
 // The JSON summary's fields before the set, in the order written.
 std::vector<json_field> json_fields(const run_summary& s) {
     const loaded_graph& g = *s.input;
@@ -225,11 +217,8 @@ std::vector<json_field> json_fields(const run_summary& s) {
 
 void print_json_summary(std::FILE* out, const run_summary& s) {
     const loaded_graph& g = *s.input;
-    const char* separator = "{";
-    for (const json_field& field : json_fields(s)) {
-        std::fprintf(out, "%s%s: %s", separator, json_string(field.key).c_str(), field.value.c_str());
-        separator = ", ";
-    }
+    std::fputc('{', out);
+    print_json_members(out, json_fields(s));
     std::fputs(", \"vertices\": [", out);
     // The answer itself, so one command gives a script everything: ids as
     // numbers, names as strings.

@@ -23,15 +23,15 @@ using round_steps::surviving;
 struct flow_budget_spent {};
 
 // The density test at p / q, given up (nothing returned) after `budget`
-// safe points of the flow (at once for 0; never for a negative budget).
+// safe points of the flow (at once for 0; never without a budget).
 // The poll installed before (a stop asked by the user) still runs at every
 // safe point.
 std::optional<density_cut> budgeted_cut(const simple_graph& graph, const std::vector<int32_t>& edge_of, int64_t p,
-                                        int64_t q, std::vector<int32_t> holding, int64_t budget) {
-    if (budget < 0) return cut_at(graph, edge_of, p, q, std::move(holding));
-    if (budget == 0) return std::nullopt;
+                                        int64_t q, std::vector<int32_t> holding, std::optional<int64_t> budget) {
+    if (!budget) return cut_at(graph, edge_of, p, q, std::move(holding));
+    if (*budget == 0) return std::nullopt;
     const std::function<void()>* outer = installed_step_poll();
-    int64_t left = budget;
+    int64_t left = *budget;
     const step_poll_scope scope([outer, &left] {
         if (outer != nullptr) (*outer)();
         if (--left < 0) throw flow_budget_spent{};
@@ -102,8 +102,8 @@ void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& h
     density_fraction& rho = out.density;
     std::vector<int32_t> edge_of = edge_ids(core.graph);
     density_fraction upper = core_upper_bound(core);
-    int64_t budget = settings.first_flow_budget;
-    if (budget < 0) budget = (3 * vertex_count(core.graph) + 2 * edge_count(core.graph)) * 4 / 4096 + 4;
+    int64_t budget = settings.first_flow_budget.value_or(
+        (3 * vertex_count(core.graph) + 2 * edge_count(core.graph)) * 4 / 4096 + 4);
     bool bisecting = false;        // a test was given up since rho last rose
     density_fraction given_up_at;  // the last one
     for (;;) {
@@ -134,7 +134,8 @@ void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& h
         // 3. Cut and check.
         clock = std::chrono::steady_clock::now();
         std::optional<density_cut> tested =
-            budgeted_cut(core.graph, edge_of, at.num, at.den, std::move(holding), limited ? budget : -1);
+            budgeted_cut(core.graph, edge_of, at.num, at.den, std::move(holding),
+                         limited ? std::optional<int64_t>(budget) : std::nullopt);
         holding.clear();
         if (!tested) {
             out.cut_seconds += seconds_since(clock);

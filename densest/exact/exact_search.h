@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -61,10 +62,10 @@ struct exact_outcome {
 
 struct exact_search_settings {
     // Safe points (step_poll.h) the first budgeted test may pass before it is
-    // given up; it doubles with every test given up. Negative: 4 times the
+    // given up; it doubles with every test given up. Unset: 4 times the
     // core's 3n + 2m list and vertex visits, counted in safe points. 0 gives
     // the first test up at its start (the next budget is 1).
-    int64_t first_flow_budget = -1;
+    std::optional<int64_t> first_flow_budget;
 };
 
 // `start_set` (ids of the whole graph, with `start_edges` edges between

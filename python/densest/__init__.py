@@ -40,7 +40,7 @@ import warnings
 from array import array
 from fractions import Fraction
 from itertools import chain
-from typing import Any, Dict, Hashable, Iterable, List, Optional, Tuple
+from typing import Any, Callable, Dict, Hashable, Iterable, List, Optional, Tuple
 
 from . import _core
 from ._core import Graph
@@ -61,7 +61,8 @@ class DensestResult:
             they first appear.
         edges: the set's edges (both ends in the set), each once, as pairs
             ``(u, v)`` of the caller's vertex labels; self-loops and repeated
-            pairs are not among them (see ``subgraph``).
+            pairs are not among them (see ``subgraph``). The list is made
+            when first read.
         density: ``len(E(S)) / len(S)`` as a float (0.0 without edges).
         fraction: the density as a reduced fraction ``(numerator,
             denominator)`` of integers, computed from the set's edge and
@@ -91,15 +92,16 @@ class DensestResult:
             came before (parallel edges, u -> v beside v -> u), counted once.
     """
 
-    __slots__ = ("vertices", "edges", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "rounds",
+    __slots__ = ("vertices", "_edges", "density", "fraction", "upper_bound", "optimal", "gap", "iterations", "rounds",
                  "seconds", "threads", "stopped_by", "self_loops_dropped", "repeated_pairs_dropped")
 
     def __init__(self, vertices: List[Any], fraction: Tuple[int, int], density: float, upper_bound: float,
                  optimal: bool, gap: float, iterations: int, rounds: int, seconds: float, threads: int,
                  stopped_by: str, self_loops_dropped: int = 0, repeated_pairs_dropped: int = 0,
-                 edges: Optional[List[Tuple[Any, Any]]] = None) -> None:
+                 edges: "Optional[List[Tuple[Any, Any]] | Callable[[], List[Tuple[Any, Any]]]]" = None) -> None:
         self.vertices = vertices
-        self.edges = [] if edges is None else edges
+        # A callable makes the list when .edges is first read.
+        self._edges = [] if edges is None else edges
         self.fraction = fraction
         self.density = density
         self.upper_bound = upper_bound
@@ -112,6 +114,16 @@ class DensestResult:
         self.stopped_by = stopped_by
         self.self_loops_dropped = self_loops_dropped
         self.repeated_pairs_dropped = repeated_pairs_dropped
+
+    @property
+    def edges(self) -> List[Tuple[Any, Any]]:
+        if callable(self._edges):
+            self._edges = self._edges()
+        return self._edges
+
+    @edges.setter
+    def edges(self, edges: List[Tuple[Any, Any]]) -> None:
+        self._edges = edges
 
     def subgraph(self, graph: Any) -> Any:
         """The set's subgraph of the NetworkX graph ``graph`` it was found in,
@@ -534,9 +546,12 @@ def _result(raw: dict, labels: Optional[List[Hashable]], graph: Graph) -> Denses
     fallback = raw.pop("fallback")
     if fallback:
         warnings.warn(f"{fallback}; the certified gap instead", RuntimeWarning, stacklevel=3)
+    # The edges' pairs are made when first read (DensestResult.edges).
+    pairs = raw["edges"].pairs
+    raw["edges"] = pairs
     if labels is not None:
         raw["vertices"] = [labels[i] for i in raw["vertices"]]
-        raw["edges"] = [(labels[u], labels[v]) for u, v in raw["edges"]]
+        raw["edges"] = lambda: [(labels[u], labels[v]) for u, v in pairs()]
     return DensestResult(**raw, self_loops_dropped=graph.self_loops_dropped,
                          repeated_pairs_dropped=graph.repeated_pairs_dropped)
 

@@ -282,23 +282,37 @@ py::object id_object(uint64_t id, bool signed_ids) {
     return signed_ids ? py::int_(static_cast<int64_t>(id)) : py::int_(id);
 }
 
+// The set's edges in the caller's ids or names, made Python pairs only
+// when asked for (DensestResult.edges): a dense set can have millions.
+struct set_edge_pairs {
+    std::vector<uint64_t> ids;  // pairs back to back
+    std::vector<std::string> names;  // a named graph's, instead
+    bool signed_ids = false;
+};
+
+py::list pairs_of(const set_edge_pairs& edges) {
+    py::list pairs;
+    for (size_t i = 0; i + 1 < edges.names.size(); i += 2)
+        pairs.append(py::make_tuple(py::str(edges.names[i]), py::str(edges.names[i + 1])));
+    for (size_t i = 0; i + 1 < edges.ids.size(); i += 2)
+        pairs.append(py::make_tuple(id_object(edges.ids[i], edges.signed_ids),
+                                    id_object(edges.ids[i + 1], edges.signed_ids)));
+    return pairs;
+}
+
 // Only a set of density 0 (a graph without edges) can hold an absent id:
-// any other set is denser without its isolated vertices.
-py::dict outcome_dict(const solve_outcome& outcome, const graph_object& graph) {
+// any other set is denser without its isolated vertices. The set's edges
+// are moved out of `outcome`.
+py::dict outcome_dict(solve_outcome& outcome, const graph_object& graph) {
     const bool signed_ids = has_signed_ids(*graph.graph);
     py::list vertices;
     for (const std::string& name : outcome.names) vertices.append(py::str(name));
     for (const uint64_t id : outcome.vertices)
         if (graph.absent.empty() || !graph.absent[static_cast<size_t>(id)]) vertices.append(id_object(id, signed_ids));
-    py::list edges;
-    for (size_t i = 0; i + 1 < outcome.edge_names.size(); i += 2)
-        edges.append(py::make_tuple(py::str(outcome.edge_names[i]), py::str(outcome.edge_names[i + 1])));
-    for (size_t i = 0; i + 1 < outcome.edge_ids.size(); i += 2)
-        edges.append(py::make_tuple(id_object(outcome.edge_ids[i], signed_ids),
-                                    id_object(outcome.edge_ids[i + 1], signed_ids)));
+    set_edge_pairs edges{std::move(outcome.edge_ids), std::move(outcome.edge_names), signed_ids};
     py::dict result;
     result["vertices"] = vertices;
-    result["edges"] = edges;
+    result["edges"] = py::cast(std::move(edges));
     result["fraction"] = outcome.weighted_num.empty()
                              ? py::make_tuple(outcome.num, outcome.den)
                              : py::make_tuple(py::int_(py::str(outcome.weighted_num)),
@@ -328,7 +342,7 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
     settings.time_limit = time_limit;
     settings.memory_budget = memory_budget;
     settings.stop_requested = [&watch] { return watch(); };
-    const solve_outcome outcome = translated([&] {
+    solve_outcome outcome = translated([&] {
         py::gil_scoped_release unlocked;
         return solve(*graph.graph, settings);
     });
@@ -447,6 +461,10 @@ std::string graph_repr(const graph_object& graph) {
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The C++ core of densest: graphs from arrays and files, and the solver.";
     module.attr("__version__") = pipeline_version();
+
+    py::class_<set_edge_pairs>(module, "SetEdges", "A found set's edges, not yet made Python pairs.")
+        .def("pairs", &pairs_of, "the edges as a list of pairs (u, v) of the caller's ids or names")
+        .def("__len__", [](const set_edge_pairs& edges) { return (edges.ids.size() + edges.names.size()) / 2; });
 
     py::class_<graph_object>(module, "Graph",
                              "A simple graph read by densest.read(), ready for densest_subgraph(). "

@@ -154,6 +154,33 @@ def test_drops_are_counted_in_a_read_file(tmp_path):
     assert densest.densest_subgraph(densest.read(named)).edges == [("ann", "bob"), ("ann", "cy"), ("bob", "cy")]
 
 
+def test_the_sets_edges_become_python_pairs_when_first_read(tmp_path):
+    """A densest set may hold millions of edges, which most callers never
+    look at: the call makes no Python pair of them, reading .edges makes
+    them all, once."""
+    import itertools
+    import tracemalloc
+
+    n = 300
+    path = tmp_path / "clique.txt"
+    path.write_text("".join(f"{u + 1000} {v + 1000}\n" for u, v in itertools.combinations(range(n), 2)))
+    graph = densest.read(path)
+    tracemalloc.start()
+    try:
+        result = densest.densest_subgraph(graph)
+        call_peak = tracemalloc.get_traced_memory()[1]
+        held = tracemalloc.get_traced_memory()[0]
+        edges = result.edges
+        pairs_size = tracemalloc.get_traced_memory()[0] - held
+    finally:
+        tracemalloc.stop()
+    assert result.fraction == (n - 1, 2) and len(edges) == n * (n - 1) // 2
+    assert sorted(edges) == [(u + 1000, v + 1000) for u, v in itertools.combinations(range(n), 2)]
+    assert result.edges is edges
+    # The pairs take megabytes; the call itself, without them, far less.
+    assert call_peak < pairs_size / 4, (call_peak, pairs_size)
+
+
 def test_the_readme_check_recounts_the_density_networkx_overcounts_with_loops():
     G = with_extras(nx.Graph, [("a", "a"), ("b", "b")])
     density, nodes = densest.nx.densest_subgraph(G)

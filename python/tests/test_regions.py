@@ -11,28 +11,16 @@ import networkx as nx
 import numpy as np
 import pytest
 
+import brute_force
 import densest
 from conftest import K4_WITH_TAIL, run_cli
 
 
 def brute_force_levels(graph):
-    """The decomposition by its definition: every subset X of what is left,
-    the largest density (|E(B + X)| - |E(B)|) / |X|, the largest such X."""
-    nodes = list(graph.nodes)
-    placed, levels = set(), []
-    while len(placed) < len(nodes):
-        rest = [v for v in nodes if v not in placed]
-        base = graph.subgraph(placed).number_of_edges()
-        best = None
-        for size in range(1, len(rest) + 1):
-            for chosen in itertools.combinations(rest, size):
-                added = graph.subgraph(placed | set(chosen)).number_of_edges() - base
-                key = (Fraction(added, size), size)
-                if best is None or key > best[0]:
-                    best = (key, set(chosen))
-        levels.append((best[0][0], best[1]))
-        placed |= best[1]
-    return levels
+    """The decomposition by its definition (brute_force.levels) on the edge
+    count: (density, members) per level."""
+    return [(density, members) for members, density, _ in
+            brute_force.levels(graph.nodes, lambda chosen: graph.subgraph(chosen).number_of_edges())]
 
 
 @pytest.mark.parametrize("seed", range(12))
@@ -131,19 +119,10 @@ def weight_within(graph, chosen):
 
 
 def brute_force_weighted_top(graph, k):
-    """The weighted top sets by their definition: in what is left, the largest
-    (w(E(S)) + a(S)) / |S| and the union of the sets that have it; until what
-    is left weighs nothing."""
-    def weight(chosen):
-        return weight_within(graph, chosen)
-    left, sets = set(graph.nodes), []
-    while len(sets) < k and left and weight(left) > 0:
-        subsets = [set(c) for size in range(1, len(left) + 1) for c in itertools.combinations(sorted(left), size)]
-        best = max(weight(s) / len(s) for s in subsets)
-        union = set().union(*(s for s in subsets if weight(s) / len(s) == best))
-        sets.append((sorted(union), best, weight(union)))
-        left -= union
-    return sets
+    """The weighted top sets by their definition (brute_force.top_sets):
+    (sorted members, density, weight) per set."""
+    return [(sorted(members), density, total) for members, density, total in
+            brute_force.top_sets(graph.nodes, lambda chosen: weight_within(graph, chosen), k)]
 
 
 def test_weighted_top_densest_against_brute_force():
@@ -173,21 +152,10 @@ def test_weighted_top_densest_in_the_edge_arrays_terms():
 
 
 def brute_force_weighted_levels(graph):
-    """The weighted decomposition by its definition: the largest
-    (W(B + X) - W(B)) / |X|, W the edge and vertex weights, the union of the
-    X of that density."""
-    def weight(chosen):
-        return weight_within(graph, chosen)
-    placed, levels = set(), []
-    while len(placed) < graph.number_of_nodes():
-        rest = sorted(set(graph.nodes) - placed)
-        base = weight(placed)
-        subsets = [set(c) for size in range(1, len(rest) + 1) for c in itertools.combinations(rest, size)]
-        best = max((weight(placed | s) - base) / len(s) for s in subsets)
-        union = set().union(*(s for s in subsets if (weight(placed | s) - base) / len(s) == best))
-        levels.append((sorted(union), best, weight(placed | union) - base))
-        placed |= union
-    return levels
+    """The weighted decomposition by its definition (brute_force.levels), W
+    the edge and vertex weights: (sorted members, density, weight added)."""
+    return [(sorted(members), density, added) for members, density, added in
+            brute_force.levels(graph.nodes, lambda chosen: weight_within(graph, chosen))]
 
 
 def test_weighted_decompose_against_brute_force():

@@ -8,7 +8,6 @@ Decimals, a SciPy matrix with weight=True, the NetworkX drop-in, and an
 edge list, a Matrix Market, a native and a bin32w file read with
 densest.read(weighted=True)."""
 
-import itertools
 import json
 import random
 import struct
@@ -23,6 +22,7 @@ import scipy.sparse as sp
 
 import densest
 import densest.nx
+from brute_force import densest as densest_by_trying
 
 # name, n, records, integer weights, chance of a zero weight, of a repeated
 # pair, of a self-loop, of a vertex weight
@@ -89,17 +89,11 @@ def brute_force(records, priors):
     for u, a in priors.items():
         vertex[u] = vertex.get(u, 0) + Fraction(Decimal(a))
     present = sorted({u for u, _, _ in records} | {v for _, v, _ in records})
-    best, largest = None, set()
-    for size in range(1, len(present) + 1):
-        for chosen in itertools.combinations(present, size):
-            inside = set(chosen)
-            total = sum(vertex.get(u, 0) for u in chosen) + sum(w for (u, v), w in edge.items()
-                                                                 if u in inside and v in inside)
-            density = Fraction(total) / size
-            if best is None or density > best:
-                best, largest = density, inside
-            elif density == best:
-                largest |= inside
+
+    def weight(chosen):
+        return sum(vertex.get(u, 0) for u in chosen) + sum(w for (u, v), w in edge.items()
+                                                           if u in chosen and v in chosen)
+    best, largest = densest_by_trying(present, weight)
     return (best.numerator, best.denominator), sorted(largest)
 
 

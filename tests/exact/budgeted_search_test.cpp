@@ -10,6 +10,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "boost_density_cut.h"
@@ -57,10 +59,11 @@ edge_list wheel(int n) {
 // The triangular prism: 6 vertices, 9 edges, density 3/2 like K4.
 const edge_list prism = {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}, {0, 3}, {1, 4}, {2, 5}};
 
-// The search with the given first budget, from the peeling's start in its
-// core or (poor_start) from the first edge, density 1/2, in the 1-core, so
-// that the guesses above it expose denser sets.
-exact_outcome search(const simple_graph& g, int64_t first_budget, bool poor_start = false) {
+// The search with the given first budget (unset: the core's default),
+// from the peeling's start in its core or (poor_start) from the first edge,
+// density 1/2, in the 1-core, so that the guesses above it expose denser
+// sets.
+exact_outcome search(const simple_graph& g, std::optional<int64_t> first_budget, bool poor_start = false) {
     const peeling_outcome peel = peel_min_degree(g);
     exact_search_settings settings;
     settings.first_flow_budget = first_budget;
@@ -101,17 +104,19 @@ TEST(BudgetedSearch, GivenUpTestsLeaveTheAnswerOfBruteForce) {
     for (const named_graph& g : graphs) {
         SCOPED_TRACE(g.name);
         const auto want = exact_test::brute_force_densest(g.graph);
-        for (const auto& [budget, poor_start] : {std::pair{int64_t{-1}, false}, std::pair{int64_t{0}, false},
-                                                 std::pair{int64_t{-1}, true}, std::pair{int64_t{0}, true}}) {
+        const std::optional<int64_t> by_core = std::nullopt, at_once = 0;
+        for (const auto& [budget, poor_start] : {std::pair{by_core, false}, std::pair{at_once, false},
+                                                 std::pair{by_core, true}, std::pair{at_once, true}}) {
             if (poor_start && edge_count(g.graph) == 0) continue;
-            SCOPED_TRACE("first budget " + std::to_string(budget) + (poor_start ? ", from one edge" : ""));
+            SCOPED_TRACE("first budget " + (budget ? std::to_string(*budget) : std::string("by the core")) +
+                         (poor_start ? ", from one edge" : ""));
             const exact_outcome got = search(g.graph, budget, poor_start);
             EXPECT_TRUE(got.proved);
             EXPECT_EQ(got.density.num, want.best.num);
             EXPECT_EQ(got.density.den, want.best.den);
             EXPECT_EQ(got.set, want.largest);
             EXPECT_EQ(got.set_edges, edges_within(g.graph, got.set));
-            if (budget < 0) {
+            if (!budget) {
                 EXPECT_EQ(got.tests_given_up, 0);
             }
             given_up += got.tests_given_up;
@@ -148,14 +153,15 @@ TEST(BudgetedSearch, RoadGridsAgainstTheLibrarysFlowOnTheWholeGraph) {
         SCOPED_TRACE("road grid seed " + std::to_string(r.seed));
         const simple_graph g = exact_test::road_graph(r.seed, r.w, r.h, r.diagonal, r.removed);
         const auto want = boost_dinkelbach(g);
-        for (const int64_t budget : {int64_t{-1}, int64_t{1}, int64_t{0}}) {
-            SCOPED_TRACE("first budget " + std::to_string(budget));
+        for (const std::optional<int64_t> budget : {std::optional<int64_t>(), std::optional<int64_t>(1),
+                                                    std::optional<int64_t>(0)}) {
+            SCOPED_TRACE("first budget " + (budget ? std::to_string(*budget) : std::string("by the core")));
             const exact_outcome got = search(g, budget);
             EXPECT_TRUE(got.proved);
             EXPECT_EQ(got.density.num, want.best.num);
             EXPECT_EQ(got.density.den, want.best.den);
             EXPECT_EQ(got.set, want.largest);
-            if (budget >= 0) {
+            if (budget) {
                 EXPECT_GE(got.tests_given_up, 1);
             }
             given_up += got.tests_given_up;
