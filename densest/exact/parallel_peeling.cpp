@@ -49,6 +49,8 @@ constexpr int32_t unscheduled = -1;
 constexpr int64_t ahead = 16;
 // The most vertices a thread keeps to remove itself.
 constexpr int most_own_stack = 4096;
+// The pieces of a scan for each thread, at most.
+constexpr int pieces_per_thread = 4;
 
 // The graph of a stage (the input, or what was left of it) and its state.
 struct peel_state {
@@ -118,7 +120,7 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     std::atomic<int> next{0};
     const auto each_piece = [&](auto&& body) {
         next.store(0, std::memory_order_relaxed);
-        team.run(count, [&](int) {
+        team.run(std::min(count, team.threads()), [&](int) {
             for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;)
                 body(pieces[static_cast<size_t>(p)], size * p / count, size * (p + 1) / count);
         });
@@ -214,23 +216,90 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     return result;
 }
 
-// What a removal does after lowering w's degree from d, once it is known
-// that w was still waiting (d > level): a far vertex's counts drop, one
-// that falls to the bound joins the near ones, and one that falls to the
-// level is scheduled. Returns whether it was scheduled.
+// Asks for the line of *p to be brought in to be written: a line fetched to
+// be read and then written costs a second exchange between the caches when
+// other threads hold it. (PREFETCHW runs as a no-op on x86 processors
+// without it; the compilers' own write prefetch needs a -march that has it.)
+inline void prefetch_for_write(const int32_t* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// A thread's decrements to the hubs in one step (the vertices of a degree
+// far above the level), counted apart and applied once at the step's end:
+// many threads lowering the same few degrees one at a time would take turns
+// at their cache lines for much of the step. Counting them apart is sound
+// because a hub is not scheduled before the step's end anyway: its degree
+// is lowered by atomic steps (fetch and subtract), each sees the degree it
+// lowers, so exactly one of them passes the bound and exactly one the level,
+// however many decrements each takes at once.
+class hub_counts {
+public:
+    // A table of 2^bits slots, at most half of them used.
+    explicit hub_counts(int bits)
+        : bits_(bits),
+          mask_((uint32_t{1} << bits) - 1),
+          most_(size_t{1} << (bits - 1)),
+          vertex_(size_t{1} << bits, free_slot),
+          count_(size_t{1} << bits, 0) {
+        used_.reserve(most_);
+    }
+    // Counts one decrement of w, or returns false when the table is full.
+    bool add(int32_t w) {
+        for (uint32_t at = (static_cast<uint32_t>(w) * 2654435761u) >> (32 - bits_);; at = (at + 1) & mask_) {
+            if (vertex_[at] == w) {
+                ++count_[at];
+                return true;
+            }
+            if (vertex_[at] != free_slot) continue;
+            if (used_.size() == most_) return false;
+            vertex_[at] = w;
+            count_[at] = 1;
+            used_.push_back(static_cast<int32_t>(at));
+            return true;
+        }
+    }
+    // Hands each counted (vertex, decrements) to `apply` and empties the table.
+    template <class Apply>
+    void drain(Apply&& apply) {
+        for (const int32_t at : used_) {
+            apply(vertex_[static_cast<size_t>(at)], count_[static_cast<size_t>(at)]);
+            vertex_[static_cast<size_t>(at)] = free_slot;
+        }
+        used_.clear();
+    }
+
+private:
+    static constexpr int32_t free_slot = -1;
+    int bits_;
+    uint32_t mask_;
+    size_t most_;
+    std::vector<int32_t> vertex_, count_, used_;
+};
+
+// What lowering w's degree by `by` from d > level does, beyond the far
+// degrees' sum losing what w loses while far (counted by the caller): a far
+// vertex that falls to the bound or below joins the near ones, and one that
+// falls to the level or below is scheduled. `d` is the degree read as it
+// was lowered, so of all the decrements of one degree exactly one passes
+// each value. Returns whether w was scheduled.
 template <bool shared>
-bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t level, int32_t bound, far_counts& far) {
-    if (d != bound + 1 && d != level + 1) return false;
-    if (d == bound + 1) {
+bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t by, int32_t level, int32_t bound, far_counts& far) {
+    const int32_t now = d - by;
+    if (now > bound) return false;
+    if (d > bound) {
         ++far.vertices;
-        far.degrees += bound;  // and 1 for this decrement, counted by the caller
+        far.degrees += bound;
         far.lists += s.list(w);
-        if (d != level + 1) {
+        if (now > level) {
             const int64_t at = shared ? __atomic_fetch_add(&s.joined_count, 1, __ATOMIC_RELAXED) : s.joined_count++;
             s.joined[at] = w;
         }
     }
-    if (d != level + 1) return false;
+    if (now > level) return false;
     s.core[w] = level;
     return true;
 }
@@ -238,9 +307,11 @@ bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t level, int32_t 
 // Removes v at `level`: lowers its live neighbours' degrees and hands each
 // one that falls to the level to `found`. Among threads (shared) degrees
 // drop by atomic steps, and the one step that takes a degree from level + 1
-// to level schedules the vertex.
+// to level schedules the vertex; a hub's decrements (degree above
+// `hub_above`, with `hubs`) are counted in `hubs` instead.
 template <bool shared, class Found>
-void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
+void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found,
+                   hub_counts* hubs = nullptr, int32_t hub_above = INT32_MAX) {
     // Copies, since the degrees written below could alias the state's fields.
     const int32_t bound = s.bound;
     const int32_t* nb = s.nb;
@@ -249,12 +320,14 @@ void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Fou
     int64_t far_degrees = 0;
     for (int64_t a = s.offsets[v]; a < last; ++a) {
         // The degrees are read at random: ask for one well ahead.
-        if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
+        if (a + ahead < last) prefetch_for_write(deg + nb[a + ahead]);
         const int32_t w = nb[a];
         int32_t* dw = deg + w;
         int32_t d;
         if (shared) {
-            if (__atomic_load_n(dw, __ATOMIC_RELAXED) <= level) continue;
+            const int32_t seen = __atomic_load_n(dw, __ATOMIC_RELAXED);
+            if (seen <= level) continue;
+            if (seen > hub_above && hubs->add(w)) continue;
             d = __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED);
             if (d <= level) continue;  // scheduled meanwhile by another thread
         } else {
@@ -264,7 +337,8 @@ void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Fou
             *dw = d - (d > level);
         }
         far_degrees += d > bound;
-        if (d > level && after_lowering<shared>(s, w, d, level, bound, far)) found(w);
+        if (d > level && (d == bound + 1 || d == level + 1) && after_lowering<shared>(s, w, d, 1, level, bound, far))
+            found(w);
     }
     far.degrees += far_degrees;
 }
@@ -295,15 +369,19 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
 }
 
 // Step 4 on a team for queue[begin .. end): returns the list entries of
-// the vertices it appended to the queue.
+// the vertices it appended to the queue. With `hubs` (a table for each of
+// the team's calls), the decrements to vertices of degree above
+// `hub_above` are counted in the tables and applied at the call's end; the
+// hubs that fall to the level then are queued for a further step.
 int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t level, step_team& team, int wanted,
-                          int own_stack, far_counts& far) {
-    std::atomic<int64_t> spilled_arcs{0};
+                          int own_stack, std::vector<hub_counts>* hubs, int32_t hub_above, far_counts& far,
+                          int64_t& hub_decrements) {
+    std::atomic<int64_t> spilled_arcs{0}, counted_apart{0};
     std::atomic<int64_t> far_vertices{0}, far_degrees{0}, far_lists{0};
     std::atomic<int64_t> tail{s.tail};
     std::atomic<int64_t> next{begin};
     constexpr int64_t chunk = 16;
-    team.run(wanted, [&](int) {
+    team.run(wanted, [&](int call) {
         int32_t stack[most_own_stack];
         int top = 0;
         constexpr int block = 256;
@@ -311,25 +389,42 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         int used = 0;
         int64_t arcs = 0;
         far_counts mine;
+        hub_counts* counts = hubs != nullptr ? &(*hubs)[static_cast<size_t>(call)] : nullptr;
+        const int32_t above = counts != nullptr ? hub_above : INT32_MAX;
         const auto flush = [&] {
             const int64_t at = tail.fetch_add(used, std::memory_order_relaxed);
             std::copy(spilled, spilled + used, s.queue + at);
             used = 0;
+        };
+        const auto spill = [&](int32_t w) {
+            spilled[used++] = w;
+            arcs += s.list(w);
+            if (used == block) flush();
         };
         const auto found = [&](int32_t w) {
             if (top < own_stack) {
                 stack[top++] = w;
                 return;
             }
-            spilled[used++] = w;
-            arcs += s.list(w);
-            if (used == block) flush();
+            spill(w);
         };
         for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
             for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
-                remove_vertex<true>(s, s.queue[i], level, mine, found);
-                while (top > 0) remove_vertex<true>(s, stack[--top], level, mine, found);
+                remove_vertex<true>(s, s.queue[i], level, mine, found, counts, above);
+                while (top > 0) remove_vertex<true>(s, stack[--top], level, mine, found, counts, above);
             }
+        }
+        if (counts != nullptr) {
+            const int32_t bound = s.bound;
+            int64_t apart = 0;
+            counts->drain([&](int32_t w, int32_t by) {
+                apart += by;
+                const int32_t d = __atomic_fetch_sub(s.deg + w, by, __ATOMIC_RELAXED);
+                if (d <= level) return;
+                if (d > bound) mine.degrees += d - std::max(d - by, bound);
+                if (after_lowering<true>(s, w, d, by, level, bound, mine)) spill(w);
+            });
+            counted_apart.fetch_add(apart, std::memory_order_relaxed);
         }
         if (used > 0) flush();
         spilled_arcs.fetch_add(arcs, std::memory_order_relaxed);
@@ -341,6 +436,7 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
     far.vertices += far_vertices.load(std::memory_order_relaxed);
     far.degrees += far_degrees.load(std::memory_order_relaxed);
     far.lists += far_lists.load(std::memory_order_relaxed);
+    hub_decrements += counted_apart.load(std::memory_order_relaxed);
     return spilled_arcs.load(std::memory_order_relaxed);
 }
 
@@ -396,6 +492,14 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     const int32_t floor = static_cast<int32_t>(std::clamp<int64_t>(settings.bound_floor, 0, INT32_MAX / 2));
     step_team team(most);
     const int own_stack = std::clamp(settings.own_stack, 1, most_own_stack);
+    const int32_t hub_degree = static_cast<int32_t>(std::clamp<int64_t>(settings.hub_degree, 0, INT32_MAX));
+    // A table of hub counts for each call of a step, made once.
+    std::vector<hub_counts> hubs;
+    if (hub_degree > 0 && most > 1) {
+        const int bits = std::clamp(settings.hub_table_bits, 1, 20);
+        hubs.reserve(static_cast<size_t>(most));
+        for (int i = 0; i < most; ++i) hubs.emplace_back(bits);
+    }
 
     stage st;
     st.graph = &graph;
@@ -426,8 +530,10 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         scan_result found;
         bool rebound = whole;
         const auto scan_list = [&](const int32_t* from, int64_t size, bool all) {
-            const int pieces = threads_for_work(static_cast<size_t>(size), scan_step, most);
-            ++(pieces > 1 ? out.parallel_steps : out.serial_steps);
+            // A few pieces a thread, so that a thread that loses its core
+            // amid a scan holds up little of it.
+            const int pieces = threads_for_work(static_cast<size_t>(size), scan_step, pieces_per_thread * most);
+            ++(std::min(pieces, most) > 1 ? out.parallel_steps : out.serial_steps);
             found = scan(s, from, size, level, all, floor, next_near, next_far, team, pieces);
             near.swap(next_near);
             if (all) far.swap(next_far);
@@ -558,7 +664,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             const int wanted = threads_for_work(static_cast<size_t>(arcs), step, most);
             ++(wanted > 1 ? out.parallel_steps : out.serial_steps);
             if (wanted > 1) {
-                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, taken);
+                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, hubs.empty() ? nullptr : &hubs,
+                                         std::max(hub_degree, level), taken, out.hub_decrements);
                 out.handed_to_queue += s.tail - end;
                 begin = end;
             } else {
