@@ -7,14 +7,17 @@
 //
 // The vertices left are split by a bound b >= the level: the near ones
 // (degree at most b) are listed and scanned at every level; the far ones
-// (degree above b) are counted (how many, their degrees' sum, their lists'
-// entries) by the removals, and the one decrement that takes a far degree
-// from b + 1 to b lists that vertex with the near ones. Only when no near
+// (degree above b) are counted (how many, their degrees' sum) by the
+// removals, and the one decrement that takes a far degree from b + 1 to b
+// lists that vertex with the near ones. Only when no near
 // vertex is left is every vertex left scanned, and a new bound set.
 //
+// The list entries of the vertices left are the stage's less those of the
+// vertices removed, which the removals count as they read the lists; the
+// scans read only degrees.
+//
 // 1. Scan the near vertices (or, with none left, all): how many, their
-//    degrees' sum, their lists' entries and the smallest degree d. With
-//    the far counts, what is left is the j-core for every j from the last
+//    degrees' sum and the smallest degree d. With the far counts, what is left is the j-core for every j from the last
 //    level + 1 to d: note its size and its density. Schedule the vertices of
 //    degree d (they start the queue of the level).
 // 2. If what is left has at most serial_arcs list entries, peel it by
@@ -68,17 +71,25 @@ struct peel_state {
 
 // The far vertices' counts, or what the removals took from them.
 struct far_counts {
-    int64_t vertices = 0, degrees = 0, lists = 0;
+    int64_t vertices = 0, degrees = 0;
+};
+
+// What the removals of a level took: from the far vertices' counts, the
+// list entries of the vertices removed, and the decrements to hubs counted
+// apart.
+struct removal_counts {
+    far_counts far;
+    int64_t lists = 0;
+    int64_t hub_decrements = 0;
 };
 
 // What a scan finds among the vertices it reads: the vertices left, their
-// degrees' sum, their lists' entries, the smallest degree among them, the
-// list entries of the vertices it schedules, and (when it sets a new
-// bound) the far ones among them.
+// degrees' sum, the smallest degree among them, the list entries of the
+// vertices it schedules, and (when it sets a new bound) the far ones among
+// them.
 struct scan_result {
     int64_t left = 0;
     int64_t degrees = 0;
-    int64_t lists = 0;
     int32_t smallest = 0;
     int64_t scheduled_arcs = 0;
     far_counts far;
@@ -102,7 +113,7 @@ int32_t bound_for(int32_t smallest, int32_t floor) {
 scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done, bool rebound, int32_t floor,
                  std::vector<int32_t>& near, std::vector<int32_t>& far, step_team& team, int pieces_wanted) {
     struct piece {
-        int64_t left = 0, degrees = 0, lists = 0, at_smallest = 0, smallest_arcs = 0;
+        int64_t left = 0, degrees = 0, at_smallest = 0, smallest_arcs = 0;
         int64_t near_count = 0, queue_at = 0, near_at = 0, far_at = 0;
         far_counts far;
         int32_t smallest = INT32_MAX;
@@ -115,6 +126,10 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     near.reserve(static_cast<size_t>(size));
     if (rebound) far.reserve(static_cast<size_t>(size));
     const auto vertex = [from](int64_t i) { return from != nullptr ? from[i] : static_cast<int32_t>(i); };
+    // A listed vertex's degree is read at random: ask for it well ahead.
+    const auto ask_ahead = [&s, from](int64_t i, int64_t end) {
+        if (from != nullptr && i + ahead < end) __builtin_prefetch(s.deg + from[i + ahead]);
+    };
     // The pieces are fixed by their number alone, and each is taken whole
     // by one thread, so the lists come out in the order of `from`.
     std::atomic<int> next{0};
@@ -127,22 +142,17 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     };
     each_piece([&](piece& mine, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
+            ask_ahead(i, end);
             const int32_t u = vertex(i);
             const int32_t d = s.deg[u];
             if (d <= done) continue;  // scheduled
-            const int64_t list = s.list(u);
             ++mine.left;
             mine.degrees += d;
-            mine.lists += list;
             if (d < mine.smallest) {
                 mine.smallest = d;
                 mine.at_smallest = 0;
-                mine.smallest_arcs = 0;
             }
-            if (d == mine.smallest) {
-                ++mine.at_smallest;
-                mine.smallest_arcs += list;
-            }
+            mine.at_smallest += d == mine.smallest;
         }
     });
     int32_t smallest = INT32_MAX;
@@ -152,8 +162,6 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
         p.at_smallest = p.left > 0 && p.smallest == smallest ? p.at_smallest : 0;
         result.left += p.left;
         result.degrees += p.degrees;
-        result.lists += p.lists;
-        result.scheduled_arcs += p.at_smallest > 0 ? p.smallest_arcs : 0;
     }
     result.smallest = smallest;
     if (result.left == 0) {
@@ -167,6 +175,7 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     if (rebound) {
         each_piece([&](piece& mine, int64_t begin, int64_t end) {
             for (int64_t i = begin; i < end; ++i) {
+                ask_ahead(i, end);
                 const int32_t u = vertex(i);
                 const int32_t d = s.deg[u];
                 if (d <= done || d == smallest) continue;
@@ -175,7 +184,6 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
                 } else {
                     ++mine.far.vertices;
                     mine.far.degrees += d;
-                    mine.far.lists += s.list(u);
                 }
             }
         });
@@ -192,7 +200,6 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
         far_at += p.far.vertices;
         result.far.vertices += p.far.vertices;
         result.far.degrees += p.far.degrees;
-        result.far.lists += p.far.lists;
     }
     s.tail = queue_at;
     near.resize(static_cast<size_t>(near_at));
@@ -200,12 +207,14 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     each_piece([&](piece& mine, int64_t begin, int64_t end) {
         int64_t at_queue = mine.queue_at, at_near = mine.near_at, at_far = mine.far_at;
         for (int64_t i = begin; i < end; ++i) {
+            ask_ahead(i, end);
             const int32_t u = vertex(i);
             const int32_t d = s.deg[u];
             if (d <= done) continue;
             if (d == smallest) {
                 s.core[u] = smallest;
                 s.queue[at_queue++] = u;
+                mine.smallest_arcs += s.list(u);
             } else if (d <= bound) {
                 near[static_cast<size_t>(at_near++)] = u;
             } else {
@@ -213,6 +222,7 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
             }
         }
     });
+    for (const piece& p : pieces) result.scheduled_arcs += p.smallest_arcs;
     return result;
 }
 
@@ -293,7 +303,6 @@ bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t by, int32_t lev
     if (d > bound) {
         ++far.vertices;
         far.degrees += bound;
-        far.lists += s.list(w);
         if (now > level) {
             const int64_t at = shared ? __atomic_fetch_add(&s.joined_count, 1, __ATOMIC_RELAXED) : s.joined_count++;
             s.joined[at] = w;
@@ -305,20 +314,20 @@ bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t by, int32_t lev
 }
 
 // Removes v at `level`: lowers its live neighbours' degrees and hands each
-// one that falls to the level to `found`. Among threads (shared) degrees
+// one that falls to the level to `found`; returns the entries of v's list. Among threads (shared) degrees
 // drop by atomic steps, and the one step that takes a degree from level + 1
 // to level schedules the vertex; a hub's decrements (degree above
 // `hub_above`, with `hubs`) are counted in `hubs` instead.
 template <bool shared, class Found>
-void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found,
-                   hub_counts* hubs = nullptr, int32_t hub_above = INT32_MAX) {
+int64_t remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found,
+                      hub_counts* hubs = nullptr, int32_t hub_above = INT32_MAX) {
     // Copies, since the degrees written below could alias the state's fields.
     const int32_t bound = s.bound;
     const int32_t* nb = s.nb;
     int32_t* deg = s.deg;
-    const int64_t last = s.offsets[v + 1];
+    const int64_t first = s.offsets[v], last = s.offsets[v + 1];
     int64_t far_degrees = 0;
-    for (int64_t a = s.offsets[v]; a < last; ++a) {
+    for (int64_t a = first; a < last; ++a) {
         // The degrees are read at random: ask for one well ahead.
         if (a + ahead < last) prefetch_for_write(deg + nb[a + ahead]);
         const int32_t w = nb[a];
@@ -341,15 +350,16 @@ void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Fou
             found(w);
     }
     far.degrees += far_degrees;
+    return last - first;
 }
 
 // Step 4 on one thread from queue[begin] on, the vertices it schedules
 // appended to the queue: stops when the queue is done, or (with `budget` >
 // 0) once the queued vertices not yet removed hold at least `budget` list
-// entries, enough for the threads. Returns where it stopped and writes the
+// entries, enough for the threads. Returns where it stopped, writes the
 // list entries of the queue's rest to `pending`.
 int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_t budget, int64_t& pending,
-                             far_counts& far) {
+                             removal_counts& taken) {
     int64_t i = begin;
     int64_t arcs = pending;
     // A level can be long: safe points inside it too (a peeling given up
@@ -358,11 +368,12 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
     while (i < s.tail && (budget <= 0 || arcs < budget)) {
         polls.tick();
         const int32_t v = s.queue[i++];
-        arcs -= s.list(v);
-        remove_vertex<false>(s, v, level, far, [&](int32_t w) {
+        const int64_t list = remove_vertex<false>(s, v, level, taken.far, [&](int32_t w) {
             s.queue[s.tail++] = w;
             arcs += s.list(w);
         });
+        arcs -= list;
+        taken.lists += list;
     }
     pending = arcs;
     return i;
@@ -374,10 +385,9 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
 // `hub_above` are counted in the tables and applied at the call's end; the
 // hubs that fall to the level then are queued for a further step.
 int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t level, step_team& team, int wanted,
-                          int own_stack, std::vector<hub_counts>* hubs, int32_t hub_above, far_counts& far,
-                          int64_t& hub_decrements) {
-    std::atomic<int64_t> spilled_arcs{0}, counted_apart{0};
-    std::atomic<int64_t> far_vertices{0}, far_degrees{0}, far_lists{0};
+                          int own_stack, std::vector<hub_counts>* hubs, int32_t hub_above, removal_counts& taken) {
+    std::atomic<int64_t> spilled_arcs{0}, counted_apart{0}, removed_lists{0};
+    std::atomic<int64_t> far_vertices{0}, far_degrees{0};
     std::atomic<int64_t> tail{s.tail};
     std::atomic<int64_t> next{begin};
     constexpr int64_t chunk = 16;
@@ -387,7 +397,7 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         constexpr int block = 256;
         int32_t spilled[block];
         int used = 0;
-        int64_t arcs = 0;
+        int64_t arcs = 0, lists = 0;
         far_counts mine;
         hub_counts* counts = hubs != nullptr ? &(*hubs)[static_cast<size_t>(call)] : nullptr;
         const int32_t above = counts != nullptr ? hub_above : INT32_MAX;
@@ -410,8 +420,8 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         };
         for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
             for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
-                remove_vertex<true>(s, s.queue[i], level, mine, found, counts, above);
-                while (top > 0) remove_vertex<true>(s, stack[--top], level, mine, found, counts, above);
+                lists += remove_vertex<true>(s, s.queue[i], level, mine, found, counts, above);
+                while (top > 0) lists += remove_vertex<true>(s, stack[--top], level, mine, found, counts, above);
             }
         }
         if (counts != nullptr) {
@@ -430,13 +440,13 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         spilled_arcs.fetch_add(arcs, std::memory_order_relaxed);
         far_vertices.fetch_add(mine.vertices, std::memory_order_relaxed);
         far_degrees.fetch_add(mine.degrees, std::memory_order_relaxed);
-        far_lists.fetch_add(mine.lists, std::memory_order_relaxed);
+        removed_lists.fetch_add(lists, std::memory_order_relaxed);
     });
     s.tail = tail.load(std::memory_order_relaxed);
-    far.vertices += far_vertices.load(std::memory_order_relaxed);
-    far.degrees += far_degrees.load(std::memory_order_relaxed);
-    far.lists += far_lists.load(std::memory_order_relaxed);
-    hub_decrements += counted_apart.load(std::memory_order_relaxed);
+    taken.far.vertices += far_vertices.load(std::memory_order_relaxed);
+    taken.far.degrees += far_degrees.load(std::memory_order_relaxed);
+    taken.lists += removed_lists.load(std::memory_order_relaxed);
+    taken.hub_decrements += counted_apart.load(std::memory_order_relaxed);
     return spilled_arcs.load(std::memory_order_relaxed);
 }
 
@@ -514,6 +524,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
 
     std::vector<int32_t> near, far, next_near, next_far;
     far_counts far_left;  // the far vertices' counts
+    // The list entries of the vertices left.
+    int64_t lists_left = static_cast<int64_t>(graph.neighbours.size());
     // The densest k-core met: best_k (its edges, its vertices), unless the
     // remainder's peeling meets a denser set.
     int64_t best_edges = 0, best_vertices = 1, best_k = 0;
@@ -561,7 +573,6 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         } else {
             found.left += far_left.vertices;
             found.degrees += far_left.degrees;
-            found.lists += far_left.lists;
         }
         const int64_t edges = found.degrees / 2;
         for (int32_t j = level + 1; j <= found.smallest; ++j) {
@@ -606,7 +617,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         level = found.smallest;
 
         // 3.
-        if (static_cast<double>(found.degrees) <= settings.compact_share * static_cast<double>(found.lists)) {
+        if (static_cast<double>(found.degrees) <= settings.compact_share * static_cast<double>(lists_left)) {
             step_poll_point();
             const int64_t stage_n = vertex_count(*st.graph);
             std::vector<char> keep(static_cast<size_t>(stage_n));
@@ -646,9 +657,9 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                     far.push_back(static_cast<int32_t>(u));
                     ++far_left.vertices;
                     far_left.degrees += d;
-                    far_left.lists += d;
                 }
             }
+            lists_left = static_cast<int64_t>(st.graph->neighbours.size());
             ++out.stages;
         }
 
@@ -657,7 +668,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         int64_t begin = 0;
         int64_t arcs = found.scheduled_arcs;
         const int64_t budget = most > 1 ? static_cast<int64_t>(2 * step) : 0;
-        far_counts taken;
+        removal_counts taken;
         while (begin < s.tail) {
             step_poll_point();
             const int64_t end = s.tail;
@@ -665,16 +676,17 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             ++(wanted > 1 ? out.parallel_steps : out.serial_steps);
             if (wanted > 1) {
                 arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, hubs.empty() ? nullptr : &hubs,
-                                         std::max(hub_degree, level), taken, out.hub_decrements);
+                                         std::max(hub_degree, level), taken);
                 out.handed_to_queue += s.tail - end;
                 begin = end;
             } else {
                 begin = remove_on_one_thread(s, begin, level, budget, arcs, taken);
             }
         }
-        far_left.vertices -= taken.vertices;
-        far_left.degrees -= taken.degrees;
-        far_left.lists -= taken.lists;
+        far_left.vertices -= taken.far.vertices;
+        far_left.degrees -= taken.far.degrees;
+        lists_left -= taken.lists;
+        out.hub_decrements += taken.hub_decrements;
     }
     hand_back_cores(st, peel.core_number, team, scan_step);
     peel.max_core = static_cast<int32_t>(peel.core_vertices.size()) - 1;

@@ -50,9 +50,9 @@ struct parallel_peeling_settings {
     // of the vertices queued, at most `threads`; with fewer than twice as
     // many they run on the calling thread (which hands them to the threads
     // once its queue holds that many).
-    int64_t parallel_step = int64_t{1} << 12;
+    int64_t parallel_step = int64_t{1} << 15;
     // A scan gets a thread for each this many vertices it reads, likewise.
-    int64_t scan_step = int64_t{1} << 10;
+    int64_t scan_step = int64_t{1} << 13;
     // The peeling goes on with the subgraph induced by what is left once
     // that holds at most this share of the entries of its vertices' lists
     // (0: never).
