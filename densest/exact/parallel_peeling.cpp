@@ -353,6 +353,20 @@ int64_t remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, 
     return last - first;
 }
 
+// Before queue[i] is removed, asks for what the removals of the next
+// vertices of queue[.. end) read first: a list's bounds, then its first
+// entries, then the degrees they lead to, each a random read that needs the
+// one before. Most lists are too short for the prefetches inside the list.
+inline void ask_for_next(const peel_state& s, const int32_t* queue, int64_t i, int64_t end) {
+    if (i + 8 < end) __builtin_prefetch(s.offsets + queue[i + 8]);
+    if (i + 4 < end) __builtin_prefetch(s.nb + s.offsets[queue[i + 4]]);
+    if (i + 1 < end) {
+        const int32_t v = queue[i + 1];
+        const int64_t first = s.offsets[v], last = std::min(s.offsets[v + 1], first + ahead);
+        for (int64_t a = first; a < last; ++a) prefetch_for_write(s.deg + s.nb[a]);
+    }
+}
+
 // Step 4 on one thread from queue[begin] on, the vertices it schedules
 // appended to the queue: stops when the queue is done, or (with `budget` >
 // 0) once the queued vertices not yet removed hold at least `budget` list
@@ -367,6 +381,7 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
     step_poll_counter polls;
     while (i < s.tail && (budget <= 0 || arcs < budget)) {
         polls.tick();
+        ask_for_next(s, s.queue, i, s.tail);
         const int32_t v = s.queue[i++];
         const int64_t list = remove_vertex<false>(s, v, level, taken.far, [&](int32_t w) {
             s.queue[s.tail++] = w;
@@ -420,6 +435,7 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
         };
         for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
             for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
+                ask_for_next(s, s.queue, i, last);
                 lists += remove_vertex<true>(s, s.queue[i], level, mine, found, counts, above);
                 while (top > 0) lists += remove_vertex<true>(s, stack[--top], level, mine, found, counts, above);
             }

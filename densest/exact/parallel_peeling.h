@@ -69,7 +69,7 @@ struct parallel_peeling_settings {
     // step's end (0: never), in a table of 2^hub_table_bits slots; a thread
     // whose table is half full lowers the other hubs' degrees one by one.
     int64_t hub_degree = 1024;
-    int hub_table_bits = 12;
+    int hub_table_bits = 14;
 };
 
 struct parallel_peeling_outcome {
