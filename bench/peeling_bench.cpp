@@ -8,7 +8,7 @@
 // the load average and core count before and after.
 //
 //   peeling_bench FILE [--threads 1,4,8,15] [--repeat 5] [--format NAME] [--min-degree]
-//                 [--parallel-step N] [--scan-step N] [--own-stack N] [--hub-degree N] [--hub-table-bits N] [--bound-floor N]
+//                 [--parallel-step N] [--scan-step N] [--own-stack N] [--hub-degree N] [--hub-table-bits N] [--bound-floor N] [--serial-arcs N]
 #include <fcntl.h>
 #include <omp.h>
 #include <unistd.h>
@@ -59,7 +59,7 @@ struct column {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: peeling_bench FILE [--threads 1,4,8,15] [--repeat 5] [--format NAME] [--min-degree] "
-                     "[--parallel-step N] [--scan-step N] [--own-stack N] [--hub-degree N] [--hub-table-bits N] [--bound-floor N]\n");
+                     "[--parallel-step N] [--scan-step N] [--own-stack N] [--hub-degree N] [--hub-table-bits N] [--bound-floor N] [--serial-arcs N]\n");
         return 2;
     }
     std::vector<int> thread_counts = {1, 4, 8, 15};
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     bool min_degree = false;
     int64_t parallel_step = 0, scan_step = 0;  // 0: the peeling's defaults
     int own_stack = 0, hub_table_bits = 0;
-    int64_t hub_degree = -1, bound_floor = -1;  // -1: the peeling's default
+    int64_t hub_degree = -1, bound_floor = -1, serial_arcs = -2;  // -1, -2: the peeling's default
     read_options options;
     options.threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     for (int i = 2; i < argc; ++i) {
@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
             own_stack = std::atoi(argv[++i]);
         } else if (arg == "--hub-degree" && i + 1 < argc) {
             hub_degree = std::atoll(argv[++i]);
+        } else if (arg == "--serial-arcs" && i + 1 < argc) {
+            serial_arcs = std::atoll(argv[++i]);
         } else if (arg == "--hub-table-bits" && i + 1 < argc) {
             hub_table_bits = std::atoi(argv[++i]);
         } else if (arg == "--bound-floor" && i + 1 < argc) {
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
                 if (hub_degree >= 0) settings.hub_degree = hub_degree;
                 if (bound_floor >= 0) settings.bound_floor = bound_floor;
                 if (hub_table_bits > 0) settings.hub_table_bits = hub_table_bits;
+                if (serial_arcs >= -1) settings.serial_arcs = serial_arcs;
                 parallel_peeling_outcome outcome = peel_in_parallel(graph, settings);
                 got = std::move(outcome.peel);
                 if (!have_reference) shape = outcome;

@@ -40,6 +40,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "parallel_steps.h"
@@ -466,13 +468,36 @@ int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t lev
     return spilled_arcs.load(std::memory_order_relaxed);
 }
 
+// An allocator that leaves new elements uninitialised: the stage's arrays
+// are written before they are read, and zeroing them first on one thread
+// would cost a pass over 4 n bytes each.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uninitialised_allocator<U>;
+    };
+    uninitialised_allocator() = default;
+    template <class U>
+    uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using stage_array = std::vector<int32_t, uninitialised_allocator<int32_t>>;
+
 // The stage the peeling works on: the input graph, or the subgraph induced
 // by what was left of it, with the way back to the input's vertices.
 struct stage {
     const simple_graph* graph = nullptr;
     simple_graph owned;
     std::vector<int32_t> original;  // empty: the input itself
-    std::vector<int32_t> deg, core, queue, joined;
+    stage_array deg, core, queue, joined;
     int32_t input_vertex(int64_t u) const {
         return original.empty() ? static_cast<int32_t>(u) : original[static_cast<size_t>(u)];
     }
@@ -611,8 +636,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                 keep[static_cast<size_t>(u)] = c == unscheduled || c == found.smallest;
             }
             hand_back_cores(st, peel.core_number, team, scan_step);
-            for (std::vector<int32_t>* v : {&st.deg, &st.queue, &st.joined, &near, &far, &next_near, &next_far})
-                std::vector<int32_t>().swap(*v);
+            for (stage_array* v : {&st.deg, &st.queue, &st.joined}) stage_array().swap(*v);
+            for (std::vector<int32_t>* v : {&near, &far, &next_near, &next_far}) std::vector<int32_t>().swap(*v);
             const induced_subgraph rest = induce(*st.graph, keep);
             peeling_outcome tail = peel_min_degree(rest.graph);
             for (size_t i = 0; i < rest.original.size(); ++i)
@@ -648,7 +673,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             next.owned = std::move(rest.graph);
             next.original = std::move(rest.original);
             const int64_t next_n = static_cast<int64_t>(next.original.size());
-            for (std::vector<int32_t>* v : {&next.deg, &next.core, &next.queue, &next.joined})
+            for (stage_array* v : {&next.deg, &next.core, &next.queue, &next.joined})
                 v->resize(static_cast<size_t>(next_n));
             st = std::move(next);
             st.graph = &st.owned;
