@@ -6,7 +6,10 @@
 // vertex of degree at most k in what is left is removed and gets core
 // number k. A level whose removals hold many list entries is one step on
 // the threads (step_team.h), however deep its removals cascade: each thread
-// removes the vertices it makes fall to the level itself. A small level,
+// removes the vertices it makes fall to the level itself; the decrements
+// to a hub (a vertex of large degree) are counted by each thread apart and
+// applied once at the step's end, where the one subtraction that passes the
+// level schedules it for a further step of the same level. A small level,
 // and a small scan that starts a level, run on the calling thread, so the
 // steps are few and each pays for itself. The vertices far above the level
 // are left out of the scans, and counted as they lose neighbours, until
@@ -30,7 +33,7 @@
 // optimum density).
 //
 // The set removed at each level is every vertex of core number k, whoever
-// removes it and in whatever order; the scans share their work out in
+// removes it, in whatever order and in however many steps; the scans share their work out in
 // pieces fixed by the sizes alone; and a stage or the minimum-degree
 // peeling starts at a level fixed by the sizes alone. So the outcome is the
 // same for any number of threads, however the threads share a level.
