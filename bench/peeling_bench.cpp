@@ -8,7 +8,9 @@
 // the load average and core count before and after.
 //
 //   peeling_bench FILE [--threads 1,4,8,15] [--repeat 5] [--format NAME] [--min-degree]
-//                 [--parallel-step N] [--scan-step N]
+//                 [--parallel-step N] [--scan-step N] [--own-stack N] [--hub-degree N]
+//                 [--hub-table-bits N] [--bound-floor N] [--serial-arcs N]
+// (the limits of parallel_peeling_settings; the peeling's defaults unless given)
 #include <fcntl.h>
 #include <omp.h>
 #include <unistd.h>
@@ -20,8 +22,10 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input_formats.h"
@@ -59,13 +63,22 @@ struct column {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: peeling_bench FILE [--threads 1,4,8,15] [--repeat 5] [--format NAME] [--min-degree] "
-                     "[--parallel-step N] [--scan-step N]\n");
+                     "[--parallel-step N] [--scan-step N] [--own-stack N] [--hub-degree N] [--hub-table-bits N] [--bound-floor N] [--serial-arcs N]\n");
         return 2;
     }
     std::vector<int> thread_counts = {1, 4, 8, 15};
     int repeat = 5;
     bool min_degree = false;
-    int64_t parallel_step = 0, scan_step = 0;  // 0: the peeling's defaults
+    parallel_peeling_settings tuned;  // the peeling's defaults but for the limits given
+    const std::vector<std::pair<std::string, std::function<void(long long)>>> limits = {
+        {"--parallel-step", [&](long long v) { tuned.parallel_step = v; }},
+        {"--scan-step", [&](long long v) { tuned.scan_step = v; }},
+        {"--own-stack", [&](long long v) { tuned.own_stack = static_cast<int>(v); }},
+        {"--hub-degree", [&](long long v) { tuned.hub_degree = v; }},
+        {"--hub-table-bits", [&](long long v) { tuned.hub_table_bits = static_cast<int>(v); }},
+        {"--bound-floor", [&](long long v) { tuned.bound_floor = v; }},
+        {"--serial-arcs", [&](long long v) { tuned.serial_arcs = v; }},
+    };
     read_options options;
     options.threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     for (int i = 2; i < argc; ++i) {
@@ -81,10 +94,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "peeling_bench: unknown format %s\n", argv[i]);
                 return 2;
             }
-        } else if (arg == "--parallel-step" && i + 1 < argc) {
-            parallel_step = std::atoll(argv[++i]);
-        } else if (arg == "--scan-step" && i + 1 < argc) {
-            scan_step = std::atoll(argv[++i]);
+        } else if (const auto limit = std::find_if(limits.begin(), limits.end(),
+                                                   [&](const auto& option) { return option.first == arg; });
+                   limit != limits.end() && i + 1 < argc) {
+            limit->second(std::atoll(argv[++i]));
         } else if (arg == "--min-degree") {
             min_degree = true;
         } else {
@@ -125,11 +138,9 @@ int main(int argc, char** argv) {
             if (col.threads == 0) {
                 got = peel_min_degree(graph);
             } else {
-                parallel_peeling_settings settings;
+                parallel_peeling_settings settings = tuned;
                 settings.threads = col.threads;
                 omp_set_num_threads(col.threads);
-                if (parallel_step > 0) settings.parallel_step = parallel_step;
-                if (scan_step > 0) settings.scan_step = scan_step;
                 parallel_peeling_outcome outcome = peel_in_parallel(graph, settings);
                 got = std::move(outcome.peel);
                 if (!have_reference) shape = outcome;

@@ -7,14 +7,17 @@
 //
 // The vertices left are split by a bound b >= the level: the near ones
 // (degree at most b) are listed and scanned at every level; the far ones
-// (degree above b) are counted (how many, their degrees' sum, their lists'
-// entries) by the removals, and the one decrement that takes a far degree
-// from b + 1 to b lists that vertex with the near ones. Only when no near
+// (degree above b) are counted (how many, their degrees' sum) by the
+// removals, and the one decrement that takes a far degree from b + 1 to b
+// lists that vertex with the near ones. Only when no near
 // vertex is left is every vertex left scanned, and a new bound set.
 //
+// The list entries of the vertices left are the stage's less those of the
+// vertices removed, which the removals count as they read the lists; the
+// scans read only degrees.
+//
 // 1. Scan the near vertices (or, with none left, all): how many, their
-//    degrees' sum, their lists' entries and the smallest degree d. With
-//    the far counts, what is left is the j-core for every j from the last
+//    degrees' sum and the smallest degree d. With the far counts, what is left is the j-core for every j from the last
 //    level + 1 to d: note its size and its density. Schedule the vertices of
 //    degree d (they start the queue of the level).
 // 2. If what is left has at most serial_arcs list entries, peel it by
@@ -37,6 +40,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "parallel_steps.h"
@@ -49,6 +54,8 @@ constexpr int32_t unscheduled = -1;
 constexpr int64_t ahead = 16;
 // The most vertices a thread keeps to remove itself.
 constexpr int most_own_stack = 4096;
+// The pieces of a scan for each thread, at most.
+constexpr int pieces_per_thread = 4;
 
 // The graph of a stage (the input, or what was left of it) and its state.
 struct peel_state {
@@ -66,17 +73,25 @@ struct peel_state {
 
 // The far vertices' counts, or what the removals took from them.
 struct far_counts {
-    int64_t vertices = 0, degrees = 0, lists = 0;
+    int64_t vertices = 0, degrees = 0;
+};
+
+// What the removals of a level took: from the far vertices' counts, the
+// list entries of the vertices removed, and the decrements to hubs counted
+// apart.
+struct removal_counts {
+    far_counts far;
+    int64_t lists = 0;
+    int64_t hub_decrements = 0;
 };
 
 // What a scan finds among the vertices it reads: the vertices left, their
-// degrees' sum, their lists' entries, the smallest degree among them, the
-// list entries of the vertices it schedules, and (when it sets a new
-// bound) the far ones among them.
+// degrees' sum, the smallest degree among them, the list entries of the
+// vertices it schedules, and (when it sets a new bound) the far ones among
+// them.
 struct scan_result {
     int64_t left = 0;
     int64_t degrees = 0;
-    int64_t lists = 0;
     int32_t smallest = 0;
     int64_t scheduled_arcs = 0;
     far_counts far;
@@ -100,7 +115,7 @@ int32_t bound_for(int32_t smallest, int32_t floor) {
 scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done, bool rebound, int32_t floor,
                  std::vector<int32_t>& near, std::vector<int32_t>& far, step_team& team, int pieces_wanted) {
     struct piece {
-        int64_t left = 0, degrees = 0, lists = 0, at_smallest = 0, smallest_arcs = 0;
+        int64_t left = 0, degrees = 0, at_smallest = 0, smallest_arcs = 0;
         int64_t near_count = 0, queue_at = 0, near_at = 0, far_at = 0;
         far_counts far;
         int32_t smallest = INT32_MAX;
@@ -113,34 +128,33 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     near.reserve(static_cast<size_t>(size));
     if (rebound) far.reserve(static_cast<size_t>(size));
     const auto vertex = [from](int64_t i) { return from != nullptr ? from[i] : static_cast<int32_t>(i); };
+    // A listed vertex's degree is read at random: ask for it well ahead.
+    const auto ask_ahead = [&s, from](int64_t i, int64_t end) {
+        if (from != nullptr && i + ahead < end) __builtin_prefetch(s.deg + from[i + ahead]);
+    };
     // The pieces are fixed by their number alone, and each is taken whole
     // by one thread, so the lists come out in the order of `from`.
     std::atomic<int> next{0};
     const auto each_piece = [&](auto&& body) {
         next.store(0, std::memory_order_relaxed);
-        team.run(count, [&](int) {
+        team.run(std::min(count, team.threads()), [&](int) {
             for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;)
                 body(pieces[static_cast<size_t>(p)], size * p / count, size * (p + 1) / count);
         });
     };
     each_piece([&](piece& mine, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
+            ask_ahead(i, end);
             const int32_t u = vertex(i);
             const int32_t d = s.deg[u];
             if (d <= done) continue;  // scheduled
-            const int64_t list = s.list(u);
             ++mine.left;
             mine.degrees += d;
-            mine.lists += list;
             if (d < mine.smallest) {
                 mine.smallest = d;
                 mine.at_smallest = 0;
-                mine.smallest_arcs = 0;
             }
-            if (d == mine.smallest) {
-                ++mine.at_smallest;
-                mine.smallest_arcs += list;
-            }
+            mine.at_smallest += d == mine.smallest;
         }
     });
     int32_t smallest = INT32_MAX;
@@ -150,8 +164,6 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
         p.at_smallest = p.left > 0 && p.smallest == smallest ? p.at_smallest : 0;
         result.left += p.left;
         result.degrees += p.degrees;
-        result.lists += p.lists;
-        result.scheduled_arcs += p.at_smallest > 0 ? p.smallest_arcs : 0;
     }
     result.smallest = smallest;
     if (result.left == 0) {
@@ -165,6 +177,7 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     if (rebound) {
         each_piece([&](piece& mine, int64_t begin, int64_t end) {
             for (int64_t i = begin; i < end; ++i) {
+                ask_ahead(i, end);
                 const int32_t u = vertex(i);
                 const int32_t d = s.deg[u];
                 if (d <= done || d == smallest) continue;
@@ -173,7 +186,6 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
                 } else {
                     ++mine.far.vertices;
                     mine.far.degrees += d;
-                    mine.far.lists += s.list(u);
                 }
             }
         });
@@ -190,7 +202,6 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
         far_at += p.far.vertices;
         result.far.vertices += p.far.vertices;
         result.far.degrees += p.far.degrees;
-        result.far.lists += p.far.lists;
     }
     s.tail = queue_at;
     near.resize(static_cast<size_t>(near_at));
@@ -198,12 +209,14 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     each_piece([&](piece& mine, int64_t begin, int64_t end) {
         int64_t at_queue = mine.queue_at, at_near = mine.near_at, at_far = mine.far_at;
         for (int64_t i = begin; i < end; ++i) {
+            ask_ahead(i, end);
             const int32_t u = vertex(i);
             const int32_t d = s.deg[u];
             if (d <= done) continue;
             if (d == smallest) {
                 s.core[u] = smallest;
                 s.queue[at_queue++] = u;
+                mine.smallest_arcs += s.list(u);
             } else if (d <= bound) {
                 near[static_cast<size_t>(at_near++)] = u;
             } else {
@@ -211,50 +224,121 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
             }
         }
     });
+    for (const piece& p : pieces) result.scheduled_arcs += p.smallest_arcs;
     return result;
 }
 
-// What a removal does after lowering w's degree from d, once it is known
-// that w was still waiting (d > level): a far vertex's counts drop, one
-// that falls to the bound joins the near ones, and one that falls to the
-// level is scheduled. Returns whether it was scheduled.
+// Asks for the line of *p to be brought in to be written: a line fetched to
+// be read and then written costs a second exchange between the caches when
+// other threads hold it. (PREFETCHW runs as a no-op on x86 processors
+// without it; the compilers' own write prefetch needs a -march that has it.)
+inline void prefetch_for_write(const int32_t* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// A thread's decrements to the hubs in one step (the vertices of a degree
+// far above the level), counted apart and applied once at the step's end:
+// many threads lowering the same few degrees one at a time would take turns
+// at their cache lines for much of the step. Counting them apart is sound
+// because a hub is not scheduled before the step's end anyway: its degree
+// is lowered by atomic steps (fetch and subtract), each sees the degree it
+// lowers, so exactly one of them passes the bound and exactly one the level,
+// however many decrements each takes at once.
+class hub_counts {
+public:
+    // A table of 2^bits slots, at most half of them used.
+    explicit hub_counts(int bits)
+        : bits_(bits),
+          mask_((uint32_t{1} << bits) - 1),
+          most_(size_t{1} << (bits - 1)),
+          vertex_(size_t{1} << bits, free_slot),
+          count_(size_t{1} << bits, 0) {
+        used_.reserve(most_);
+    }
+    // Counts one decrement of w, or returns false when the table is full.
+    bool add(int32_t w) {
+        for (uint32_t at = (static_cast<uint32_t>(w) * 2654435761u) >> (32 - bits_);; at = (at + 1) & mask_) {
+            if (vertex_[at] == w) {
+                ++count_[at];
+                return true;
+            }
+            if (vertex_[at] != free_slot) continue;
+            if (used_.size() == most_) return false;
+            vertex_[at] = w;
+            count_[at] = 1;
+            used_.push_back(static_cast<int32_t>(at));
+            return true;
+        }
+    }
+    // Hands each counted (vertex, decrements) to `apply` and empties the table.
+    template <class Apply>
+    void drain(Apply&& apply) {
+        for (const int32_t at : used_) {
+            apply(vertex_[static_cast<size_t>(at)], count_[static_cast<size_t>(at)]);
+            vertex_[static_cast<size_t>(at)] = free_slot;
+        }
+        used_.clear();
+    }
+
+private:
+    static constexpr int32_t free_slot = -1;
+    int bits_;
+    uint32_t mask_;
+    size_t most_;
+    std::vector<int32_t> vertex_, count_, used_;
+};
+
+// What lowering w's degree by `by` from d > level does, beyond the far
+// degrees' sum losing what w loses while far (counted by the caller): a far
+// vertex that falls to the bound or below joins the near ones, and one that
+// falls to the level or below is scheduled. `d` is the degree read as it
+// was lowered, so of all the decrements of one degree exactly one passes
+// each value. Returns whether w was scheduled.
 template <bool shared>
-bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t level, int32_t bound, far_counts& far) {
-    if (d != bound + 1 && d != level + 1) return false;
-    if (d == bound + 1) {
+bool after_lowering(peel_state& s, int32_t w, int32_t d, int32_t by, int32_t level, int32_t bound, far_counts& far) {
+    const int32_t now = d - by;
+    if (now > bound) return false;
+    if (d > bound) {
         ++far.vertices;
-        far.degrees += bound;  // and 1 for this decrement, counted by the caller
-        far.lists += s.list(w);
-        if (d != level + 1) {
+        far.degrees += bound;
+        if (now > level) {
             const int64_t at = shared ? __atomic_fetch_add(&s.joined_count, 1, __ATOMIC_RELAXED) : s.joined_count++;
             s.joined[at] = w;
         }
     }
-    if (d != level + 1) return false;
+    if (now > level) return false;
     s.core[w] = level;
     return true;
 }
 
 // Removes v at `level`: lowers its live neighbours' degrees and hands each
-// one that falls to the level to `found`. Among threads (shared) degrees
+// one that falls to the level to `found`; returns the entries of v's list. Among threads (shared) degrees
 // drop by atomic steps, and the one step that takes a degree from level + 1
-// to level schedules the vertex.
+// to level schedules the vertex; a hub's decrements (degree above
+// `hub_above`, with `hubs`) are counted in `hubs` instead.
 template <bool shared, class Found>
-void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found) {
+int64_t remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Found&& found,
+                      hub_counts* hubs = nullptr, int32_t hub_above = INT32_MAX) {
     // Copies, since the degrees written below could alias the state's fields.
     const int32_t bound = s.bound;
     const int32_t* nb = s.nb;
     int32_t* deg = s.deg;
-    const int64_t last = s.offsets[v + 1];
+    const int64_t first = s.offsets[v], last = s.offsets[v + 1];
     int64_t far_degrees = 0;
-    for (int64_t a = s.offsets[v]; a < last; ++a) {
+    for (int64_t a = first; a < last; ++a) {
         // The degrees are read at random: ask for one well ahead.
-        if (a + ahead < last) __builtin_prefetch(deg + nb[a + ahead]);
+        if (a + ahead < last) prefetch_for_write(deg + nb[a + ahead]);
         const int32_t w = nb[a];
         int32_t* dw = deg + w;
         int32_t d;
         if (shared) {
-            if (__atomic_load_n(dw, __ATOMIC_RELAXED) <= level) continue;
+            const int32_t seen = __atomic_load_n(dw, __ATOMIC_RELAXED);
+            if (seen <= level) continue;
+            if (seen > hub_above && hubs->add(w)) continue;
             d = __atomic_fetch_sub(dw, 1, __ATOMIC_RELAXED);
             if (d <= level) continue;  // scheduled meanwhile by another thread
         } else {
@@ -264,18 +348,34 @@ void remove_vertex(peel_state& s, int32_t v, int32_t level, far_counts& far, Fou
             *dw = d - (d > level);
         }
         far_degrees += d > bound;
-        if (d > level && after_lowering<shared>(s, w, d, level, bound, far)) found(w);
+        if (d > level && (d == bound + 1 || d == level + 1) && after_lowering<shared>(s, w, d, 1, level, bound, far))
+            found(w);
     }
     far.degrees += far_degrees;
+    return last - first;
+}
+
+// Before queue[i] is removed, asks for what the removals of the next
+// vertices of queue[.. end) read first: a list's bounds, then its first
+// entries, then the degrees they lead to, each a random read that needs the
+// one before. Most lists are too short for the prefetches inside the list.
+inline void ask_for_next(const peel_state& s, const int32_t* queue, int64_t i, int64_t end) {
+    if (i + 8 < end) __builtin_prefetch(s.offsets + queue[i + 8]);
+    if (i + 4 < end) __builtin_prefetch(s.nb + s.offsets[queue[i + 4]]);
+    if (i + 1 < end) {
+        const int32_t v = queue[i + 1];
+        const int64_t first = s.offsets[v], last = std::min(s.offsets[v + 1], first + ahead);
+        for (int64_t a = first; a < last; ++a) prefetch_for_write(s.deg + s.nb[a]);
+    }
 }
 
 // Step 4 on one thread from queue[begin] on, the vertices it schedules
 // appended to the queue: stops when the queue is done, or (with `budget` >
 // 0) once the queued vertices not yet removed hold at least `budget` list
-// entries, enough for the threads. Returns where it stopped and writes the
+// entries, enough for the threads. Returns where it stopped, writes the
 // list entries of the queue's rest to `pending`.
 int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_t budget, int64_t& pending,
-                             far_counts& far) {
+                             removal_counts& taken) {
     int64_t i = begin;
     int64_t arcs = pending;
     // A level can be long: safe points inside it too (a peeling given up
@@ -283,66 +383,113 @@ int64_t remove_on_one_thread(peel_state& s, int64_t begin, int32_t level, int64_
     step_poll_counter polls;
     while (i < s.tail && (budget <= 0 || arcs < budget)) {
         polls.tick();
+        ask_for_next(s, s.queue, i, s.tail);
         const int32_t v = s.queue[i++];
-        arcs -= s.list(v);
-        remove_vertex<false>(s, v, level, far, [&](int32_t w) {
+        const int64_t list = remove_vertex<false>(s, v, level, taken.far, [&](int32_t w) {
             s.queue[s.tail++] = w;
             arcs += s.list(w);
         });
+        arcs -= list;
+        taken.lists += list;
     }
     pending = arcs;
     return i;
 }
 
 // Step 4 on a team for queue[begin .. end): returns the list entries of
-// the vertices it appended to the queue.
+// the vertices it appended to the queue. With `hubs` (a table for each of
+// the team's calls), the decrements to vertices of degree above
+// `hub_above` are counted in the tables and applied at the call's end; the
+// hubs that fall to the level then are queued for a further step.
 int64_t remove_on_threads(peel_state& s, int64_t begin, int64_t end, int32_t level, step_team& team, int wanted,
-                          int own_stack, far_counts& far) {
-    std::atomic<int64_t> spilled_arcs{0};
-    std::atomic<int64_t> far_vertices{0}, far_degrees{0}, far_lists{0};
+                          int own_stack, std::vector<hub_counts>* hubs, int32_t hub_above, removal_counts& taken) {
+    std::atomic<int64_t> spilled_arcs{0}, counted_apart{0}, removed_lists{0};
+    std::atomic<int64_t> far_vertices{0}, far_degrees{0};
     std::atomic<int64_t> tail{s.tail};
     std::atomic<int64_t> next{begin};
     constexpr int64_t chunk = 16;
-    team.run(wanted, [&](int) {
+    team.run(wanted, [&](int call) {
         int32_t stack[most_own_stack];
         int top = 0;
         constexpr int block = 256;
         int32_t spilled[block];
         int used = 0;
-        int64_t arcs = 0;
+        int64_t arcs = 0, lists = 0;
         far_counts mine;
+        hub_counts* counts = hubs != nullptr ? &(*hubs)[static_cast<size_t>(call)] : nullptr;
+        const int32_t above = counts != nullptr ? hub_above : INT32_MAX;
         const auto flush = [&] {
             const int64_t at = tail.fetch_add(used, std::memory_order_relaxed);
             std::copy(spilled, spilled + used, s.queue + at);
             used = 0;
+        };
+        const auto spill = [&](int32_t w) {
+            spilled[used++] = w;
+            arcs += s.list(w);
+            if (used == block) flush();
         };
         const auto found = [&](int32_t w) {
             if (top < own_stack) {
                 stack[top++] = w;
                 return;
             }
-            spilled[used++] = w;
-            arcs += s.list(w);
-            if (used == block) flush();
+            spill(w);
         };
         for (int64_t c; (c = next.fetch_add(chunk, std::memory_order_relaxed)) < end;) {
             for (int64_t i = c, last = std::min(c + chunk, end); i < last; ++i) {
-                remove_vertex<true>(s, s.queue[i], level, mine, found);
-                while (top > 0) remove_vertex<true>(s, stack[--top], level, mine, found);
+                ask_for_next(s, s.queue, i, last);
+                lists += remove_vertex<true>(s, s.queue[i], level, mine, found, counts, above);
+                while (top > 0) lists += remove_vertex<true>(s, stack[--top], level, mine, found, counts, above);
             }
+        }
+        if (counts != nullptr) {
+            const int32_t bound = s.bound;
+            int64_t apart = 0;
+            counts->drain([&](int32_t w, int32_t by) {
+                apart += by;
+                const int32_t d = __atomic_fetch_sub(s.deg + w, by, __ATOMIC_RELAXED);
+                if (d <= level) return;
+                if (d > bound) mine.degrees += d - std::max(d - by, bound);
+                if (after_lowering<true>(s, w, d, by, level, bound, mine)) spill(w);
+            });
+            counted_apart.fetch_add(apart, std::memory_order_relaxed);
         }
         if (used > 0) flush();
         spilled_arcs.fetch_add(arcs, std::memory_order_relaxed);
         far_vertices.fetch_add(mine.vertices, std::memory_order_relaxed);
         far_degrees.fetch_add(mine.degrees, std::memory_order_relaxed);
-        far_lists.fetch_add(mine.lists, std::memory_order_relaxed);
+        removed_lists.fetch_add(lists, std::memory_order_relaxed);
     });
     s.tail = tail.load(std::memory_order_relaxed);
-    far.vertices += far_vertices.load(std::memory_order_relaxed);
-    far.degrees += far_degrees.load(std::memory_order_relaxed);
-    far.lists += far_lists.load(std::memory_order_relaxed);
+    taken.far.vertices += far_vertices.load(std::memory_order_relaxed);
+    taken.far.degrees += far_degrees.load(std::memory_order_relaxed);
+    taken.lists += removed_lists.load(std::memory_order_relaxed);
+    taken.hub_decrements += counted_apart.load(std::memory_order_relaxed);
     return spilled_arcs.load(std::memory_order_relaxed);
 }
+
+// An allocator that leaves new elements uninitialised: the stage's arrays
+// are written before they are read, and zeroing them first on one thread
+// would cost a pass over 4 n bytes each.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uninitialised_allocator<U>;
+    };
+    uninitialised_allocator() = default;
+    template <class U>
+    uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using stage_array = std::vector<int32_t, uninitialised_allocator<int32_t>>;
 
 // The stage the peeling works on: the input graph, or the subgraph induced
 // by what was left of it, with the way back to the input's vertices.
@@ -350,7 +497,7 @@ struct stage {
     const simple_graph* graph = nullptr;
     simple_graph owned;
     std::vector<int32_t> original;  // empty: the input itself
-    std::vector<int32_t> deg, core, queue, joined;
+    stage_array deg, core, queue, joined;
     int32_t input_vertex(int64_t u) const {
         return original.empty() ? static_cast<int32_t>(u) : original[static_cast<size_t>(u)];
     }
@@ -396,6 +543,14 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
     const int32_t floor = static_cast<int32_t>(std::clamp<int64_t>(settings.bound_floor, 0, INT32_MAX / 2));
     step_team team(most);
     const int own_stack = std::clamp(settings.own_stack, 1, most_own_stack);
+    const int32_t hub_degree = static_cast<int32_t>(std::clamp<int64_t>(settings.hub_degree, 0, INT32_MAX));
+    // A table of hub counts for each call of a step, made once.
+    std::vector<hub_counts> hubs;
+    if (hub_degree > 0 && most > 1) {
+        const int bits = std::clamp(settings.hub_table_bits, 1, 20);
+        hubs.reserve(static_cast<size_t>(most));
+        for (int i = 0; i < most; ++i) hubs.emplace_back(bits);
+    }
 
     stage st;
     st.graph = &graph;
@@ -410,6 +565,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
 
     std::vector<int32_t> near, far, next_near, next_far;
     far_counts far_left;  // the far vertices' counts
+    // The list entries of the vertices left.
+    int64_t lists_left = static_cast<int64_t>(graph.neighbours.size());
     // The densest k-core met: best_k (its edges, its vertices), unless the
     // remainder's peeling meets a denser set.
     int64_t best_edges = 0, best_vertices = 1, best_k = 0;
@@ -426,8 +583,10 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         scan_result found;
         bool rebound = whole;
         const auto scan_list = [&](const int32_t* from, int64_t size, bool all) {
-            const int pieces = threads_for_work(static_cast<size_t>(size), scan_step, most);
-            ++(pieces > 1 ? out.parallel_steps : out.serial_steps);
+            // A few pieces a thread, so that a thread that loses its core
+            // amid a scan holds up little of it.
+            const int pieces = threads_for_work(static_cast<size_t>(size), scan_step, pieces_per_thread * most);
+            ++(std::min(pieces, most) > 1 ? out.parallel_steps : out.serial_steps);
             found = scan(s, from, size, level, all, floor, next_near, next_far, team, pieces);
             near.swap(next_near);
             if (all) far.swap(next_far);
@@ -455,7 +614,6 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         } else {
             found.left += far_left.vertices;
             found.degrees += far_left.degrees;
-            found.lists += far_left.lists;
         }
         const int64_t edges = found.degrees / 2;
         for (int32_t j = level + 1; j <= found.smallest; ++j) {
@@ -478,8 +636,8 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                 keep[static_cast<size_t>(u)] = c == unscheduled || c == found.smallest;
             }
             hand_back_cores(st, peel.core_number, team, scan_step);
-            for (std::vector<int32_t>* v : {&st.deg, &st.queue, &st.joined, &near, &far, &next_near, &next_far})
-                std::vector<int32_t>().swap(*v);
+            for (stage_array* v : {&st.deg, &st.queue, &st.joined}) stage_array().swap(*v);
+            for (std::vector<int32_t>* v : {&near, &far, &next_near, &next_far}) std::vector<int32_t>().swap(*v);
             const induced_subgraph rest = induce(*st.graph, keep);
             peeling_outcome tail = peel_min_degree(rest.graph);
             for (size_t i = 0; i < rest.original.size(); ++i)
@@ -500,7 +658,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         level = found.smallest;
 
         // 3.
-        if (static_cast<double>(found.degrees) <= settings.compact_share * static_cast<double>(found.lists)) {
+        if (static_cast<double>(found.degrees) <= settings.compact_share * static_cast<double>(lists_left)) {
             step_poll_point();
             const int64_t stage_n = vertex_count(*st.graph);
             std::vector<char> keep(static_cast<size_t>(stage_n));
@@ -515,7 +673,7 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
             next.owned = std::move(rest.graph);
             next.original = std::move(rest.original);
             const int64_t next_n = static_cast<int64_t>(next.original.size());
-            for (std::vector<int32_t>* v : {&next.deg, &next.core, &next.queue, &next.joined})
+            for (stage_array* v : {&next.deg, &next.core, &next.queue, &next.joined})
                 v->resize(static_cast<size_t>(next_n));
             st = std::move(next);
             st.graph = &st.owned;
@@ -540,9 +698,9 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
                     far.push_back(static_cast<int32_t>(u));
                     ++far_left.vertices;
                     far_left.degrees += d;
-                    far_left.lists += d;
                 }
             }
+            lists_left = static_cast<int64_t>(st.graph->neighbours.size());
             ++out.stages;
         }
 
@@ -551,23 +709,25 @@ parallel_peeling_outcome peel_in_parallel(const simple_graph& graph, const paral
         int64_t begin = 0;
         int64_t arcs = found.scheduled_arcs;
         const int64_t budget = most > 1 ? static_cast<int64_t>(2 * step) : 0;
-        far_counts taken;
+        removal_counts taken;
         while (begin < s.tail) {
             step_poll_point();
             const int64_t end = s.tail;
             const int wanted = threads_for_work(static_cast<size_t>(arcs), step, most);
             ++(wanted > 1 ? out.parallel_steps : out.serial_steps);
             if (wanted > 1) {
-                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, taken);
+                arcs = remove_on_threads(s, begin, end, level, team, wanted, own_stack, hubs.empty() ? nullptr : &hubs,
+                                         std::max(hub_degree, level), taken);
                 out.handed_to_queue += s.tail - end;
                 begin = end;
             } else {
                 begin = remove_on_one_thread(s, begin, level, budget, arcs, taken);
             }
         }
-        far_left.vertices -= taken.vertices;
-        far_left.degrees -= taken.degrees;
-        far_left.lists -= taken.lists;
+        far_left.vertices -= taken.far.vertices;
+        far_left.degrees -= taken.far.degrees;
+        lists_left -= taken.lists;
+        out.hub_decrements += taken.hub_decrements;
     }
     hand_back_cores(st, peel.core_number, team, scan_step);
     peel.max_core = static_cast<int32_t>(peel.core_vertices.size()) - 1;

@@ -6,7 +6,10 @@
 // vertex of degree at most k in what is left is removed and gets core
 // number k. A level whose removals hold many list entries is one step on
 // the threads (step_team.h), however deep its removals cascade: each thread
-// removes the vertices it makes fall to the level itself. A small level,
+// removes the vertices it makes fall to the level itself; the decrements
+// to a hub (a vertex of large degree) are counted by each thread apart and
+// applied once at the step's end, where the one subtraction that passes the
+// level schedules it for a further step of the same level. A small level,
 // and a small scan that starts a level, run on the calling thread, so the
 // steps are few and each pays for itself. The vertices far above the level
 // are left out of the scans, and counted as they lose neighbours, until
@@ -30,7 +33,7 @@
 // optimum density).
 //
 // The set removed at each level is every vertex of core number k, whoever
-// removes it and in whatever order; the scans share their work out in
+// removes it, in whatever order and in however many steps; the scans share their work out in
 // pieces fixed by the sizes alone; and a stage or the minimum-degree
 // peeling starts at a level fixed by the sizes alone. So the outcome is the
 // same for any number of threads, however the threads share a level.
@@ -50,9 +53,9 @@ struct parallel_peeling_settings {
     // of the vertices queued, at most `threads`; with fewer than twice as
     // many they run on the calling thread (which hands them to the threads
     // once its queue holds that many).
-    int64_t parallel_step = int64_t{1} << 18;
+    int64_t parallel_step = int64_t{1} << 15;
     // A scan gets a thread for each this many vertices it reads, likewise.
-    int64_t scan_step = int64_t{1} << 16;
+    int64_t scan_step = int64_t{1} << 13;
     // The peeling goes on with the subgraph induced by what is left once
     // that holds at most this share of the entries of its vertices' lists
     // (0: never).
@@ -63,7 +66,13 @@ struct parallel_peeling_settings {
     int64_t bound_floor = 16;
     // The vertices a thread removes itself, from a stack of its own, before
     // it hands further ones to the level's queue.
-    int own_stack = 4096;
+    int own_stack = 32;
+    // On the threads, the decrements to a vertex of degree above this (and
+    // above the level) are counted by each thread apart and applied at the
+    // step's end (0: never), in a table of 2^hub_table_bits slots; a thread
+    // whose table is half full lowers the other hubs' degrees one by one.
+    int64_t hub_degree = 1024;
+    int hub_table_bits = 14;
 };
 
 struct parallel_peeling_outcome {
@@ -73,6 +82,7 @@ struct parallel_peeling_outcome {
     int64_t serial_steps = 0;      // and on the calling thread
     int64_t stages = 0;            // subgraphs of what was left taken
     int64_t handed_to_queue = 0;   // vertices the threads' stacks had no room for
+    int64_t hub_decrements = 0;    // decrements to hubs counted apart
     int64_t bounds = 0;            // scans of every vertex left after the first
     int64_t tail_k = -1;           // the k-core peeled by minimum degree (-1: none, the whole graph: 0)
 };

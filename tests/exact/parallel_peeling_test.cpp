@@ -5,7 +5,8 @@
 // that small graphs take every way: all level by level on the threads, all
 // on the calling thread, a mixture, levels whose removals overflow the
 // threads' own stacks into the queue, tight and loose bounds between the
-// vertices scanned at every level and the far ones, the rest taken as a subgraph at
+// vertices scanned at every level and the far ones, the decrements to hubs
+// counted by each thread apart (in tables that fill up, too), the rest taken as a subgraph at
 // every level, a remainder peeled by minimum degree after some levels, and
 // the whole graph by minimum degree.
 #include <gtest/gtest.h>
@@ -68,6 +69,8 @@ struct way {
     double compact_share = 0.0;
     int own_stack = 4096;
     int64_t bound_floor = 0;
+    int64_t hub_degree = 0;
+    int hub_table_bits = 12;
 };
 const way ways[] = {
     {"level by level, every step on the threads", -1.0, 1},
@@ -76,6 +79,10 @@ const way ways[] = {
     {"level by level, the threads' stacks overflowing into the queue", -1.0, 1, 1, 0.0, 1},
     {"level by level, every vertex near (no far ones)", -1.0, 1, 1, 0.0, 4096, int64_t{1} << 30},
     {"level by level, the default bound", -1.0, 1, 1, 0.0, 4096, 16},
+    {"level by level, hubs' decrements counted apart", -1.0, 1, 1, 0.0, 4096, 0, 2},
+    {"level by level, hubs counted apart, tight bounds, small stacks", -1.0, 1, 1, 0.0, 2, 0, 5},
+    {"level by level, hubs counted apart in tables that fill up", -1.0, 1, 1, 0.0, 4096, 16, 1, 2},
+    {"hubs counted apart, a subgraph at every level", -1.0, 1, 1, 1.0, 4096, 0, 3, 3},
     {"a subgraph of what is left at every level", -1.0, 1, 1, 1.0},
     {"a subgraph once most lists lead out, one thread's steps", -1.0, int64_t{1} << 40, int64_t{1} << 40, 0.5},
     {"the last cores by minimum degree", 0.4, 4, 4, 0.5},
@@ -90,6 +97,8 @@ parallel_peeling_settings settings_for(const way& w, const simple_graph& g, int 
     settings.compact_share = w.compact_share;
     settings.own_stack = w.own_stack;
     settings.bound_floor = w.bound_floor;
+    settings.hub_degree = w.hub_degree;
+    settings.hub_table_bits = w.hub_table_bits;
     settings.serial_arcs = w.tail_fraction < 0 ? -1
                                                : static_cast<int64_t>(w.tail_fraction *
                                                                       static_cast<double>(g.neighbours.size()));
@@ -142,6 +151,9 @@ TEST(ParallelPeeling, SameCoresAsTheMinimumDegreePeelingAndADenseFirstSet) {
                 }
                 if (w.own_stack == 1 && threads > 1 && graph.name == "R-MAT 2^12") {
                     EXPECT_GT(got.handed_to_queue, 0);
+                }
+                if (w.hub_degree > 0 && threads > 1 && graph.name == "R-MAT 2^12") {
+                    EXPECT_GT(got.hub_decrements, 0);
                 }
                 if (w.bound_floor == 0 && got.levels > 2) {
                     EXPECT_GT(got.bounds, 0);  // far vertices came back to the scans

@@ -59,6 +59,10 @@ TEST(PeelingThreads, EveryLayerOnTheThreadsGivesTheCoresOfTheSerialPeeling) {
             settings.compact_share = repeat % 2 == 0 ? 0.0 : 1.0;
             settings.own_stack = repeat % 2 == 0 ? 4096 : 2;
             settings.bound_floor = repeat % 3;
+            // Decrements to hubs counted by each thread apart, in tables
+            // that fill up in every other run, or one by one.
+            settings.hub_degree = repeat % 3 == 2 ? 0 : 8;
+            settings.hub_table_bits = repeat % 2 == 0 ? 12 : 3;
             const parallel_peeling_outcome got = peel_in_parallel(g, settings);
             ASSERT_EQ(got.peel.core_number, plain.core_number) << threads << " threads";
             ASSERT_EQ(got.peel.core_vertices, plain.core_vertices) << threads << " threads";
