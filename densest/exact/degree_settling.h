@@ -24,33 +24,37 @@
 #include "density_fraction.h"
 #include "simple_graph.h"
 
-// What a neighbour of a tested vertex is to the settling.
-enum class settle_side : char { sure, tested, other };
+// What a vertex is for a decomposition's test at l: `placed` in a level
+// proved (in A), `elsewhere` outside C - A; in C - A decided `out` or `in`
+// before the test, `tested` by it, `chosen` on its side. One byte a
+// vertex, so that the lists' scans touch little memory.
+enum class test_part : char { elsewhere, placed, out, in, tested, chosen };
 
-// Settles `tested` (vertices of `graph`; local[u] its index in `tested`)
-// for the test at p / q: `side(u)` tells a vertex's side, `decide(u, in)`
-// makes a tested vertex an in or an out (after which side(u) is no longer
-// tested), `entry_weight(a)` is the weight of list entry a and `own(u)` the
-// weight of vertex u, as Units; sure and possible are compared with l in
-// Wide products. What stays tested, ascending, is renumbered in `local`;
-// returned: sure(x) for each of them.
-template <class Units, class Wide, class Side, class Decide, class EntryWeight, class Own>
-std::vector<Units> settle_by_degrees(const simple_graph& graph, std::vector<int32_t>& tested,
-                                     std::vector<int32_t>& local, Wide p, Wide q, Side side, Decide decide,
+// Settles `tested` (vertices of `graph`, each `tested` in `parts`;
+// local[u] its index in `tested`) for the test at p / q, making each vertex
+// it decides `in` or `out`; A is the `placed` vertices. `entry_weight(a)`
+// is the weight of list entry a and `own(u)` the weight of vertex u, as
+// Units; sure and possible are compared with l in Wide products. What stays
+// tested, ascending, is renumbered in `local`; returned: sure(x) for each
+// of them.
+template <class Units, class Wide, class EntryWeight, class Own>
+std::vector<Units> settle_by_degrees(const simple_graph& graph, std::vector<test_part>& parts,
+                                     std::vector<int32_t>& tested, std::vector<int32_t>& local, Wide p, Wide q,
                                      EntryWeight entry_weight, Own own) {
     const size_t count = tested.size();
     std::vector<Units> sure(count, 0);
     std::vector<Units> possible(count, 0);
     std::vector<int32_t> queue;
     const auto at_least_l = [&](Units units) { return static_cast<Wide>(units) * q >= p; };
+    const auto part_of = [&parts](int32_t u) { return parts[static_cast<size_t>(u)]; };
     for (size_t i = 0; i < count; ++i) {
         const int32_t u = tested[i];
         sure[i] = own(u);
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
-            const settle_side s = side(graph.neighbours[static_cast<size_t>(a)]);
-            if (s == settle_side::sure)
+            const test_part mark = part_of(graph.neighbours[static_cast<size_t>(a)]);
+            if (mark == test_part::placed || mark == test_part::in)
                 sure[i] += entry_weight(a);
-            else if (s == settle_side::tested)
+            else if (mark == test_part::tested)
                 possible[i] += entry_weight(a);
         }
         possible[i] += sure[i];
@@ -60,13 +64,13 @@ std::vector<Units> settle_by_degrees(const simple_graph& graph, std::vector<int3
         const size_t i = static_cast<size_t>(queue.back());
         queue.pop_back();
         const int32_t u = tested[i];
-        if (side(u) != settle_side::tested) continue;
+        if (part_of(u) != test_part::tested) continue;
         const bool in = at_least_l(sure[i]);
         if (!in && at_least_l(possible[i])) continue;
-        decide(u, in);
+        parts[static_cast<size_t>(u)] = in ? test_part::in : test_part::out;
         for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a) {
             const int32_t w = graph.neighbours[static_cast<size_t>(a)];
-            if (side(w) != settle_side::tested) continue;
+            if (part_of(w) != test_part::tested) continue;
             const size_t j = static_cast<size_t>(local[static_cast<size_t>(w)]);
             const Units weight = entry_weight(a);
             if (in ? at_least_l(sure[j] += weight) : !at_least_l(possible[j] -= weight))
@@ -76,7 +80,7 @@ std::vector<Units> settle_by_degrees(const simple_graph& graph, std::vector<int3
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         const int32_t u = tested[i];
-        if (side(u) != settle_side::tested) continue;
+        if (part_of(u) != test_part::tested) continue;
         local[static_cast<size_t>(u)] = static_cast<int32_t>(kept);
         sure[kept] = sure[i];
         tested[kept++] = u;

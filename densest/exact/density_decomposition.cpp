@@ -55,10 +55,9 @@
 
 namespace {
 
-// What a vertex of the interval's range is for the test at l_m.
-// `placed`: in a level proved (in A); `elsewhere`: outside C. One byte a
-// vertex, so that the lists' scans touch little memory.
-enum class part : char { elsewhere, placed, out, in, tested, chosen };
+// What a vertex of the interval's range is for the test at l_m
+// (degree_settling.h).
+using part = test_part;
 
 struct interval {
     int64_t begin = 0;  // range of the vertex array: C - A
@@ -121,16 +120,8 @@ private:
     // tested, ascending, is renumbered; returned: for each of them its
     // edges to A and the ins.
     std::vector<int64_t> settle_by_degrees(std::vector<int32_t>& tested, int64_t p, int64_t q) {
-        return ::settle_by_degrees<int64_t>(
-            graph_, tested, local_, p, q,
-            [this](int32_t w) {
-                const part mark = part_[static_cast<size_t>(w)];
-                return mark == part::placed || mark == part::in ? settle_side::sure
-                       : mark == part::tested                  ? settle_side::tested
-                                                               : settle_side::other;
-            },
-            [this](int32_t u, bool in) { part_[static_cast<size_t>(u)] = in ? part::in : part::out; },
-            [](int64_t) { return int64_t{1}; }, [](int32_t) { return int64_t{0}; });
+        return ::settle_by_degrees<int64_t>(graph_, part_, tested, local_, p, q, [](int64_t) { return int64_t{1}; },
+                                            [](int32_t) { return int64_t{0}; });
     }
 
     // The test on the interval at l_m, or at `probe` when that is denser;

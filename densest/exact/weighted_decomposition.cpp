@@ -41,10 +41,8 @@ std::vector<int32_t> checked_side(const simple_graph& sub, const graph_weights& 
     return std::move(cut.side);
 }
 
-// What a vertex is for the test at l: `placed` in a level proved (in A),
-// `elsewhere` outside C - A; in C - A decided `out` or `in` before the test,
-// `tested` by it, `chosen` on its side.
-enum class part : char { elsewhere, placed, out, in, tested, chosen };
+// What a vertex is for the test at l (degree_settling.h).
+using part = test_part;
 
 class divider {
 public:
@@ -143,14 +141,7 @@ private:
         // its load: A and the ins contracted, so that for T in range
         // W(T) - W(A + ins) = w(E(T - A - ins)) + the loads over it.
         std::vector<uint64_t> loads = settle_by_degrees<uint64_t>(
-            graph_, tested, local_, p, q,
-            [this](int32_t w) {
-                const part mark = part_[static_cast<size_t>(w)];
-                return mark == part::placed || mark == part::in ? settle_side::sure
-                       : mark == part::tested                  ? settle_side::tested
-                                                               : settle_side::other;
-            },
-            [this](int32_t u, bool in) { part_[static_cast<size_t>(u)] = in ? part::in : part::out; },
+            graph_, part_, tested, local_, p, q,
             [this](int64_t a) { return edge_weight(weights_, static_cast<size_t>(a)); },
             [this](int32_t u) { return vertex_weight(weights_, static_cast<size_t>(u)); });
         const std::string where = fraction_text(l_m) + " below level " + std::to_string(out_.levels.size());
