@@ -11,6 +11,15 @@
 //   weighted_bench FILE --widths RUNS   the rounds of the weighted search
 //                                       on the first core, with parts of
 //                                       the fitting width and of 128 bits
+//   weighted_bench FILE --regions RUNS  the density decomposition and the
+//                                       top 10 sets, unweighted, with every
+//                                       weight 1 and with the integer
+//                                       weights, alternated
+//
+// The default runs also solve with decimal weights: the same units at a
+// scale of 1000, that is the weight w / 1000 (as a file writing it with
+// three decimals gives), so that decimal and integer weights differ in
+// their scale only.
 //
 // The weight of edge {u, w}, for the ids u < w as the file writes them:
 //     1 + splitmix64(u * 2^32 + w) mod 1000
@@ -31,11 +40,16 @@
 #include <string>
 #include <vector>
 
+#include "density_decomposition.h"
 #include "input_formats.h"
+#include "min_degree_peeling.h"
 #include "solve.h"
+#include "top_densest.h"
 #include "weighted_core.h"
+#include "weighted_decomposition.h"
 #include "weighted_peeling.h"
 #include "weighted_search.h"
+#include "weighted_top_densest.h"
 
 namespace {
 
@@ -160,15 +174,67 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (mode == "--regions") {
+        const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+        graph_weights ones;
+        ones.edge_narrow.assign(g.neighbours.size(), 1);
+        // Seconds of each kind of run, and its levels or tests to compare.
+        std::vector<double> seconds[6];
+        int64_t outcome[6] = {0, 0, 0, 0, 0, 0};
+        const auto timed = [&](int kind, const auto& body) {
+            const auto at = std::chrono::steady_clock::now();
+            outcome[kind] = body();
+            seconds[kind].push_back(seconds_since(at));
+        };
+        for (int i = 0; i < runs; ++i) {
+            timed(0, [&] {
+                const decomposition d = decompose(g, peel_min_degree(g));
+                return static_cast<int64_t>(d.levels.size()) * 1000000 + d.cuts;
+            });
+            timed(1, [&] {
+                const decomposition d = weighted_decompose(g, ones);
+                return static_cast<int64_t>(d.levels.size()) * 1000000 + d.cuts;
+            });
+            timed(2, [&] {
+                const decomposition d = weighted_decompose(g, weights);
+                return static_cast<int64_t>(d.levels.size()) * 1000000 + d.cuts;
+            });
+            timed(3, [&] { return top_densest_sets(g, peel_min_degree(g), 10).cuts; });
+            timed(4, [&] { return weighted_top_densest_sets(g, ones, 10).cuts; });
+            timed(5, [&] { return weighted_top_densest_sets(g, weights, 10).cuts; });
+        }
+        const char* names[6] = {"decompose, unweighted", "decompose, weights 1", "decompose, weights 1..1000",
+                                "top 10, unweighted", "top 10, weights 1", "top 10, weights 1..1000"};
+        std::printf("graph %s: n %lld, m %lld; medians of %d alternated runs\n", argv[1],
+                    static_cast<long long>(vertex_count(g)), static_cast<long long>(edge_count(g)), runs);
+        for (int kind = 0; kind < 6; ++kind) {
+            const int64_t o = outcome[kind];
+            std::printf("  %-28s %8.3f s  (%s)\n", names[kind], median(seconds[kind]),
+                        kind < 3 ? (std::to_string(o / 1000000) + " levels, " + std::to_string(o % 1000000) + " tests").c_str()
+                                 : (std::to_string(o) + " tests").c_str());
+        }
+        std::printf("  weights 1 / unweighted: decompose %.2f, top 10 %.2f\n", median(seconds[1]) / median(seconds[0]),
+                    median(seconds[4]) / median(seconds[3]));
+        return 0;
+    }
+
     const int runs = mode.empty() ? 3 : std::max(1, std::atoi(mode.c_str()));
+    graph_weights decimals = weights;
+    decimals.scale = 1000;
     std::vector<timing> plain;
     std::vector<timing> heavy;
+    std::vector<timing> decimal;
     solve_result plain_result;
     solve_result weighted_result;
+    solve_result decimal_result;
     for (int i = 0; i < runs; ++i) {
         plain.push_back(run(g, nullptr, &plain_result));
         heavy.push_back(run(g, &weights, &weighted_result));
+        decimal.push_back(run(g, &decimals, &decimal_result));
     }
+    // The same sets, the densities 1000 times apart.
+    if (decimal_result.run.best_set != weighted_result.run.best_set)
+        throw std::runtime_error("decimal weights gave another set");
     const auto med = [](const std::vector<timing>& t, double timing::*field) {
         std::vector<double> values;
         for (const timing& x : t) values.push_back(x.*field);
@@ -191,6 +257,9 @@ int main(int argc, char** argv) {
                 med(plain, &timing::peel), med(plain, &timing::reduce), med(plain, &timing::cut));
     std::printf("  weighted                          %.3f    %.3f    %.3f    %.3f\n", med(heavy, &timing::whole),
                 med(heavy, &timing::peel), med(heavy, &timing::reduce), med(heavy, &timing::cut));
+    std::printf("  decimal (w / 1000)                %.3f    %.3f    %.3f    %.3f\n", med(decimal, &timing::whole),
+                med(decimal, &timing::peel), med(decimal, &timing::reduce), med(decimal, &timing::cut));
     std::printf("  weighted / unweighted (whole)     %.2f\n", med(heavy, &timing::whole) / med(plain, &timing::whole));
+    std::printf("  decimal / integer (whole)         %.2f\n", med(decimal, &timing::whole) / med(heavy, &timing::whole));
     return 0;
 }

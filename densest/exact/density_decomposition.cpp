@@ -45,6 +45,7 @@
 #include <string>
 #include <utility>
 
+#include "degree_settling.h"
 #include "dense_core.h"
 #include "density_certificate.h"
 #include "density_cut.h"
@@ -54,10 +55,9 @@
 
 namespace {
 
-// What a vertex of the interval's range is for the test at l_m.
-// `placed`: in a level proved (in A); `elsewhere`: outside C. One byte a
-// vertex, so that the lists' scans touch little memory.
-enum class part : char { elsewhere, placed, out, in, tested, chosen };
+// What a vertex of the interval's range is for the test at l_m
+// (degree_settling.h).
+using part = test_part;
 
 struct interval {
     int64_t begin = 0;  // range of the vertex array: C - A
@@ -80,7 +80,7 @@ public:
     // edges) until `most_levels` (0: all) or the observer says stop.
     void run(int64_t top_edges, int64_t most_levels, const level_observer& after_level) {
         const int64_t n = vertex_count(graph_);
-        density_fraction probe = half(out_.levels.back().density);
+        density_fraction probe = half_density(out_.levels.back().density);
         edges_a_ = top_edges;
         for (int64_t u = 0; u < n; ++u) {
             if (out_.level_of[static_cast<size_t>(u)] == 0)
@@ -98,13 +98,13 @@ public:
             stack.pop_back();
             const int64_t chosen = split(at, probe);
             if (chosen < 0) {  // nothing as dense as the probe: probe lower
-                probe = half(probe);
+                probe = half_density(probe);
                 stack.push_back(at);
                 continue;
             }
             if (chosen == at.end - at.begin) {
                 const density_level& level = out_.levels.back();
-                probe = half(level.density);
+                probe = half_density(level.density);
                 if (after_level && !after_level(level)) return;
                 continue;
             }
@@ -114,63 +114,14 @@ public:
     }
 
 private:
-    // More vertices decided by their degrees, until none is left to decide:
-    // a tested vertex with at least l_m edges to A and the ins is in (adding
-    // it to any maximiser loses nothing, so the largest one holds it), and
-    // one with fewer than l_m edges to A, the ins and the tested is out (by
-    // (b) within what is left). What stays tested, ascending, is renumbered;
-    // returned: for each of them its edges to A and the ins.
+    // More vertices decided by their degrees (degree_settling.h): a tested
+    // vertex with at least l_m edges to A and the ins is in, one with fewer
+    // than l_m edges to A, the ins and the tested is out. What stays
+    // tested, ascending, is renumbered; returned: for each of them its
+    // edges to A and the ins.
     std::vector<int64_t> settle_by_degrees(std::vector<int32_t>& tested, int64_t p, int64_t q) {
-        const size_t count = tested.size();
-        std::vector<int64_t> sure(count, 0);      // edges to A and the ins
-        std::vector<int64_t> possible(count, 0);  // and to the tested
-        std::vector<int32_t> queue;
-        for (size_t i = 0; i < count; ++i) {
-            const int32_t u = tested[i];
-            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
-                 ++a) {
-                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                const part mark = part_[static_cast<size_t>(w)];
-                if (mark == part::placed || mark == part::in)
-                    ++sure[i];
-                else if (mark == part::tested)
-                    ++possible[i];
-            }
-            possible[i] += sure[i];
-            if (sure[i] * q >= p || possible[i] * q < p) queue.push_back(static_cast<int32_t>(i));
-        }
-        while (!queue.empty()) {
-            const int32_t i = queue.back();
-            queue.pop_back();
-            const int32_t u = tested[static_cast<size_t>(i)];
-            if (part_[static_cast<size_t>(u)] != part::tested) continue;
-            const bool in = sure[static_cast<size_t>(i)] * q >= p;
-            if (!in && possible[static_cast<size_t>(i)] * q >= p) continue;
-            part_[static_cast<size_t>(u)] = in ? part::in : part::out;
-            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
-                 ++a) {
-                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                if (part_[static_cast<size_t>(w)] != part::tested) continue;
-                const size_t j = static_cast<size_t>(local_[static_cast<size_t>(w)]);
-                if (in ? (++sure[j]) * q >= p : (--possible[j]) * q < p) queue.push_back(static_cast<int32_t>(j));
-            }
-        }
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const int32_t u = tested[i];
-            if (part_[static_cast<size_t>(u)] != part::tested) continue;
-            local_[static_cast<size_t>(u)] = static_cast<int32_t>(kept);
-            sure[kept] = sure[i];
-            tested[kept++] = u;
-        }
-        tested.resize(kept);
-        sure.resize(kept);
-        return sure;
-    }
-
-    // Half a density (a little less when the denominator cannot double).
-    static density_fraction half(const density_fraction& f) {
-        return f.den <= INT32_MAX / 2 ? reduced(f.num, 2 * f.den) : reduced(f.num / 2, f.den);
+        return ::settle_by_degrees<int64_t>(graph_, part_, tested, local_, p, q, [](int64_t) { return int64_t{1}; },
+                                            [](int32_t) { return int64_t{0}; });
     }
 
     // The test on the interval at l_m, or at `probe` when that is denser;

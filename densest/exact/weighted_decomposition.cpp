@@ -1,5 +1,6 @@
 // Divide and conquer on the density for weighted_decomposition.h, for
-// 64-bit or 128-bit parts of the test.
+// 64-bit or 128-bit parts of the test, with the unweighted run's
+// reductions: core numbers, degrees (degree_settling.h) and probes.
 #include "weighted_decomposition.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "degree_settling.h"
 #include "exact_search.h"
 #include "round_steps.h"
 #include "step_poll.h"
@@ -39,8 +41,8 @@ std::vector<int32_t> checked_side(const simple_graph& sub, const graph_weights& 
     return std::move(cut.side);
 }
 
-// What a vertex of an interval's range is for the test at l_m.
-enum class part : char { none, in, tested };
+// What a vertex is for the test at l (degree_settling.h).
+using part = test_part;
 
 class divider {
 public:
@@ -50,15 +52,20 @@ public:
           weights_(weights),
           peel_(peel),
           out_(out),
-          part_(static_cast<size_t>(vertex_count(graph)), part::none),
-          in_range_(static_cast<size_t>(vertex_count(graph)), 0) {}
+          part_(static_cast<size_t>(vertex_count(graph)), part::elsewhere),
+          local_(static_cast<size_t>(vertex_count(graph)), -1) {}
 
     // Levels below B1 (level 1 in out.level_of, of weight `top_units`).
     void run(uint64_t top_units, int64_t most_levels, const level_observer& after_level) {
         const int64_t n = vertex_count(graph_);
+        density_fraction probe = half_density(out_.levels.back().density);
         units_a_ = top_units;
-        for (int64_t u = 0; u < n; ++u)
-            if (out_.level_of[static_cast<size_t>(u)] == 0) order_.push_back(static_cast<int32_t>(u));
+        for (int64_t u = 0; u < n; ++u) {
+            if (out_.level_of[static_cast<size_t>(u)] == 0)
+                order_.push_back(static_cast<int32_t>(u));
+            else
+                part_[static_cast<size_t>(u)] = part::placed;
+        }
         std::vector<interval> stack;
         // V is S(0), the largest maximiser of W (no weight is negative).
         if (!order_.empty())
@@ -68,8 +75,14 @@ public:
             step_poll_point();
             const interval at = stack.back();
             stack.pop_back();
-            const int64_t chosen = split(at);
+            const int64_t chosen = split(at, probe);
+            if (chosen < 0) {  // nothing as dense as the probe: probe lower
+                probe = half_density(probe);
+                stack.push_back(at);
+                continue;
+            }
             if (chosen == at.end - at.begin) {
+                probe = half_density(out_.levels.back().density);
                 if (after_level && !after_level(out_.levels.back())) return;
                 continue;
             }
@@ -80,14 +93,21 @@ public:
     }
 
 private:
-    // The test at l_m on C - A; |S(l_m) - A|. When that is all of C - A it
-    // becomes the next level; otherwise the range is reordered with
-    // S(l_m) - A first (both parts ascending) and chosen_units_ = W(S(l_m)).
-    int64_t split(const interval& at) {
+    // The test on C - A at l_m, or at `probe` when that is denser (as in
+    // density_decomposition.cpp: S(probe) lies between A and C like any
+    // S(l) for l between C's density and A's last level's, and a test at a
+    // high l runs on few vertices); |S(l) - A| for the l tested. At l_m,
+    // when that is all of C - A, it becomes the next level; a probe that
+    // finds nothing beyond A returns -1 (no level lies between the probe
+    // and the last level proved); otherwise the range is reordered with
+    // S(l) - A first (both parts ascending) and chosen_units_ = W(S(l)).
+    int64_t split(const interval& at, const density_fraction& probe) {
         const int64_t size = at.end - at.begin;
         // Units below 2^62 fit the fraction's parts; the denominator is a
         // vertex count.
-        const density_fraction l_m = reduced(static_cast<int64_t>(at.units_c - units_a_), size);
+        const density_fraction meeting = reduced(static_cast<int64_t>(at.units_c - units_a_), size);
+        const bool probing = denser(probe, meeting);
+        const density_fraction l_m = probing ? probe : meeting;
         const weight_wide p = static_cast<uint64_t>(l_m.num);
         const weight_wide q = static_cast<uint64_t>(l_m.den);
         // Weighted core numbers decide some vertices (facts (b) and (c) of
@@ -100,103 +120,132 @@ private:
         // (weights >= 0). A core number below the peeling's pruned_below
         // is reported as 0, a lower bound: it may only say "in" (never
         // here) or, when l >= pruned_below, "out".
+        std::vector<int32_t> tested;
         for (int64_t i = at.begin; i < at.end; ++i) {
             const int32_t u = order_[static_cast<size_t>(i)];
             const uint64_t c = peel_.core_number[static_cast<size_t>(u)];
             const bool exact = c >= peel_.pruned_below;
             part mark = part::tested;
             if ((exact ? c : peel_.pruned_below) * q < p)
-                mark = part::none;
+                mark = part::out;
             else if (c * q >= 2 * p)
                 mark = part::in;
             part_[static_cast<size_t>(u)] = mark;
-            in_range_[static_cast<size_t>(u)] = mark == part::tested;
-        }
-        const induced_subgraph sub = induce(graph_, in_range_);
-        graph_weights sub_weights = induced_weights(graph_, weights_, in_range_, sub);
-        // A and the ins contracted: each tested vertex's load is its own
-        // weight and its edges' to A and the ins (a vertex outside C has
-        // level 0 and is not in range: left out).
-        sub_weights.vertex.resize(sub.original.size(), 0);
-        for (size_t i = 0; i < sub.original.size(); ++i) {
-            const int32_t u = sub.original[i];
-            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
-                 ++a) {
-                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                if (out_.level_of[static_cast<size_t>(w)] != 0 || part_[static_cast<size_t>(w)] == part::in)
-                    sub_weights.vertex[i] += edge_weight(weights_, static_cast<size_t>(a));
+            if (mark == part::tested) {
+                local_[static_cast<size_t>(u)] = static_cast<int32_t>(tested.size());
+                tested.push_back(u);
             }
         }
+        // Then by weighted degrees (degree_settling.h); each vertex left
+        // tested carries its own weight and its edges' to A and the ins as
+        // its load: A and the ins contracted, so that for T in range
+        // W(T) - W(A + ins) = w(E(T - A - ins)) + the loads over it.
+        std::vector<uint64_t> loads = settle_by_degrees<uint64_t>(
+            graph_, part_, tested, local_, p, q,
+            [this](int64_t a) { return edge_weight(weights_, static_cast<size_t>(a)); },
+            [this](int32_t u) { return vertex_weight(weights_, static_cast<size_t>(u)); });
         const std::string where = fraction_text(l_m) + " below level " + std::to_string(out_.levels.size());
-        std::vector<int32_t> side;
-        if (!sub.original.empty()) {
-            const uint64_t total = total_weight_units(sub.graph, sub_weights);
+        if (!tested.empty()) {
+            simple_graph sub;
+            graph_weights sub_weights = tested_subgraph(tested, sub);
+            sub_weights.vertex = std::move(loads);
+            const uint64_t total = total_weight_units(sub, sub_weights);
             ++out_.cuts;
-            side = fits_in_64_bits(total, l_m.den)
-                       ? checked_side<int64_t>(sub.graph, sub_weights, l_m.num, l_m.den, where)
-                       : checked_side<wide_int>(sub.graph, sub_weights, l_m.num, l_m.den, where);
+            const std::vector<int32_t> side =
+                fits_in_64_bits(total, l_m.den) ? checked_side<int64_t>(sub, sub_weights, l_m.num, l_m.den, where)
+                                                : checked_side<wide_int>(sub, sub_weights, l_m.num, l_m.den, where);
+            for (const int32_t i : side) part_[static_cast<size_t>(tested[static_cast<size_t>(i)])] = part::chosen;
         }
-        // S(l_m) - A: the ins and the test's side.
-        for (const int32_t i : side) part_[static_cast<size_t>(sub.original[static_cast<size_t>(i)])] = part::in;
+        // S(l) - A: the ins and the test's side.
+        const auto is_chosen = [this](int32_t u) {
+            const part mark = part_[static_cast<size_t>(u)];
+            return mark == part::in || mark == part::chosen;
+        };
         int64_t chosen = 0;
-        for (int64_t i = at.begin; i < at.end; ++i) {
-            const int32_t u = order_[static_cast<size_t>(i)];
-            in_range_[static_cast<size_t>(u)] = 0;
-            chosen += part_[static_cast<size_t>(u)] == part::in;
+        for (int64_t i = at.begin; i < at.end; ++i) chosen += is_chosen(order_[static_cast<size_t>(i)]);
+        if (probing && chosen == 0) {
+            for (int64_t i = at.begin; i < at.end; ++i)
+                part_[static_cast<size_t>(order_[static_cast<size_t>(i)])] = part::elsewhere;
+            return -1;
         }
-        if (chosen == size) {
-            for (int64_t i = at.begin; i < at.end; ++i) part_[static_cast<size_t>(order_[static_cast<size_t>(i)])] = part::none;
+        if (chosen == size && !probing) {
             // C - A is the next level: its edges to A and among it.
             const int32_t index = static_cast<int32_t>(out_.levels.size()) + 1;
-            for (int64_t i = at.begin; i < at.end; ++i)
-                out_.level_of[static_cast<size_t>(order_[static_cast<size_t>(i)])] = index;
-            int64_t edges = 0;
+            int64_t twice = 0;
             for (int64_t i = at.begin; i < at.end; ++i) {
                 const int32_t u = order_[static_cast<size_t>(i)];
                 for (int64_t a = graph_.offsets[static_cast<size_t>(u)];
                      a < graph_.offsets[static_cast<size_t>(u) + 1]; ++a) {
-                    const int32_t level = out_.level_of[static_cast<size_t>(graph_.neighbours[static_cast<size_t>(a)])];
+                    const part mark = part_[static_cast<size_t>(graph_.neighbours[static_cast<size_t>(a)])];
                     // Each edge within the level once, from both ends halved.
-                    edges += level == index ? 1 : level != 0 ? 2 : 0;
+                    twice += mark == part::placed ? 2 : mark != part::elsewhere ? 1 : 0;
                 }
             }
-            out_.levels.push_back({l_m, size, edges / 2, at.units_c - units_a_});
+            for (int64_t i = at.begin; i < at.end; ++i) {
+                const int32_t u = order_[static_cast<size_t>(i)];
+                out_.level_of[static_cast<size_t>(u)] = index;
+                part_[static_cast<size_t>(u)] = part::placed;
+            }
+            out_.levels.push_back({l_m, size, twice / 2, at.units_c - units_a_});
             units_a_ = at.units_c;
             return chosen;
         }
-        // S(l_m) = A would make C a maximiser too (both are 0 at l_m).
-        if (chosen == 0) throw certificate_fault("the weighted density test at " + where + " split no interval");
-        // W(S(l_m)) - W(A): each chosen vertex's own weight and its edges'
-        // to A, and the edges among the chosen, met from both ends (twice
-        // the sum stays below 2^63: the total is below 2^62).
+        // At l_m, S(l_m) = A would make C a maximiser too (both are 0 at
+        // l_m); a probe above l_m cannot hold all of C - A.
+        if (chosen == 0 || chosen == size)
+            throw certificate_fault("the weighted density test at " + where + " split no interval");
+        // W(S(l)) - W(A): each chosen vertex's own weight and its edges' to
+        // A, and the edges among the chosen, met from both ends (twice the
+        // sum stays below 2^63: the total is below 2^62).
         uint64_t twice = 0;
         for (int64_t i = at.begin; i < at.end; ++i) {
             const int32_t u = order_[static_cast<size_t>(i)];
-            if (part_[static_cast<size_t>(u)] != part::in) continue;
+            if (!is_chosen(u)) continue;
             twice += 2 * vertex_weight(weights_, static_cast<size_t>(u));
             for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
                  ++a) {
                 const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
-                if (out_.level_of[static_cast<size_t>(w)] != 0)
+                if (part_[static_cast<size_t>(w)] == part::placed)
                     twice += 2 * edge_weight(weights_, static_cast<size_t>(a));
-                else if (part_[static_cast<size_t>(w)] == part::in)
+                else if (is_chosen(w))
                     twice += edge_weight(weights_, static_cast<size_t>(a));
             }
         }
         chosen_units_ = units_a_ + twice / 2;
-        // Stable partition: S(l_m) - A first, both parts ascending.
-        std::vector<int32_t> rest;
+        // Stable partition: S(l) - A first, both parts ascending.
+        scratch_.clear();
         int64_t write = at.begin;
         for (int64_t i = at.begin; i < at.end; ++i) {
             const int32_t u = order_[static_cast<size_t>(i)];
-            if (part_[static_cast<size_t>(u)] == part::in)
+            if (is_chosen(u))
                 order_[static_cast<size_t>(write++)] = u;
             else
-                rest.push_back(u);
-            part_[static_cast<size_t>(u)] = part::none;
+                scratch_.push_back(u);
+            part_[static_cast<size_t>(u)] = part::elsewhere;
         }
-        std::copy(rest.begin(), rest.end(), order_.begin() + write);
+        std::copy(scratch_.begin(), scratch_.end(), order_.begin() + write);
         return chosen;
+    }
+
+    // The subgraph of the tested vertices (local_ ids, lists ascending as
+    // `tested` is) into `sub`, and its edge weights in the graph's form.
+    graph_weights tested_subgraph(const std::vector<int32_t>& tested, simple_graph& sub) const {
+        graph_weights sub_weights;
+        sub_weights.scale = weights_.scale;
+        sub.offsets.reserve(tested.size() + 1);
+        sub.offsets.push_back(0);
+        for (const int32_t u : tested) {
+            for (int64_t a = graph_.offsets[static_cast<size_t>(u)]; a < graph_.offsets[static_cast<size_t>(u) + 1];
+                 ++a) {
+                const int32_t w = graph_.neighbours[static_cast<size_t>(a)];
+                if (part_[static_cast<size_t>(w)] != part::tested) continue;
+                sub.neighbours.push_back(local_[static_cast<size_t>(w)]);
+                if (!weights_.edge_narrow.empty()) sub_weights.edge_narrow.push_back(weights_.edge_narrow[static_cast<size_t>(a)]);
+                if (!weights_.edge_wide.empty()) sub_weights.edge_wide.push_back(weights_.edge_wide[static_cast<size_t>(a)]);
+            }
+            sub.offsets.push_back(static_cast<int64_t>(sub.neighbours.size()));
+        }
+        return sub_weights;
     }
 
     const simple_graph& graph_;
@@ -204,8 +253,9 @@ private:
     const weighted_peeling_outcome& peel_;
     decomposition& out_;
     std::vector<part> part_;
-    std::vector<char> in_range_;
+    std::vector<int32_t> local_;
     std::vector<int32_t> order_;
+    std::vector<int32_t> scratch_;
     uint64_t units_a_ = 0;  // W(A), A the union of the levels proved
     uint64_t chosen_units_ = 0;
 };
@@ -225,7 +275,11 @@ decomposition weighted_decompose(const simple_graph& graph, const graph_weights&
     weighted_peeling_outcome peel;
     weighted_outcome top;
     try {
-        peel = peel_min_weighted_degree(graph, weights);
+        // Every core number exact: the tests below B1 go down to density
+        // 0, and an exact number decides vertices a bound leaves to test.
+        weighted_peeling_settings every_core;
+        every_core.threshold_cores = false;
+        peel = peel_min_weighted_degree(graph, weights, every_core);
         top = prove_from_peeling(graph, weights, peel);
     } catch (const step_abandoned&) {
         return out;  // given up before the first test: no level is proved

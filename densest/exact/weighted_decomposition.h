@@ -18,12 +18,14 @@
 // check throws certificate_fault.
 //
 // Level 1 is the single weighted set, proved by the weighted search
-// (weighted_search.h) from the weighted core of its peeling. Below it,
-// the peeling's weighted core numbers decide vertices of C - A before each
-// test (out below l_m, in from 2 l_m, the ins contracted like A; the .cpp
-// says why this stays exact with weights); the unweighted run's further
-// settling by degrees is not applied, nor its probes at half a level's
-// density, so each test runs on the rest of C - A.
+// (weighted_search.h) from the weighted core of its peeling, a peeling
+// whose core numbers are all exact. Below it, the unweighted run's
+// reductions, each exact with weights (the .cpp and degree_settling.h say
+// why): the weighted core numbers decide vertices of C - A before each
+// test (out below l_m, in from 2 l_m, the ins contracted like A), then
+// their weighted degrees settle more, and the levels are probed at half
+// the last level's density, so that each test runs on what is left
+// undecided of C - A.
 #pragma once
 
 #include <cstdint>

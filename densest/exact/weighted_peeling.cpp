@@ -139,7 +139,7 @@ weighted_peeling_outcome peel(const simple_graph& graph, const graph_weights& we
     int32_t best_step = 0;
     for (;;) {
         const uint64_t next = ceiling(density_fraction{static_cast<int64_t>(units), left});
-        if (next <= threshold) break;
+        if (next <= threshold || !settings.threshold_cores) break;
         threshold = next;
         ++step;
         const uint64_t t = threshold;

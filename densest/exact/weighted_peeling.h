@@ -55,9 +55,13 @@ struct weighted_peeling_outcome {
 // costs a wake-up of the team, which a small one does not repay, least of
 // all on a busy machine). Tests lower both to run small graphs as large
 // ones are.
+// With `threshold_cores` false the graph is not cut before the heap, so
+// that every core number is exact (pruned_below 0), for the decomposition,
+// whose tests at low densities use them all.
 struct weighted_peeling_settings {
     int64_t serial_entries = int64_t{1} << 22;
     int64_t parallel_entries = int64_t{1} << 18;
+    bool threshold_cores = true;
 };
 
 // `weights` fits `graph` and its total is at most max_total_weight_units.

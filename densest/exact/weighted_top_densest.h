@@ -3,10 +3,22 @@
 // left once its vertices, their edges and their vertex weights are gone,
 // and so on; each proved by the weighted search (weighted_search.h).
 //
-// Each round peels the graph left afresh (weighted_peeling.h) and proves
-// from the weighted core its peeling gives: the graph left is an induced
-// subgraph, its weights those of the whole graph, so each round is the
-// single weighted set of that subgraph, exactly. The densities strictly
+// Each round after the first reuses the whole graph's weighted core
+// numbers, as the unweighted rounds do (top_densest.h), which stays exact
+// with weights: the graph left is an induced subgraph with the whole
+// graph's weights, so a vertex's weighted degree in it (its own weight
+// plus its edges' into what is left) is at most the whole graph's, its
+// weighted cores lie inside the whole graph's, and its weighted core
+// numbers are at most the whole graph's. A round looks only at the
+// vertices left whose whole-graph weighted core number can be at least k
+// (a number the peeling reports as 0, below its pruned_below, is only
+// known to be below that), for k the ceiling of the density of the round
+// before, peels that part, and widens it (to k = ceil(the peeling's
+// density), or to half of k when the part weighs nothing) until the
+// peeling's density d has ceil(d) >= k: every densest set of the graph left
+// then has density at least d, so it lies in the graph left's weighted core
+// of ceil(d) (weighted_core.h), which is inside the part, and the largest
+// densest set of the part is the graph left's. The densities strictly
 // decrease (weights are never negative): a later set T as dense as an
 // earlier S would give W(S u T) >= W(S) + W(T), so S u T as dense as S,
 // and S was the largest densest set of its round.
@@ -27,10 +39,12 @@ weighted_outcome prove_from_peeling(const simple_graph& graph, const graph_weigh
                                     const weighted_peeling_outcome& peel);
 
 // The largest weighted-densest set of the subgraph of the vertices with
-// alive[u] != 0, proved from the weighted core of its peeling (ids of
-// `graph`; not proved when given up at a safe point).
-weighted_outcome largest_weighted_densest(const simple_graph& graph, const graph_weights& weights,
-                                          const std::vector<char>& alive);
+// alive[u] != 0, from the part of it whose weighted core numbers in
+// `graph` (its peeling `peel`) can be at least k, widened as the header
+// says (ids of `graph`; not proved when given up at a safe point).
+weighted_outcome weighted_densest_left(const simple_graph& graph, const graph_weights& weights,
+                                      const weighted_peeling_outcome& peel, const std::vector<char>& alive,
+                                      uint64_t k);
 
 // At most `count` sets; `weights` fits `graph` within
 // max_total_weight_units. The rounds end early when the graph left weighs

@@ -21,10 +21,14 @@
 //      so its line count is known);
 //   4. the endpoints are paired across block ends and built into the graph.
 //
-// Weighted (--weighted), the header line "n m" is followed by m lines
-// "u v w", each edge and its weight (weight_text.h) on a line of its own
-// (blank lines among them skipped), and then by the reference lines; read
-// on one thread, line by line.
+// Weighted (--weighted), the rest of the header line is skipped, and m
+// lines "u v w" follow, each edge and its weight (weight_text.h) on a line
+// of its own (blank lines among them skipped), and then the reference
+// lines. The same steps: each block reads its lines as edge lines and stops
+// at its first bad one; in file order the block holding the m-th edge line
+// is cut after it, the reference lines are read from there on one thread,
+// and a bad line before the m-th edge line is the error, at its line.
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -147,6 +151,74 @@ void read_block(const text_span& block, int64_t n, native_block& out) {
     }
 }
 
+// One edge line "u v w" split into its fields: the ids to `ends`, the
+// weight to `weights`; false with `problem` set when the line is refused.
+bool take_weighted_line(const std::string_view* fields, size_t count, int64_t n, std::vector<int32_t>& ends,
+                        weight_run& weights, std::string& problem) {
+    if (count != 3) {
+        problem = "expected 'u v w', an edge and its weight";
+        return false;
+    }
+    int32_t ids[2] = {0, 0};
+    for (size_t k = 0; k < 2; ++k) {
+        uint64_t id = 0;
+        const bool negative = !fields[k].empty() && fields[k][0] == '-';
+        const number_status status = parse_unsigned(negative ? fields[k].substr(1) : fields[k], id);
+        if (status == number_status::not_a_number) {
+            problem = token_problem(fields[k].data(), fields[k].data() + fields[k].size(), endpoint);
+            return false;
+        }
+        if (status == number_status::too_large) id = UINT64_MAX;
+        if (!native_rules::in_range(negative, id, n - 1)) {
+            problem = range_message(negative, id, endpoint, n - 1, true);
+            return false;
+        }
+        ids[k] = static_cast<int32_t>(id);
+    }
+    exact_weight weight;
+    const weight_status status = parse_weight(fields[2], weight);
+    if (status != weight_status::ok) {
+        problem = weight_problem(fields[2], status);
+        return false;
+    }
+    // Only a whole line counts: the records before a bad line are what
+    // tells whether it is an edge line at all.
+    ends.push_back(ids[0]);
+    ends.push_back(ids[1]);
+    weights.push_back(weight);
+    return true;
+}
+
+struct weighted_block {
+    std::vector<int32_t> ends;  // the edge lines' ids, two a line
+    weight_run weights;         // and their weights
+    int64_t breaks = 0;         // line breaks before where the reading stopped
+    bool failed = false;        // stopped at a bad line, `breaks` lines on
+    std::string problem;
+};
+
+// Reads the edge lines of `block`, at most `most_lines` of them (blank
+// lines skipped), up to its first bad one; returns where it stopped (after
+// the last line read).
+const char* read_weighted_block(const text_span& block, int64_t n, size_t most_lines, weighted_block& out) {
+    std::string_view fields[3];
+    const char* p = block.begin;
+    size_t lines = 0;
+    while (p < block.end && lines < most_lines) {
+        const char* next = nullptr;
+        const std::string_view line = line_at(p, block.end, next);
+        const size_t count = split_at_blanks(line, fields, 3);
+        if (count != 0 && !take_weighted_line(fields, count, n, out.ends, out.weights, out.problem)) {
+            out.failed = true;
+            return p;
+        }
+        lines += count != 0 ? 1 : 0;
+        out.breaks += broke_before(next) ? 1 : 0;
+        p = next;
+    }
+    return p;
+}
+
 // Where the `count`-th token of `block` ends, and the line breaks before.
 const char* after_tokens(const text_span& block, size_t count, int64_t& breaks) {
     const char* p = block.begin;
@@ -246,42 +318,42 @@ private:
         return end;
     }
 
-    // Weighted edge lines, one a line, up to the m-th.
-    const char* read_weighted_edges(const char* p, const char* end) {
-        std::vector<int32_t> ends;
-        weight_run run;
-        std::string_view fields[3];
-        while (p < end && tokens_ < 2 * m_) {
-            const char* next = nullptr;
-            const std::string_view line = line_at(p, end, next);
-            p = next;
-            const size_t count = split_at_blanks(line, fields, 3);
-            if (count != 0) {
-                if (count != 3) fail_input_line(line_, "expected 'u v w', an edge and its weight");
-                for (size_t k = 0; k < 2; ++k) {
-                    uint64_t id = 0;
-                    const bool negative = !fields[k].empty() && fields[k][0] == '-';
-                    const number_status status = parse_unsigned(negative ? fields[k].substr(1) : fields[k], id);
-                    if (status == number_status::not_a_number) fail_input_line(line_, token_problem(fields[k].data(), fields[k].data() + fields[k].size(), endpoint));
-                    if (status == number_status::too_large) id = UINT64_MAX;
-                    if (!native_rules::in_range(negative, id, n_ - 1))
-                        fail_input_line(line_, range_message(negative, id, endpoint, n_ - 1, true));
-                    ends.push_back(static_cast<int32_t>(id));
-                }
-                exact_weight weight;
-                const weight_status status = parse_weight(fields[2], weight);
-                if (status != weight_status::ok) fail_input_line(line_, weight_problem(fields[2], status));
-                run.push_back(weight);
-                tokens_ += 2;
+    // Weighted edge lines, one a line, up to the m-th: 2. and 3. as for
+    // the tokens, by lines.
+    const char* read_weighted_edges(const char* begin, const char* end) {
+        const std::vector<text_span> blocks = split_blocks(begin, end, settings_.block_bytes);
+        std::vector<weighted_block> read(blocks.size());
+        parallel_failure failure;
+#pragma omp parallel for num_threads(threads_for_work(blocks.size(), 1, settings_.threads)) schedule(dynamic, 1)
+        for (size_t k = 0; k < blocks.size(); ++k) failure.run([&] { read_weighted_block(blocks[k], n_, SIZE_MAX, read[k]); });
+        failure.rethrow();
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            weighted_block& block = read[k];
+            const size_t needed = static_cast<size_t>(2 * m_ - tokens_);
+            if (block.ends.size() >= needed) {
+                // The m-th edge line is here, and what follows it is
+                // reference lines: read again up to it, so that no line
+                // after it (a reference line may look like an edge line)
+                // has a say in the weights' scale.
+                weighted_block edges;
+                const char* p = read_weighted_block(blocks[k], n_, needed / 2, edges);
+                add_weighted_lines(edges);
+                line_ += edges.breaks;
+                state_ = state::references;
+                return p;
             }
-            line_ += broke_before(next) ? 1 : 0;
+            if (block.failed) fail_input_line(line_ + block.breaks, block.problem);
+            add_weighted_lines(block);
+            line_ += block.breaks;
         }
-        if (!ends.empty()) {
-            records_.chunks.push_back(std::move(ends));
-            weights_.push_back(std::move(run));
-        }
-        if (tokens_ == 2 * m_) state_ = state::references;
-        return p;
+        return end;
+    }
+
+    void add_weighted_lines(weighted_block& block) {
+        if (block.ends.empty()) return;
+        tokens_ += static_cast<int64_t>(block.ends.size());
+        records_.chunks.push_back(std::move(block.ends));
+        weights_.push_back(std::move(block.weights));
     }
 
     // Endpoint 2e and 2e + 1 form record e, across block ends too.

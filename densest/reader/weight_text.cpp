@@ -32,9 +32,14 @@ weight_status parse_weight(std::string_view field, exact_weight& weight) {
     const size_t size = field.size();
     bool negative = false;
     if (i < size && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    // Words only when a letter comes first, so that a number's reading
+    // copies nothing.
     const std::string_view word = field.substr(i);
-    if (same_word(word, "nan")) return weight_status::not_a_number;
-    if (same_word(word, "inf") || same_word(word, "infinity")) return negative ? weight_status::negative : weight_status::infinite;
+    if (!word.empty() && !is_digit(word[0]) && word[0] != '.') {
+        if (same_word(word, "nan")) return weight_status::not_a_number;
+        if (same_word(word, "inf") || same_word(word, "infinity"))
+            return negative ? weight_status::negative : weight_status::infinite;
+    }
     // The digits without leading zeros; `after_point` counts those after
     // the decimal point.
     std::string digits;

@@ -391,6 +391,61 @@ TEST(ParallelReaderTest, WeightsAsTheSerialReaderReadsThem) {
     }
 }
 
+// The native format's weighted lines "u v w", cut anywhere: the same
+// weights, line numbers and first problem as the serial reader's, wherever
+// the m-th edge line falls in a block and whatever follows it there.
+TEST(ParallelReaderTest, WeightedNativeAsTheSerialReaderReadsIt) {
+    std::string edges;  // 300 edge lines on 41 vertices, blank lines and CRLF pairs among them
+    for (int k = 0; k < 300; ++k) {
+        edges += std::to_string(k % 37) + " " + std::to_string((k * 7) % 41) + " " +
+                 (k % 3 == 0 ? std::to_string(k) : k % 3 == 1 ? "0." + std::to_string(k) : std::to_string(k) + "e-" + std::to_string(k % 5));
+        edges += k % 11 == 0 ? "\r\n\n" : "\n";
+    }
+    const std::string many = "41 300\n" + edges + "1.5\n-2\n";
+    std::string bad = many;
+    bad.replace(bad.find("\n", bad.size() / 2) + 1, 0, "5 6 -0.5\n");
+    const std::string coarse = "41 300 rest of the header\n" + edges + "0 1 0.000001\n3 4 x\n";  // references after
+    std::string lone_cr = many;
+    std::replace(lone_cr.begin(), lone_cr.end(), '\n', '\r');
+    struct weighted_native {
+        std::string name;
+        std::string bytes;
+        std::string outcome;  // the reference's scale, or the start of its message
+    };
+    const std::vector<weighted_native> cases = {
+        {"ManyLines", many, "scale 10000"},
+        {"BadWeightMidway", bad, "input line 173: weight '-0.5' is negative"},
+        // A reference line that reads as an edge line with finer weights
+        // (a reference value is a number and what follows it) is no edge.
+        {"EdgeLikeReferences", coarse, "scale 10000"},
+        {"EdgeLikeReferenceOnly", "3 2\n0 1 1\n1 2 2\n0 2 0.001\n", "scale 1"},
+        {"LoneCr", lone_cr, "scale 10000"},
+        {"HeaderAcrossLines", "3\n2 skipped\n0 1 1\n\n  1\t2   0.5\n7\n", "scale 10"},
+        {"NoEdges", "2 0 skipped\n1.5\n", "scale 1"},
+        {"SelfLoopsAndRepeats", "3 4\n0 0 2\n0 1 1\n1 0 0.25\n2 2 0\n", "scale 100"},
+        {"IdOutsideTheRange", "3 2\n0 1 1\n\n1 3 1\n", "input line 4: an edge endpoint 3 is outside the vertex range [0, 3)"},
+        {"NegativeId", "3 1\n-1 2 1\n", "input line 2: an edge endpoint -1 is outside the vertex range [0, 3)"},
+        {"IdNoNumber", "3 1\n0 x 1\n", "input line 2: expected an edge endpoint (an integer), found 'x'"},
+        {"TwoFields", "3 2\n0 1 1\n1 2\n", "input line 3: expected 'u v w', an edge and its weight"},
+        {"LastLineBadWeight", "3 2\n0 1 1\n1 2 -1\n", "input line 3: weight '-1' is negative"},
+        {"LastLineBadId", "3 2\n0 1 1\n\n1 9 1\n2\n", "input line 4: an edge endpoint 9 is outside the vertex range [0, 3)"},
+        {"FourFields", "3 1\n0 1 1 1\n", "input line 2: expected 'u v w', an edge and its weight"},
+        {"TooFewEdges", "3 3\n0 1 1\n1 2 1\n", "input line 4: input ended after 2 of 3 edges"},
+        {"BadReference", "3 1\n0 1 1\nx y z\n", "stod: input line 3: reference line does not start with a number"},
+        {"TooManyReferences", "2 1\n0 1 1\n1\n2\n3\n", "input line 5: more reference lines than the 2 vertices"},
+        {"HeaderCut", "3", "input line 1: input ended where the edge count m was expected"},
+        {"HeaderNoNumber", "3 x\n", "input line 1: expected the edge count m (an integer), found 'x'"},
+    };
+    for (const weighted_native& c : cases) {
+        const fixture f{c.name, c.bytes, input_format::native, label_mode::automatic, field_delimiter::automatic,
+                        header_mode::automatic, true};
+        const reading expected = serial_reference::read(f.bytes, f.format, f.labels, f.delimiter, f.header, true);
+        const std::string outcome = expected.error.empty() ? "scale " + std::to_string(expected.scale) : expected.error;
+        EXPECT_EQ(outcome.substr(0, c.outcome.size()), c.outcome) << c.name;
+        expect_same_everywhere(f, {1, 2, 3, 16}, {0, 1, 7, 64}, true);
+    }
+}
+
 // Problems in several blocks: the first in the order of the file is named,
 // whichever block is read first.
 TEST(ParallelReaderTest, FirstProblemInTheFileWins) {

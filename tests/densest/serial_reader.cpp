@@ -6,14 +6,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "graph_weights.h"
+#include "native_messages.h"
 #include "record_weights.h"
 #include "utf8_text.h"
 #include "reader.h"
@@ -353,6 +356,102 @@ void read_native(const std::string& input_text, reading& r) {
         for (const list_entry& entry : list_of(input.graph, u))
             if (entry.second % 2 == 0) all.pairs.emplace_back(u, entry.first);
     for (int64_t u = 0; u < r.n; ++u) r.vertices.push_back(std::to_string(u));
+    simplify(r, all);
+}
+
+// Weighted: the header "n m" (read as the solvers read tokens: white space
+// between them, each an optional sign and digits ending at any other byte),
+// the rest of the header's line skipped, then m lines "u v w" (blank lines
+// among them skipped), then reference lines. Vertex counts above 2^20,
+// which the reader also holds against the input's size, are not modelled.
+void read_weighted_native(const std::string& text, reading& r) {
+    const char* const endpoint = "an edge endpoint";
+    size_t i = 0;
+    int64_t line = 1;
+    const auto is_break = [&](size_t at) {
+        return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+    };
+    int64_t counts[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const char* what = k == 0 ? "the vertex count n" : "the edge count m";
+        while (i < text.size() && (text[i] == '\n' || blank(text[i]))) line += is_break(i++) ? 1 : 0;
+        if (i == text.size()) fail_input_line(line, std::string("input ended where ") + what + " was expected");
+        const bool negative = text[i] == '-';
+        if (text[i] == '+' || text[i] == '-') ++i;
+        if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+            fail_input_line(line, token_problem(text.data() + i, text.data() + text.size(), what));
+        uint64_t value = 0;
+        // The magnitude saturates just above 2^63.
+        const uint64_t top = uint64_t{1} << 63;
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+            const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+            value = value > (top - digit) / 10 ? top + 1 : value * 10 + digit;
+        }
+        const int64_t largest = k == 0 ? max_vertex_count : max_edge_count;
+        if (negative ? value != 0 : value > static_cast<uint64_t>(largest))
+            fail_input_line(line, range_message(negative, value, what, largest, false));
+        counts[k] = static_cast<int64_t>(value);
+    }
+    const int64_t n = counts[0];
+    const int64_t m = counts[1];
+    if (n > (int64_t{1} << 20)) throw std::logic_error("vertex counts above 2^20 are not modelled");
+    // The rest of the header's line.
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+    if (i < text.size()) {
+        i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        ++line;
+    }
+    records all;
+    all.weighted = true;
+    int64_t references = 0;
+    const std::vector<std::string> lines = lines_of(text.substr(i));
+    for (const std::string& at : lines) {
+        const std::vector<std::string> fields = blank_fields(at);
+        if (static_cast<int64_t>(all.pairs.size()) < m) {
+            if (fields.empty()) {
+                ++line;
+                continue;
+            }
+            if (fields.size() != 3) fail_input_line(line, "expected 'u v w', an edge and its weight");
+            int64_t ids[2] = {0, 0};
+            for (int k = 0; k < 2; ++k) {
+                const std::string& field = fields[static_cast<size_t>(k)];
+                const bool negative = field[0] == '-';
+                uint64_t id = 0;
+                const int status = number(negative ? field.substr(1) : field, id);
+                if (status == 1) fail_input_line(line, token_problem(field.data(), field.data() + field.size(), endpoint));
+                if (status == 2) id = UINT64_MAX;
+                if (n == 0 || (negative ? id != 0 : id > static_cast<uint64_t>(n - 1)))
+                    fail_input_line(line, range_message(negative, id, endpoint, n - 1, true));
+                ids[k] = static_cast<int64_t>(id);
+            }
+            try {
+                all.weights.push_back(weight_at(fields[2], line));
+            } catch (const std::runtime_error& error) {
+                throw std::runtime_error(std::string("input ") + error.what());  // the native messages' prefix
+            }
+            all.pairs.emplace_back(ids[0], ids[1]);
+        } else {
+            if (references == n) fail_too_many_references(n, line);
+            double value = 0.0;
+            const std::optional<reference_fault> fault = reference_fault_of(at.c_str(), value);
+            if (fault) fail_reference(*fault, line);
+            ++references;
+        }
+        ++line;
+    }
+    if (static_cast<int64_t>(all.pairs.size()) < m) {
+        // The line the input ended on: one after every line break.
+        line = 1;
+        for (size_t k = 0; k < text.size(); ++k) line += is_break(k) ? 1 : 0;
+        fail_input_line(line, "input ended after " + std::to_string(all.pairs.size()) + " of " + std::to_string(m) +
+                                  " edges");
+    }
+    r.format = "native";
+    r.n = n;
+    r.records = m;
+    for (int64_t u = 0; u < n; ++u) r.vertices.push_back(std::to_string(u));
+    all.weighted = m > 0;  // no edge line, no weights
     simplify(r, all);
 }
 
@@ -895,8 +994,8 @@ reading read(const std::string& bytes, input_format format, label_mode labels, f
                 format = input_format::native;
             else return read_edge_list(text, true, labels, delimiter, header, weights, r), r;
         }
-        if (format == input_format::native && weighted) throw std::logic_error("weighted native is not modelled");
-        if (format == input_format::native) read_native(text, r);
+        if (format == input_format::native && weighted) read_weighted_native(text, r);
+        else if (format == input_format::native) read_native(text, r);
         else if (format == input_format::matrix_market) read_matrix_market(text, weighted, r);
         else read_edge_list(text, format == input_format::snap, labels, delimiter, header, weights, r);
     } catch (const std::exception& error) {

@@ -45,8 +45,8 @@ struct reading {
 };
 
 // The reference reading of `bytes`; `weighted` as --weighted, the weight
-// in field `weight_field` (from 0) of an edge list. (The native format's
-// weighted form is not modelled.)
+// in field `weight_field` (from 0) of an edge list or the native format's
+// lines "u v w".
 reading read(const std::string& bytes, input_format format, label_mode labels,
              field_delimiter delimiter = field_delimiter::automatic, header_mode header = header_mode::automatic,
              bool weighted = false, size_t weight_field = 2);

@@ -77,6 +77,8 @@ TEST(WeightedDecomposition, UnitWeightsGiveTheUnweightedLevels) {
             const decomposition plain = decompose(g, peel_min_degree(g));
             const decomposition found = weighted_decompose(unit.graph, unit.weights);
             EXPECT_EQ(found.level_of, plain.level_of);
+            // The same reductions: the same density tests.
+            EXPECT_EQ(found.cuts, plain.cuts);
             ASSERT_EQ(found.levels.size(), plain.levels.size());
             for (size_t i = 0; i < plain.levels.size(); ++i) {
                 EXPECT_EQ(found.levels[i].edges, plain.levels[i].edges);

@@ -321,6 +321,13 @@ TEST(WeightedPeeling, CoreNumbersByDefinitionAboveTheFirstCutAndADenseFirstSet) 
         }
         EXPECT_EQ(peel.max_core, max_core);
         pruned += peel.pruned_below > 0;
+        // Without the cut to a threshold core, every number by definition.
+        weighted_peeling_settings every_core;
+        every_core.threshold_cores = false;
+        const weighted_peeling_outcome all = peel_min_weighted_degree(g.graph, g.weights, every_core);
+        EXPECT_EQ(all.pruned_below, 0u);
+        EXPECT_EQ(all.core_number, want);
+        EXPECT_EQ(units_within(g.graph, g.weights, all.best_set), all.best_units);
         // The first set is what it says, and at least half the optimum
         // (the greedy peeling's guarantee).
         EXPECT_EQ(units_within(g.graph, g.weights, peel.best_set), peel.best_units);

@@ -13,8 +13,8 @@
 // gives the edge list's delimiter (its three low bits: auto, blank, comma,
 // tab, semicolon; 5 to 7 are auto) and header (bits 3 and 4: auto, yes,
 // no, auto), and whether the input is weighted (bit 5; bin32 then is
-// bin32w, and the native format is left out) with an edge list's weight in
-// its third field or (bit 6) its fourth. The rest is the input.
+// bin32w, and the native format has its lines "u v w") with an edge list's
+// weight in its third field or (bit 6) its fourth. The rest is the input.
 //
 // Each input is read by the parallel reader and by the straightforward
 // serial reader the tests use as the model of the README's rules
@@ -125,7 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (options.weighted && (data[2] & 64) != 0) options.weight_column = "4";
         used = 3;
     }
-    if (options.weighted && options.format == input_format::native) return -1;
     if (options.weighted && options.format == input_format::bin32) {
         options.format = input_format::bin32w;
         options.weighted = false;  // bin32w always is, and has no columns
