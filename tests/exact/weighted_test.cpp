@@ -151,8 +151,8 @@ TEST(WeightedSolve, TheLargestTotalIsSolvedExactlyAndTheNextOneRefused) {
     // A triangle with a pendant vertex; all the weight but 6 units on one
     // edge, so that every cut needs 128-bit parts.
     const simple_graph g = exact_test::graph_of(4, {{0, 1}, {1, 2}, {0, 2}, {2, 3}});
-    const uint64_t heavy = max_total_weight_units - 6;
-    const auto weigh = [heavy](int u, int w) { return u == 0 && w == 1 ? heavy : uint64_t{2}; };
+    static constexpr uint64_t heavy = max_total_weight_units - 6;
+    const auto weigh = [](int u, int w) { return u == 0 && w == 1 ? heavy : uint64_t{2}; };
     const weighted_graph largest = with_weights(g, 1, weigh, {0, 0, 0, 0});
     EXPECT_EQ(total_weight_units(largest.graph, largest.weights), max_total_weight_units);
     const solve_result got = solve(largest.graph, largest.weights, exact_settings());
@@ -169,7 +169,7 @@ TEST(WeightedSolve, TheLargestTotalIsSolvedExactlyAndTheNextOneRefused) {
         SCOPED_TRACE(on_vertex ? "vertex" : "edge");
         const weighted_graph over =
             on_vertex ? with_weights(g, 1, weigh, {0, 0, 0, 1})
-                      : with_weights(g, 1, [heavy](int u, int w) { return u == 0 && w == 1 ? heavy + 1 : uint64_t{2}; },
+                      : with_weights(g, 1, [](int u, int w) { return u == 0 && w == 1 ? heavy + 1 : uint64_t{2}; },
                                      {0, 0, 0, 0});
         try {
             solve(over.graph, over.weights, exact_settings());
