@@ -344,6 +344,8 @@ public:
         delimiter_ = settings_.delimiter != field_delimiter::automatic
                          ? settings_.delimiter
                          : choose_delimiter(text.peek_after_byte_order_mark());
+        // Only blanks and tabs separate a native file's numbers.
+        if (delimiter_ != field_delimiter::blank && delimiter_ != field_delimiter::tab) shape_alive_ = false;
         text_span batch{};
         while (text.next(batch)) {
             text_bytes_ += static_cast<uint64_t>(batch.end - batch.begin);
@@ -380,26 +382,47 @@ private:
                 ++comments_;
                 continue;
             }
-            edge_fields fields;
-            std::vector<std::string> every;
-            if (const char* problem = split_edge_fields(line, delimiter_, fields, scratch, &every))
-                fail_at(line_number, problem);
-            if (fields.count == 0) continue;
-            first_.fields = std::move(every);
-            if (fields.count > max_record_fields) fail_at(line_number, too_many_fields(fields.count));
-            // Column names by request, whatever they hold.
-            if (settings_.header == header_mode::yes || !settings_.weight_column_name.empty()) {
-                if (!settings_.weight_column_name.empty()) find_weight_column(line_number);
+            // While the file may still be native and this is its count line
+            // "n m" (cut at blanks), a problem of the line as a record waits
+            // for the end, where the native shape decides: the delimiter may
+            // cut a count line into no record ("\t\t4\t 3": empty fields).
+            try {
+                read_first_record_line(line, line_number, scratch);
+            } catch (const input_error& e) {
+                const std::string prefix = "line " + std::to_string(line_number) + ": ";
+                const std::string message = e.what();
+                if (!shape_alive_ || line_number != header_line_ || message.rfind(prefix, 0) != 0) throw;
+                error_.present = true;
+                error_.line = line_number;
+                error_.problem = message.substr(prefix.size());
                 first_.present = true;
                 first_.line = line_number;
-                first_.count = fields.count;
-                header_line_skipped_ = true;
-                continue;
             }
-            if (fields.count == 1) fail_at(line_number, one_field_problem(delimiter_));
-            take_first_line(fields, line_number);
         }
         return p;
+    }
+
+    // A non-comment line before the first record line: nothing when it
+    // has no field, else the header or the first record line.
+    void read_first_record_line(std::string_view line, int64_t line_number, std::string& scratch) {
+        edge_fields fields;
+        std::vector<std::string> every;
+        if (const char* problem = split_edge_fields(line, delimiter_, fields, scratch, &every))
+            fail_at(line_number, problem);
+        if (fields.count == 0) return;
+        first_.fields = std::move(every);
+        if (fields.count > max_record_fields) fail_at(line_number, too_many_fields(fields.count));
+        // Column names by request, whatever they hold.
+        if (settings_.header == header_mode::yes || !settings_.weight_column_name.empty()) {
+            if (!settings_.weight_column_name.empty()) find_weight_column(line_number);
+            first_.present = true;
+            first_.line = line_number;
+            first_.count = fields.count;
+            header_line_skipped_ = true;
+            return;
+        }
+        if (fields.count == 1) fail_at(line_number, one_field_problem(delimiter_));
+        take_first_line(fields, line_number);
     }
 
     // The column --weight-column names, in the header line.

@@ -265,6 +265,12 @@ TEST(ParallelReaderTest, DelimitersAndTheNativeShape) {
         {"SemicolonsBelowCounts", "6 3\n0;1\n1;2\n2;0\n"},
         {"TabsNative", "6\t3\n0\t1\n1\t2\n2\t0\n"},
         {"TabsBelowCountsWithBlanks", "6 3\n0\t1\n1\t2\n2\t0\n"},
+        // A count line whose tabs make it no record (an empty first field,
+        // or one field): native while the shape holds, else its problem.
+        {"EmptyFieldsInTheCounts", "\t\t 0\t 0\n"},
+        {"EmptyFieldsInTheCountsAboveEdges", "\t\t3\t 2\n0\t1\n1\t2\n"},
+        {"EmptyFieldsAboveNoNativeLine", "\t\t3\t 2\n0\t1\n1\t2\t3\n"},
+        {"OneTabFieldInTheCounts", "3 2\t\n0\t1\n1\t2\n"},
     };
     for (const auto& [name, text] : texts) {
         SCOPED_TRACE(name);
