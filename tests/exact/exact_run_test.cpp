@@ -86,4 +86,21 @@ TEST(ExactRun, StopWhileExtractingTheCoreKeepsThePeelingsSet) {
     EXPECT_EQ(result.set, (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
+// A stop asked while a round's minimum cut runs ends the run inside the
+// cut, at one of its safe points, with the set of the steps before (here
+// the peeling's): no point is handed out for the cut, nothing is proved.
+TEST(ExactRun, StopWhileCuttingKeepsTheSetOfTheStepsBefore) {
+    const simple_graph graph = exact_test::rmat_graph(3, 14, 8);
+    exact_run_result complete;
+    told_by_exact_run(graph, uint64_t{1} << 40, "", &complete);
+    ASSERT_TRUE(complete.proved);
+    exact_run_result result;
+    EXPECT_EQ(told_by_exact_run(graph, uint64_t{1} << 40, "cut 1", &result), (events{"point 0", "core", "cut 1"}));
+    EXPECT_EQ(result.stopped_by, stop_reason::interrupt);
+    EXPECT_FALSE(result.proved);
+    EXPECT_EQ(result.rounds, 0);
+    EXPECT_EQ(result.found_by, set_source::peeling);
+    EXPECT_EQ(result.last.iteration, 0);
+}
+
 }  // namespace
