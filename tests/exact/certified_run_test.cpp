@@ -3,14 +3,12 @@
 // seconds of the point a stop there hands out count them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 
 #include "certified_run.h"
 #include "exact_support.h"
-#include "graph_text.h"
 
 namespace {
 
@@ -27,17 +25,7 @@ double seconds_between(clock_type::time_point from, clock_type::time_point to) {
 // seconds are at least the time between the two (an order that holds on
 // any machine, however loaded).
 TEST(CertifiedRun, AStopWhileTheListsAreBuiltCountsTheirTime) {
-    test_support::random_stream random{23};
-    exact_test::edge_list edges;
-    const int n = 100000;
-    for (int e = 0; e < 8 * n; ++e) {
-        const int u = static_cast<int>(random.below(n));
-        const int w = static_cast<int>(random.below(n));
-        if (u != w) edges.push_back({std::min(u, w), std::max(u, w)});
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    const simple_graph graph = exact_test::graph_of(n, edges);
+    const simple_graph graph = exact_test::uniform_graph(23, 100000, 800000);
     for (const solver_kind solver : {solver_kind::fista, solver_kind::frankwolfe}) {
         SCOPED_TRACE(solver == solver_kind::fista ? "fista" : "frankwolfe");
         int asks = 0;

@@ -11,7 +11,6 @@
 
 #include "exact_run.h"
 #include "exact_support.h"
-#include "graph_text.h"
 
 namespace {
 
@@ -123,17 +122,7 @@ first_cut_run stopped_in_first_cut(const simple_graph& graph, int64_t stop_at) {
 // about 160000 edges: its core is most of it, and its first round is one
 // long flow.
 TEST(ExactRun, StopInsideTheCutKeepsTheSetOfTheStepsBefore) {
-    test_support::random_stream random{11};
-    exact_test::edge_list edges;
-    const int n = 20000;
-    for (int e = 0; e < 8 * n; ++e) {
-        const int u = static_cast<int>(random.below(n));
-        const int w = static_cast<int>(random.below(n));
-        if (u != w) edges.push_back({std::min(u, w), std::max(u, w)});
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    const simple_graph graph = exact_test::graph_of(n, edges);
+    const simple_graph graph = exact_test::uniform_graph(11, 20000, 160000);
     const first_cut_run complete = stopped_in_first_cut(graph, 0);
     ASSERT_TRUE(complete.result.proved);
     ASSERT_GT(complete.asks_in_first_cut, 0);
