@@ -96,8 +96,10 @@ density_fraction core_upper_bound(const dense_core& core) {
 // up (or rho) and the upper bound, on a grid of 1 / guess_scale, so every
 // round moves one of them or raises rho, and when no guess fits the test
 // at rho runs without a budget.
+// `clock` is when the step under way began, and `cutting` says which one it
+// is (a density test, or the pruning before it), for a round given up there.
 void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& holding, int64_t& holding_q,
-                   std::chrono::steady_clock::time_point& clock, const round_observer& after_round,
+                   std::chrono::steady_clock::time_point& clock, bool& cutting, const round_observer& after_round,
                    const exact_search_settings& settings) {
     density_fraction& rho = out.density;
     std::vector<int32_t> edge_of = edge_ids(core.graph);
@@ -133,10 +135,12 @@ void search_rounds(dense_core& core, exact_outcome& out, std::vector<int32_t>& h
 
         // 3. Cut and check.
         clock = std::chrono::steady_clock::now();
+        cutting = true;
         std::optional<density_cut> tested =
             budgeted_cut(core.graph, edge_of, at.num, at.den, std::move(holding),
                          limited ? std::optional<int64_t>(budget) : std::nullopt);
         holding.clear();
+        cutting = false;
         if (!tested) {
             out.cut_seconds += seconds_since(clock);
             ++out.tests_given_up;
@@ -203,12 +207,14 @@ exact_outcome prove_densest(dense_core core, std::vector<int32_t> start_set, int
     if (warm) holding = holdings_from_shares(shares, rho.den);
     int64_t holding_q = rho.den;
     auto clock = std::chrono::steady_clock::now();
+    bool cutting = false;
     try {
-        search_rounds(core, out, holding, holding_q, clock, after_round, settings);
+        search_rounds(core, out, holding, holding_q, clock, cutting, after_round, settings);
     } catch (const step_abandoned&) {
         // A round given up part way proves nothing: the set stays the last
-        // round's (or the start set).
+        // round's (or the start set). Its time still counts.
         out.proved = false;
+        (cutting ? out.cut_seconds : out.reduce_seconds) += seconds_since(clock);
     }
     return out;
 }

@@ -95,7 +95,7 @@ struct best_set {
 
 // Hands out the points and decides when to stop.
 struct point_keeper {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start;  // of the set-up, the solvers' lists included
     double gap_target;
     const point_observer& observe;
     const stop_check& should_stop;
@@ -104,8 +104,9 @@ struct point_keeper {
     int64_t upper_improved_at = 0;
     stop_reason stopped_by = stop_reason::iterations;
 
-    point_keeper(double target, const point_observer& observer, const stop_check& check)
-        : gap_target(target), observe(observer), should_stop(check) {}
+    point_keeper(std::chrono::steady_clock::time_point began, double target, const point_observer& observer,
+                 const stop_check& check)
+        : start(began), gap_target(target), observe(observer), should_stop(check) {}
 
     void note(int64_t iteration, double lower, double upper) {
         if (!recorded || upper < last.upper) upper_improved_at = iteration;
@@ -172,8 +173,9 @@ certified_result finish(const point_keeper& keeper, const best_set& best) {
 // stop_part_way says, with `upper` and `iteration` as the steps left them.
 template <class Steps>
 certified_result run_with_stops(const adjacency_list& graph, int64_t n, int64_t m, double gap_target,
-                                const point_observer& observe, const stop_check& should_stop, Steps&& steps) {
-    point_keeper keeper(gap_target, observe, should_stop);
+                                const point_observer& observe, const stop_check& should_stop,
+                                std::chrono::steady_clock::time_point began, Steps&& steps) {
+    point_keeper keeper(began, gap_target, observe, should_stop);
     best_set best;
     std::optional<stop_reason> asked;
     const step_poll_scope polls(stop_poll(should_stop, asked));
@@ -189,9 +191,10 @@ certified_result run_with_stops(const adjacency_list& graph, int64_t n, int64_t 
 }
 
 certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bool parallel, int64_t iterations,
-                           double gap_target, const point_observer& observe, const stop_check& should_stop) {
+                           double gap_target, const point_observer& observe, const stop_check& should_stop,
+                           std::chrono::steady_clock::time_point began) {
     return run_with_stops(
-        graph, n, m, gap_target, observe, should_stop,
+        graph, n, m, gap_target, observe, should_stop, began,
         [&](point_keeper& keeper, best_set& best, int64_t longest, double& upper, int64_t& i) {
             const iteration_core_function core = parallel ? parallel_iteration_core : serial_iteration_core;
             fista_state state = fista_prepare(graph, converging_learning_rate(graph),
@@ -220,9 +223,10 @@ certified_result run_fista(const adjacency_list& graph, int64_t n, int64_t m, bo
 }
 
 certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t m, int64_t iterations,
-                                double gap_target, const point_observer& observe, const stop_check& should_stop) {
+                                double gap_target, const point_observer& observe, const stop_check& should_stop,
+                                std::chrono::steady_clock::time_point began) {
     return run_with_stops(
-        graph, n, m, gap_target, observe, should_stop,
+        graph, n, m, gap_target, observe, should_stop, began,
         [&](point_keeper& keeper, best_set& best, int64_t longest, double& upper, int64_t& i) {
             frankwolfe_state state = frankwolfe_setup(graph);
             // The solver's starting best density is the whole graph's.
@@ -265,10 +269,26 @@ certified_result run_frankwolfe(const adjacency_list& graph, int64_t n, int64_t 
         });
 }
 
+// The run of `solver`, its points' seconds counted from `began`.
+certified_result run_solver(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver, int64_t iterations,
+                            double gap_target, const point_observer& observe, const stop_check& should_stop,
+                            std::chrono::steady_clock::time_point began) {
+    switch (solver) {
+        case solver_kind::fista:
+            return run_fista(graph, n, m, false, iterations, gap_target, observe, should_stop, began);
+        case solver_kind::fista_parallel:
+            return run_fista(graph, n, m, true, iterations, gap_target, observe, should_stop, began);
+        case solver_kind::frankwolfe:
+            break;
+    }
+    return run_frankwolfe(graph, n, m, iterations, gap_target, observe, should_stop, began);
+}
+
 }  // namespace
 
 certified_result certified_run(const simple_graph& graph, solver_kind solver, int64_t iterations, double gap_target,
                                const point_observer& observe, const stop_check& should_stop) {
+    const auto began = std::chrono::steady_clock::now();
     const int64_t n = vertex_count(graph);
     const int64_t m = edge_count(graph);
     adjacency_list lists;
@@ -278,7 +298,7 @@ certified_result certified_run(const simple_graph& graph, solver_kind solver, in
         try {
             lists = adjacency_list_from(graph);
         } catch (const step_abandoned&) {
-            point_keeper keeper(gap_target, observe, should_stop);
+            point_keeper keeper(began, gap_target, observe, should_stop);
             best_set best;
             int64_t longest = 0;
             for (int64_t u = 0; u < n; ++u) longest = std::max(longest, degree(graph, u));
@@ -286,7 +306,7 @@ certified_result certified_run(const simple_graph& graph, solver_kind solver, in
             return finish(keeper, best);
         }
     }
-    return certified_run(lists, n, m, solver, iterations, gap_target, observe, should_stop);
+    return run_solver(lists, n, m, solver, iterations, gap_target, observe, should_stop, began);
 }
 
 std::function<void()> stop_poll(const stop_check& should_stop, std::optional<stop_reason>& asked) {
@@ -335,15 +355,8 @@ double relative_gap(double lower, double upper) {
 certified_result certified_run(const adjacency_list& graph, int64_t n, int64_t m, solver_kind solver,
                                int64_t iterations, double gap_target, const point_observer& observe,
                                const stop_check& should_stop) {
-    switch (solver) {
-        case solver_kind::fista:
-            return run_fista(graph, n, m, false, iterations, gap_target, observe, should_stop);
-        case solver_kind::fista_parallel:
-            return run_fista(graph, n, m, true, iterations, gap_target, observe, should_stop);
-        case solver_kind::frankwolfe:
-            break;
-    }
-    return run_frankwolfe(graph, n, m, iterations, gap_target, observe, should_stop);
+    return run_solver(graph, n, m, solver, iterations, gap_target, observe, should_stop,
+                      std::chrono::steady_clock::now());
 }
 
 const char* set_source_name(set_source source) {

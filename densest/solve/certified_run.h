@@ -30,7 +30,7 @@ enum class stop_reason { gap, iterations, interrupt, time_limit, optimal };
 
 struct certified_point {
     int64_t iteration = 0;  // 0 after the set-up
-    double seconds = 0.0;   // since the solver started
+    double seconds = 0.0;   // since the set-up began (the solvers' lists included)
     double lower = 0.0;     // best density found
     double upper = 0.0;     // smallest upper bound so far
     double gap = 0.0;       // (upper - lower) / upper, 0 when upper is 0

@@ -8,8 +8,10 @@ source tree, they fall back to build/python and build/densest/densest.
 
 import json
 import os
+import signal
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import pytest
@@ -97,3 +99,44 @@ def fixture_file(tmp_path_factory):
     path = tmp_path_factory.mktemp("graph") / "k4_with_tail.txt"
     path.write_text("".join(f"{10 + 'abcdef'.index(u)} {10 + 'abcdef'.index(v)}\n" for u, v in K4_WITH_TAIL))
     return path
+
+
+def ctrl_c_during(call, name, tries=20):
+    """What `tries` calls of call() end with when a thread sends SIGINT as
+    soon as it gets the interpreter lock, which the main thread (with a long
+    switch interval) gives up only inside the call's solve: the signal comes
+    during the solve (of a few milliseconds), at a stop check or after the
+    last one. Each ending is the KeyboardInterrupt the call raised (from
+    inside the function `name`), or "after the call" when the signal came
+    once it had returned."""
+    endings = []
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100)
+    try:
+        for _ in range(tries):
+            ready = threading.Event()
+
+            def send():
+                ready.wait()
+                os.kill(os.getpid(), signal.SIGINT)
+
+            sender = threading.Thread(target=send)
+            sender.start()
+            ready.set()
+            try:
+                call()
+            except KeyboardInterrupt as stopped:
+                frames = []
+                trace = stopped.__traceback__
+                while trace is not None:
+                    frames.append(trace.tb_frame.f_code.co_name)
+                    trace = trace.tb_next
+                assert name in frames
+                endings.append(stopped)
+            try:
+                sender.join()
+            except KeyboardInterrupt:
+                endings.append("after the call")
+    finally:
+        sys.setswitchinterval(interval)
+    return endings

@@ -13,7 +13,7 @@ import pytest
 
 import brute_force
 import densest
-from conftest import K4_WITH_TAIL, run_cli
+from conftest import K4_WITH_TAIL, ctrl_c_during, run_cli
 
 
 def brute_force_levels(graph):
@@ -94,6 +94,31 @@ def test_time_limit_keeps_what_was_proved_before():
         stopped = run()
         assert stopped.stopped_by == "time" and not stopped.complete
         assert len(stopped) == 0 and stopped.density_of == {}
+
+
+@pytest.mark.parametrize("name, run", [
+    ("decompose", lambda graph: densest.decompose(graph)),
+    ("top_densest", lambda graph: densest.top_densest(graph, 3)),
+], ids=["decompose", "top_densest"])
+def test_ctrl_c_at_the_end_keeps_what_was_proved(name, run):
+    # The signal comes during the run, at a stop check or after the last one
+    # (ctrl_c_during): the KeyboardInterrupt carries what was proved, all of
+    # it when the run had proved everything asked for.
+    rng = np.random.default_rng(5)
+    graph = densest._core.graph_from_edge_array(rng.integers(0, 3000, size=(30_000, 2)))
+    expected = run(graph)
+    assert expected.stopped_by == "optimal"
+    for ending in ctrl_c_during(lambda: run(graph), name, tries=40):
+        if ending == "after the call":
+            continue
+        partial = ending.partial_result
+        assert isinstance(partial, densest.Regions)
+        assert partial.stopped_by in ("interrupt", "optimal")
+        if partial.stopped_by == "optimal":
+            assert [r.vertices for r in partial] == [r.vertices for r in expected]
+        else:
+            assert [r.vertices for r in partial] == [r.vertices for r in expected][:len(partial)]
+            assert len(partial) < len(expected)
 
 
 def random_weighted_graph(rng, with_priors):

@@ -5,7 +5,6 @@ threads run while it solves."""
 import ast
 import os
 import signal
-import sys
 import threading
 import time
 from pathlib import Path
@@ -14,7 +13,7 @@ import numpy as np
 import pytest
 
 import densest
-from conftest import K4_WITH_TAIL, run_cli
+from conftest import K4_WITH_TAIL, ctrl_c_during, run_cli
 
 
 @pytest.fixture(scope="module")
@@ -70,54 +69,24 @@ def test_ctrl_c_raises_keyboard_interrupt_with_the_partial_result(large_graph):
     assert densest.densest_subgraph(K4_WITH_TAIL).fraction == (3, 2)
 
 
-def _raised_inside_the_call(stopped):
-    frames = []
-    trace = stopped.__traceback__
-    while trace is not None:
-        frames.append(trace.tb_frame.f_code.co_name)
-        trace = trace.tb_next
-    return "densest_subgraph" in frames
-
-
 def test_ctrl_c_at_the_end_of_the_solve_keeps_the_finished_result():
-    # A thread sends SIGINT as soon as it gets the interpreter lock, which the
-    # main thread (with a long switch interval) gives up only inside the
-    # solve: the signal comes during the solve (of a few milliseconds), at a
-    # stop check or after the last one. Either way the KeyboardInterrupt
-    # carries the result: stopped there, or the finished one, proved optimal.
+    # The signal comes during the solve, at a stop check or after the last
+    # one (ctrl_c_during). Either way the KeyboardInterrupt carries the
+    # result: stopped there, or the finished one, proved optimal.
     rng = np.random.default_rng(5)
     graph = densest._core.graph_from_edge_array(rng.integers(0, 3000, size=(30_000, 2)))
     expected = densest.densest_subgraph(graph)
     endings = set()
-    interval = sys.getswitchinterval()
-    sys.setswitchinterval(100)
-    try:
-        for _ in range(20):
-            ready = threading.Event()
-
-            def send():
-                ready.wait()
-                os.kill(os.getpid(), signal.SIGINT)
-
-            sender = threading.Thread(target=send)
-            sender.start()
-            ready.set()
-            try:
-                densest.densest_subgraph(graph)
-            except KeyboardInterrupt as stopped:
-                assert _raised_inside_the_call(stopped)
-                partial = stopped.partial_result
-                assert partial.stopped_by in ("interrupt", "optimal")
-                assert partial.optimal == (partial.stopped_by == "optimal")
-                if partial.optimal:
-                    assert (partial.fraction, partial.vertices) == (expected.fraction, expected.vertices)
-                endings.add(partial.stopped_by)
-            try:
-                sender.join()
-            except KeyboardInterrupt:
-                endings.add("after the call")
-    finally:
-        sys.setswitchinterval(interval)
+    for ending in ctrl_c_during(lambda: densest.densest_subgraph(graph), "densest_subgraph"):
+        if ending == "after the call":
+            endings.add(ending)
+            continue
+        partial = ending.partial_result
+        assert partial.stopped_by in ("interrupt", "optimal")
+        assert partial.optimal == (partial.stopped_by == "optimal")
+        if partial.optimal:
+            assert (partial.fraction, partial.vertices) == (expected.fraction, expected.vertices)
+        endings.add(partial.stopped_by)
     assert endings <= {"interrupt", "optimal", "after the call"}
 
 

@@ -14,6 +14,7 @@
 #include "density_cut.h"
 #include "exact_support.h"
 #include "graph_text.h"
+#include "step_poll.h"
 
 namespace {
 
@@ -345,6 +346,38 @@ TEST(DensityCertificate, CountsFixedLoads) {
     }
     EXPECT_THROW(cut_at(g, ids, 1, 1, even_holdings(g, 1), {1, 1}), std::invalid_argument);
     EXPECT_THROW(cut_at(g, ids, 1, 1, even_holdings(g, 1), {-1, 0, 0, 0}), std::invalid_argument);
+}
+
+// The flow reaches safe points (step_poll.h) all along its work, so that a
+// stop asked during a long minimum cut is answered inside it: on an R-MAT
+// graph cut near its average density, from the split that gives every edge
+// to its larger end (most of the load must move), the flow meets a safe
+// point at least once for every 16384 pushes and relabels, and a poll that
+// gives up at the first or at the last of them ends the cut there.
+TEST(DensityCut, FlowReachesSafePointsAlongItsWork) {
+    const simple_graph g = exact_test::rmat_graph(5, 14, 8);
+    const std::vector<int32_t> ids = edge_ids(g);
+    const int64_t q = 7;
+    const int64_t p = q * edge_count(g) / vertex_count(g);
+    const std::vector<int32_t> to_larger_ends(static_cast<size_t>(edge_count(g)), 0);
+    int64_t polls = 0;
+    density_cut cut;
+    {
+        const step_poll_scope counting([&] { ++polls; });
+        cut = cut_at(g, ids, p, q, to_larger_ends);
+    }
+    EXPECT_EQ(certificate_problem(g, ids, cut), "");
+    ASSERT_GT(cut.pushes, 50000);
+    EXPECT_GE(polls, (cut.pushes + cut.relabels) / 16384);
+    for (const int64_t give_up_at : {int64_t{1}, polls}) {
+        SCOPED_TRACE("given up at safe point " + std::to_string(give_up_at));
+        int64_t met = 0;
+        const step_poll_scope giving_up([&] {
+            if (++met == give_up_at) throw step_abandoned{};
+        });
+        EXPECT_THROW(cut_at(g, ids, p, q, to_larger_ends), step_abandoned);
+        EXPECT_EQ(met, give_up_at);
+    }
 }
 
 }  // namespace

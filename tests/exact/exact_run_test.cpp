@@ -86,4 +86,54 @@ TEST(ExactRun, StopWhileExtractingTheCoreKeepsThePeelingsSet) {
     EXPECT_EQ(result.set, (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
+// A run whose stop check says stop at its `stop_at`-th question asked
+// while the first round runs (0: never), counting those questions.
+struct first_cut_run {
+    events told;
+    int64_t asks_in_first_cut = 0;
+    exact_run_result result;
+};
+
+first_cut_run stopped_in_first_cut(const simple_graph& graph, int64_t stop_at) {
+    first_cut_run run;
+    bool in_first_cut = false;
+    const stop_check should_stop = [&]() -> std::optional<stop_reason> {
+        if (!in_first_cut) return std::nullopt;
+        if (++run.asks_in_first_cut == stop_at) return stop_reason::interrupt;
+        return std::nullopt;
+    };
+    const point_observer observe = [&](const certified_point& point) {
+        run.told.push_back("point " + std::to_string(point.iteration));
+        in_first_cut = false;
+    };
+    const step_observer began = [&](const exact_step& step) {
+        run.told.push_back(step.phase == exact_phase::core ? "core" : "cut " + std::to_string(step.round));
+        in_first_cut = step.phase == exact_phase::cut && step.round == 1;
+    };
+    run.result = exact_run(graph, uint64_t{1} << 40, observe, should_stop, began);
+    return run;
+}
+
+// A stop asked while a round's minimum cut runs ends the run inside the
+// flow, here at the last safe point the first round meets (one of its
+// flow's), with the set of the steps before (the peeling's): no point is
+// handed out for the cut, nothing is proved, and the time the cut took
+// until then is counted as cutting. A random graph of 20000 vertices and
+// about 160000 edges: its core is most of it, and its first round is one
+// long flow.
+TEST(ExactRun, StopInsideTheCutKeepsTheSetOfTheStepsBefore) {
+    const simple_graph graph = exact_test::uniform_graph(11, 20000, 160000);
+    const first_cut_run complete = stopped_in_first_cut(graph, 0);
+    ASSERT_TRUE(complete.result.proved);
+    ASSERT_GT(complete.asks_in_first_cut, 0);
+    const first_cut_run stopped = stopped_in_first_cut(graph, complete.asks_in_first_cut);
+    EXPECT_EQ(stopped.told, (events{"point 0", "core", "cut 1"}));
+    EXPECT_EQ(stopped.result.stopped_by, stop_reason::interrupt);
+    EXPECT_FALSE(stopped.result.proved);
+    EXPECT_EQ(stopped.result.rounds, 0);
+    EXPECT_EQ(stopped.result.found_by, set_source::peeling);
+    EXPECT_EQ(stopped.result.last.iteration, 0);
+    EXPECT_GT(stopped.result.cut_seconds, 0.0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -43,6 +44,19 @@ simple_graph random_graph(uint64_t seed, int n, double background, int dense, do
             if (chance(both ? planted : background)) edges.push_back(random.below(2) == 0 ? std::pair{u, w} : std::pair{w, u});
         }
     return graph_of(n, edges);
+}
+
+simple_graph uniform_graph(uint64_t seed, int n, int64_t draws) {
+    test_support::random_stream random{seed};
+    edge_list pairs;
+    for (int64_t e = 0; e < draws; ++e) {
+        const int u = static_cast<int>(random.below(static_cast<uint64_t>(n)));
+        const int w = static_cast<int>(random.below(static_cast<uint64_t>(n)));
+        if (u != w) pairs.push_back({std::min(u, w), std::max(u, w)});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return graph_of(n, pairs);
 }
 
 simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor) {

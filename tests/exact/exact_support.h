@@ -27,6 +27,10 @@ edge_list edges_of(const simple_graph& graph);
 // shuffle. Deterministic for a seed.
 simple_graph random_graph(uint64_t seed, int n, double background, int dense, double planted);
 
+// n vertices and `draws` pairs drawn uniformly, loops and repeats dropped:
+// a sparse graph whose core is most of it. Deterministic for a seed.
+simple_graph uniform_graph(uint64_t seed, int n, int64_t draws);
+
 // An R-MAT graph on 2^scale vertices: each of edge_factor * 2^scale edges
 // picks its quadrant at every level with chances 0.57, 0.19, 0.19, 0.05;
 // loops and repeats are dropped. Skewed degrees and deep cores, like the
