@@ -108,8 +108,14 @@ void expect_same_everywhere(const fixture& f, const std::vector<int>& threads, c
             }
 }
 
-TEST(ParallelReaderTest, EveryFixtureAsTheSerialReaderReadsIt) {
-    for (const fixture& plain : every_fixture()) {
+// The fixtures in eight shares (every eighth from the share's own), so that
+// the shares run side by side and none of them alone takes minutes.
+class EveryFixture : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryFixture, AsTheSerialReaderReadsIt) {
+    const std::vector<fixture> all = every_fixture();
+    for (size_t k = static_cast<size_t>(GetParam()); k < all.size(); k += 8) {
+        const fixture& plain = all[k];
         SCOPED_TRACE(plain.name);
         expect_same_everywhere(plain, {1, 2, 3, 16}, {1, 2, 3, 7, 64, 0}, true);
         fixture packed = plain;
@@ -117,6 +123,8 @@ TEST(ParallelReaderTest, EveryFixtureAsTheSerialReaderReadsIt) {
         expect_same_everywhere(packed, {1, 3, 16}, {1, 5, 0}, true);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ParallelReaderTest, EveryFixture, ::testing::Range(0, 8));
 
 // A text whose every cut falls somewhere awkward for some block size:
 // CRLF pairs and lone CRs, comments of both kinds, numbers of every length up to 20
