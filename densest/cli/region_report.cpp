@@ -107,8 +107,6 @@ void write_vertex_ranks(std::FILE* out, const loaded_graph& input, const std::ve
 
 namespace {
 
-std::vector<text_line> one_line(const char* label, std::string text) { return {{label, std::move(text)}}; }
-
 // The count of levels or sets, then the first of them, one row each.
 std::vector<text_line> rows_lines(const region_summary& s) {
     const options& o = *s.settings;
@@ -116,21 +114,24 @@ std::vector<text_line> rows_lines(const region_summary& s) {
     const std::vector<region_row> rows = rows_of(s);
     std::string status;
     if (levels)
-        status = s.levels->found.complete ? "all of them" : o.levels > 0 && whole_answer(s) ? "the densest, as asked" : "not all";
+        status = s.levels->found.complete          ? "all of them"
+                 : o.levels > 0 && whole_answer(s) ? "the densest, as asked"
+                                                   : "not all";
     else
         status = s.sets->found.no_edges_left ? no_edges_left_text(s) : whole_answer(s) ? "as asked" : "not all";
-    std::vector<text_line> lines = one_line(levels ? "levels" : "sets", std::to_string(rows.size()) + " (" + status + ")");
+    std::vector<text_line> lines =
+        one_line(levels ? "levels" : "sets", std::to_string(rows.size()) + " (" + status + ")");
     const char* label = levels ? "level" : "set";
     for (size_t i = 0; i < rows.size() && i < rows_shown; ++i)
-        lines.push_back({nullptr, printf_text("  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s", label, i + 1,
-                                              as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices",
-                                              as_ll(rows[i].edges), rows[i].edges == 1 ? "" : "s",
-                                              levels ? " added" : "",
-                                              shortest_number(weighted_density_value(rows[i].density)).c_str(),
-                                              fraction_text(rows[i].density).c_str(),
-                                              weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str()
-                                                              : "")});
-    if (rows.size() > rows_shown) lines.push_back({nullptr, printf_text("  ... (all %zu in the JSON summary, --json)", rows.size())});
+        lines.push_back(
+            {nullptr, printf_text("  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s", label, i + 1,
+                                  as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices",
+                                  as_ll(rows[i].edges), rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
+                                  shortest_number(weighted_density_value(rows[i].density)).c_str(),
+                                  fraction_text(rows[i].density).c_str(),
+                                  weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str() : "")});
+    if (rows.size() > rows_shown)
+        lines.push_back({nullptr, printf_text("  ... (all %zu in the JSON summary, --json)", rows.size())});
     return lines;
 }
 
@@ -138,7 +139,8 @@ std::vector<text_line> rows_lines(const region_summary& s) {
 std::vector<text_line> end_lines(const region_summary& s) {
     if (!whole_answer(s)) return one_line("stopped", stopped_text(s));
     if (s.stop_signal != 0)
-        return one_line("signal", signal_text(s.stop_signal) + " came after the run was complete: the result is complete");
+        return one_line("signal",
+                        signal_text(s.stop_signal) + " came after the run was complete: the result is complete");
     return {};
 }
 
@@ -158,7 +160,8 @@ std::vector<summary_field> region_fields(const region_summary& s) {
         member("input", json_string(s.input_name),
                one_line("input", s.input_name + " (" + format_description(g.format) + (g.gzip ? ", gzip" : "") +
                                      (g.names.empty() ? "" : ", vertex names") + ")")),
-        member("n", count(g.n), one_line("graph", std::to_string(g.n) + " vertices, " + std::to_string(g.m) + " edges")),
+        member("n", count(g.n),
+               one_line("graph", std::to_string(g.n) + " vertices, " + std::to_string(g.m) + " edges")),
         member("m", count(g.m)),
         member("mode", json_string(levels ? "decompose" : "top"),
                one_line("method", std::string("exact: ") +
@@ -176,11 +179,10 @@ std::vector<summary_field> region_fields(const region_summary& s) {
         member("seconds", json_number(run.seconds)),
         text_only(rows_lines(s)),
         text_only(end_lines(s)),
-        text_only(one_line("optimal", std::string("every ") + (levels ? "level" : "set") +
-                                          " listed is proved by a minimum cut")),
+        text_only(one_line("optimal",
+                           std::string("every ") + (levels ? "level" : "set") + " listed is proved by a minimum cut")),
         member("output", o.output.empty() ? "null" : json_string(o.output),
-               !o.output.empty() && o.output != "-" ? one_line(levels ? "levels in" : "ranks in", o.output)
-                                                    : std::vector<text_line>{}),
+               line_if(!o.output.empty() && o.output != "-", levels ? "levels in" : "ranks in", o.output)),
     };
     if (levels) {
         fields.push_back(member("levels_asked", o.levels > 0 ? count(o.levels) : "null"));

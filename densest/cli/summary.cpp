@@ -131,12 +131,6 @@ std::string first_line_text(const loaded_graph& g) {
 
 namespace {
 
-std::vector<text_line> one_line(const char* label, std::string text) { return {{label, std::move(text)}}; }
-
-std::vector<text_line> line_if(bool shown, const char* label, const std::string& text) {
-    return shown ? one_line(label, text) : std::vector<text_line>{};
-}
-
 std::string input_text(const run_summary& s) {
     const loaded_graph& g = *s.input;
     const std::string delimiter = is_edge_list(g) ? std::string(", ") + delimiter_description(g.delimiter) : "";
@@ -151,13 +145,13 @@ std::string conversion_text(const run_summary& s) {
     if (g.counts.count_header_skipped) notes += ", count header line skipped";
     if (g.counts.header_line_skipped) notes += ", header line skipped";
     if (g.counts.extra_field_records > 0)
-        notes += o.weighted ? "; fields after the endpoints and the weight in " +
-                                  std::to_string(g.counts.extra_field_records) + " records ignored"
-                            : "; fields after the endpoints (weights?) in " +
-                                  std::to_string(g.counts.extra_field_records) +
-                                  " records ignored (--weighted reads the third as the edge's weight)";
-    const std::string counts = std::to_string(g.counts.records) + " records, " +
-                               std::to_string(g.counts.self_loops) + " self-loops";
+        notes += o.weighted
+                     ? "; fields after the endpoints and the weight in " +
+                           std::to_string(g.counts.extra_field_records) + " records ignored"
+                     : "; fields after the endpoints (weights?) in " + std::to_string(g.counts.extra_field_records) +
+                           " records ignored (--weighted reads the third as the edge's weight)";
+    const std::string counts =
+        std::to_string(g.counts.records) + " records, " + std::to_string(g.counts.self_loops) + " self-loops";
     if (o.weighted || g.format == input_format::bin32w)
         return counts + " (their weights added to their vertices) and " + std::to_string(g.counts.repeated_pairs) +
                " repeated pairs (their weights added to the edge)" + notes;
@@ -196,7 +190,8 @@ std::vector<text_line> stopped_lines(const run_summary& s) {
         const exact_run_result& e = *s.solved->exact;
         const std::string cuts = std::to_string(e.rounds) + " minimum cut" + (e.rounds == 1 ? "" : "s");
         if (r.stopped_by == stop_reason::interrupt)
-            return one_line("stopped", "by " + signal_name(s.stop_signal) + " after " + cuts + " (the best set so far)");
+            return one_line("stopped",
+                            "by " + signal_name(s.stop_signal) + " after " + cuts + " (the best set so far)");
         if (r.stopped_by == stop_reason::time_limit)
             return one_line("stopped", "time limit " + shortest_number(o.time_limit) + " s reached after " + cuts);
         return {};
@@ -204,7 +199,8 @@ std::vector<text_line> stopped_lines(const run_summary& s) {
     const long long iterations = as_ll(r.last.iteration);
     switch (r.stopped_by) {
         case stop_reason::gap:
-            return one_line("stopped", printf_text("gap %.3e <= %g after %lld iterations", r.last.gap, o.gap, iterations));
+            return one_line("stopped",
+                            printf_text("gap %.3e <= %g after %lld iterations", r.last.gap, o.gap, iterations));
         case stop_reason::iterations:
             return one_line("stopped", printf_text("iteration limit %lld reached, gap %.3e > %g", as_ll(o.iterations),
                                                    r.last.gap, o.gap));
@@ -254,8 +250,9 @@ std::vector<text_line> first_vertices_lines(const run_summary& s) {
     if (shown_count < ids.size()) {
         const std::string& output = s.settings->output;
         text += ", ... (all " +
-                (output.empty() ? std::string("with --output FILE")
-                                : output == "-" ? std::string("on standard output") : "in " + output) +
+                (output.empty()  ? std::string("with --output FILE")
+                 : output == "-" ? std::string("on standard output")
+                                 : "in " + output) +
                 ")";
     }
     return one_line("vertices", text);
@@ -327,7 +324,7 @@ std::vector<summary_field> summary_fields(const run_summary& s) {
         member("input", json_string(s.input_name), one_line("input", input_text(s))),
         // The reading of the first line and the delimiter are members near
         // the end of the object; the text shows them first.
-        text_only(is_edge_list(g) ? one_line("first line", first_line_text(g)) : std::vector<text_line>{}),
+        text_only(line_if(is_edge_list(g), "first line", first_line_text(g))),
         member("format", json_string(format_description(g.format))),
         member("gzip", json_bool(g.gzip)),
         member("records", count(g.counts.records), one_line("conversion", conversion_text(s))),
@@ -338,7 +335,8 @@ std::vector<summary_field> summary_fields(const run_summary& s) {
         member("header_line_skipped", json_bool(g.counts.header_line_skipped)),
         member("records_with_extra_fields", count(g.counts.extra_field_records)),
         member("vertex_names", json_bool(!g.names.empty())),
-        member("n", count(g.n), one_line("graph", std::to_string(g.n) + " vertices, " + std::to_string(g.m) + " edges")),
+        member("n", count(g.n),
+               one_line("graph", std::to_string(g.n) + " vertices, " + std::to_string(g.m) + " edges")),
         member("m", count(g.m)),
     };
     if (weighted) {
@@ -359,7 +357,10 @@ std::vector<summary_field> summary_fields(const run_summary& s) {
         member("mode", json_string(exact ? "exact" : "gap")),
         member("optimal", json_bool(s.solved->optimal)),
         member("exact_fallback", core_known && !exact ? json_string(e->fallback->reason) : "null"),
-        member("solver", json_string(exact ? "minimum cut" : weighted ? weighted_solver_name : solver_name(o.solver)),
+        member("solver",
+               json_string(exact      ? "minimum cut"
+                           : weighted ? weighted_solver_name
+                                      : solver_name(o.solver)),
                method_lines(s)),
         member("threads", std::to_string(s.solved->threads)),
         member("iteration_limit", count(o.iterations)),

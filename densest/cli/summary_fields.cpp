@@ -12,6 +12,12 @@ summary_field member(const char* key, std::string value, std::vector<text_line> 
 
 summary_field text_only(std::vector<text_line> lines) { return {std::nullopt, std::move(lines)}; }
 
+std::vector<text_line> one_line(const char* label, std::string text) { return {{label, std::move(text)}}; }
+
+std::vector<text_line> line_if(bool shown, const char* label, const std::string& text) {
+    return shown ? one_line(label, text) : std::vector<text_line>{};
+}
+
 std::string printf_text(const char* format, ...) {
     std::va_list args;
     va_start(args, format);

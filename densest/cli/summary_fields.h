@@ -36,6 +36,10 @@ summary_field member(const char* key, std::string value, std::vector<text_line> 
 // Lines without a member.
 summary_field text_only(std::vector<text_line> lines);
 
+// One labelled line; the same only when `shown`, else none.
+std::vector<text_line> one_line(const char* label, std::string text);
+std::vector<text_line> line_if(bool shown, const char* label, const std::string& text);
+
 // The text of a printf format, for the lines' fixed-point figures.
 std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -38,17 +38,16 @@ std::vector<summary_field> entries() {
 }
 
 TEST(SummaryFields, JsonWritesTheMembersOnlyInTheirOrder) {
-    EXPECT_EQ(printed([](std::FILE* out, const std::vector<summary_field>& f) { print_json_members(out, f); },
-                      entries()),
-              "\"n\": 3, \"m\": 2, \"output\": null, \"trace\": \"t.csv\"");
+    EXPECT_EQ(
+        printed([](std::FILE* out, const std::vector<summary_field>& f) { print_json_members(out, f); }, entries()),
+        "\"n\": 3, \"m\": 2, \"output\": null, \"trace\": \"t.csv\"");
     EXPECT_EQ(printed([](std::FILE* out, const std::vector<summary_field>& f) { print_json_members(out, f); },
                       {text_only({{"optimal", "yes"}})}),
               "");
 }
 
 TEST(SummaryFields, TextWritesTheLinesOnlyWithTheirLabelsInAColumn) {
-    EXPECT_EQ(printed([](std::FILE* out, const std::vector<summary_field>& f) { print_text_lines(out, f); },
-                      entries()),
+    EXPECT_EQ(printed([](std::FILE* out, const std::vector<summary_field>& f) { print_text_lines(out, f); }, entries()),
               "graph        3 vertices\n"
               "levels       2 (all of them)\n"
               "  level 1\n"
