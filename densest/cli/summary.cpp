@@ -352,8 +352,6 @@ std::vector<summary_field> summary_fields(const run_summary& s) {
         fields.push_back(member("set_weight_den", decimal_text(set.den)));
     }
     std::vector<summary_field> rest = {
-        // The optimal and the signal lines come last in the text, where
-        // the reader has the figures they are about.
         member("mode", json_string(exact ? "exact" : "gap")),
         member("optimal", json_bool(s.solved->optimal)),
         member("exact_fallback", core_known && !exact ? json_string(e->fallback->reason) : "null"),
@@ -387,6 +385,8 @@ std::vector<summary_field> summary_fields(const run_summary& s) {
         member("density", json_number(r.last.lower), one_line("density", density_text(s))),
         member("upper_bound", json_number(r.last.upper), line_if(bounds_shown(s), "upper bound", upper_bound_text(s))),
         member("gap", json_number(r.last.gap), line_if(bounds_shown(s), "gap", gap_text(s))),
+        // The signal and the optimal lines come after the figures they
+        // are about, though their members stand before them in the JSON.
         text_only(line_if(s.stop_signal != 0 && r.stopped_by != stop_reason::interrupt, "signal",
                           signal_name(s.stop_signal) + " came after the run was complete: the result is complete")),
         text_only(one_line("optimal", optimal_text(s))),
