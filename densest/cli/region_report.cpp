@@ -11,6 +11,7 @@
 #include "json_text.h"
 #include "set_edges.h"
 #include "summary.h"
+#include "summary_fields.h"
 #include "weighted_exact_run.h"
 
 namespace {
@@ -104,81 +105,109 @@ void write_vertex_ranks(std::FILE* out, const loaded_graph& input, const std::ve
             std::fprintf(out, "%s\t%d\n", edge_field(vertex_text(input, static_cast<int64_t>(u))).c_str(), rank[u]);
 }
 
-void print_region_text_summary(std::FILE* out, const region_summary& s) {
-    const loaded_graph& g = *s.input;
+namespace {
+
+// The count of levels or sets, then the first of them, one row each.
+std::vector<text_line> rows_lines(const region_summary& s) {
     const options& o = *s.settings;
-    const region_run_figures& run = figures_of(s);
     const bool levels = s.levels != nullptr;
-    std::fprintf(out, "input        %s (%s%s%s)\n", s.input_name.c_str(), format_description(g.format),
-                 g.gzip ? ", gzip" : "", g.names.empty() ? "" : ", vertex names");
-    std::fprintf(out, "graph        %lld vertices, %lld edges\n", as_ll(g.n), as_ll(g.m));
-    std::fprintf(out, "method       exact: %s, each proved by minimum cuts\n",
-                 levels ? "density decomposition by divide and conquer on the density"
-                        : "top sets, each the largest densest set of the graph left");
-    std::fprintf(out, "time         %.3f s reading, %.3f s peeling, %.3f s in all\n", s.read_seconds, run.peel_seconds,
-                 run.seconds);
     const std::vector<region_row> rows = rows_of(s);
-    const char* label = levels ? "level" : "set";
     std::string status;
     if (levels)
-        status = s.levels->found.complete ? "all of them" : o.levels > 0 && whole_answer(s) ? "the densest, as asked" : "not all";
+        status = s.levels->found.complete          ? "all of them"
+                 : o.levels > 0 && whole_answer(s) ? "the densest, as asked"
+                                                   : "not all";
     else
         status = s.sets->found.no_edges_left ? no_edges_left_text(s) : whole_answer(s) ? "as asked" : "not all";
-    std::fprintf(out, "%-12s %lld (%s)\n", levels ? "levels" : "sets", as_ll(static_cast<int64_t>(rows.size())),
-                 status.c_str());
+    std::vector<text_line> lines =
+        one_line(levels ? "levels" : "sets", std::to_string(rows.size()) + " (" + status + ")");
+    const char* label = levels ? "level" : "set";
     for (size_t i = 0; i < rows.size() && i < rows_shown; ++i)
-        std::fprintf(out, "  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s\n", label, i + 1,
-                     as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices", as_ll(rows[i].edges),
-                     rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
-                     shortest_number(weighted_density_value(rows[i].density)).c_str(),
-                     fraction_text(rows[i].density).c_str(),
-                     weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str() : "");
+        lines.push_back(
+            {nullptr, printf_text("  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s", label, i + 1,
+                                  as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices",
+                                  as_ll(rows[i].edges), rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
+                                  shortest_number(weighted_density_value(rows[i].density)).c_str(),
+                                  fraction_text(rows[i].density).c_str(),
+                                  weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str() : "")});
     if (rows.size() > rows_shown)
-        std::fprintf(out, "  ... (all %zu in the JSON summary, --json)\n", rows.size());
-    if (!whole_answer(s)) std::fprintf(out, "stopped      %s\n", stopped_text(s).c_str());
-    else if (s.stop_signal != 0)
-        std::fprintf(out, "signal       %s came after the run was complete: the result is complete\n",
-                     signal_text(s.stop_signal).c_str());
-    std::fprintf(out, "optimal      every %s listed is proved by a minimum cut\n", label);
-    if (!o.output.empty() && o.output != "-")
-        std::fprintf(out, "%s  %s\n", levels ? "levels in  " : "ranks in   ", o.output.c_str());
+        lines.push_back({nullptr, printf_text("  ... (all %zu in the JSON summary, --json)", rows.size())});
+    return lines;
 }
 
-void print_region_json_summary(std::FILE* out, const region_summary& s) {
+// Why the run ended before its answer was whole, or a signal after it.
+std::vector<text_line> end_lines(const region_summary& s) {
+    if (!whole_answer(s)) return one_line("stopped", stopped_text(s));
+    if (s.stop_signal != 0)
+        return one_line("signal",
+                        signal_text(s.stop_signal) + " came after the run was complete: the result is complete");
+    return {};
+}
+
+// The summary's entries: every JSON member before the levels or sets, in
+// the order written, and every text line, at the place of the first member
+// it shows. The levels or sets close the JSON object, one object each; the
+// text lists the first of them, and says how the run ended and what is
+// proved, before the output file's line.
+std::vector<summary_field> region_fields(const region_summary& s) {
     const loaded_graph& g = *s.input;
     const options& o = *s.settings;
     const region_run_figures& run = figures_of(s);
     const bool levels = s.levels != nullptr;
     const auto count = [](int64_t value) { return std::to_string(value); };
-    std::vector<json_field> fields = {
-        {"version", json_string(densest_version)},
-        {"input", json_string(s.input_name)},
-        {"n", count(g.n)},
-        {"m", count(g.m)},
-        {"mode", json_string(levels ? "decompose" : "top")},
-        {"threads", std::to_string(run.threads)},
-        {"stopped_by", json_string(whole_answer(s) ? "optimal" : stop_reason_name(run.stopped_by))},
-        {"signal", s.stop_signal != 0 ? json_string(signal_text(s.stop_signal)) : "null"},
-        {"complete", json_bool(whole_answer(s))},
-        {"read_seconds", json_number(s.read_seconds)},
-        {"peel_seconds", json_number(run.peel_seconds)},
-        {"seconds", json_number(run.seconds)},
-        {"output", o.output.empty() ? "null" : json_string(o.output)},
+    std::vector<summary_field> fields = {
+        member("version", json_string(densest_version)),
+        member("input", json_string(s.input_name),
+               one_line("input", s.input_name + " (" + format_description(g.format) + (g.gzip ? ", gzip" : "") +
+                                     (g.names.empty() ? "" : ", vertex names") + ")")),
+        member("n", count(g.n),
+               one_line("graph", std::to_string(g.n) + " vertices, " + std::to_string(g.m) + " edges")),
+        member("m", count(g.m)),
+        member("mode", json_string(levels ? "decompose" : "top"),
+               one_line("method", std::string("exact: ") +
+                                      (levels ? "density decomposition by divide and conquer on the density"
+                                              : "top sets, each the largest densest set of the graph left") +
+                                      ", each proved by minimum cuts")),
+        member("threads", std::to_string(run.threads)),
+        member("stopped_by", json_string(whole_answer(s) ? "optimal" : stop_reason_name(run.stopped_by))),
+        member("signal", s.stop_signal != 0 ? json_string(signal_text(s.stop_signal)) : "null"),
+        member("complete", json_bool(whole_answer(s))),
+        member("read_seconds", json_number(s.read_seconds),
+               one_line("time", printf_text("%.3f s reading, %.3f s peeling, %.3f s in all", s.read_seconds,
+                                            run.peel_seconds, run.seconds))),
+        member("peel_seconds", json_number(run.peel_seconds)),
+        member("seconds", json_number(run.seconds)),
+        text_only(rows_lines(s)),
+        text_only(end_lines(s)),
+        text_only(one_line("optimal",
+                           std::string("every ") + (levels ? "level" : "set") + " listed is proved by a minimum cut")),
+        member("output", o.output.empty() ? "null" : json_string(o.output),
+               line_if(!o.output.empty() && o.output != "-", levels ? "levels in" : "ranks in", o.output)),
     };
     if (levels) {
-        fields.push_back({"levels_asked", o.levels > 0 ? count(o.levels) : "null"});
-        fields.push_back({"decomposition_complete", json_bool(s.levels->found.complete)});
+        fields.push_back(member("levels_asked", o.levels > 0 ? count(o.levels) : "null"));
+        fields.push_back(member("decomposition_complete", json_bool(s.levels->found.complete)));
     } else {
-        fields.push_back({"sets_asked", count(o.top)});
-        fields.push_back({"no_edges_left", json_bool(s.sets->found.no_edges_left)});
+        fields.push_back(member("sets_asked", count(o.top)));
+        fields.push_back(member("no_edges_left", json_bool(s.sets->found.no_edges_left)));
     }
     // Only a weighted run has these, as the single set's summary.
     if (weighted_run(s)) {
-        fields.push_back({"weighted", "true"});
-        fields.push_back({"weight_scale", decimal_text(s.input->weights.scale)});
+        fields.push_back(member("weighted", "true"));
+        fields.push_back(member("weight_scale", decimal_text(s.input->weights.scale)));
     }
+    return fields;
+}
+
+}  // namespace
+
+void print_region_text_summary(std::FILE* out, const region_summary& s) { print_text_lines(out, region_fields(s)); }
+
+void print_region_json_summary(std::FILE* out, const region_summary& s) {
+    const bool levels = s.levels != nullptr;
+    const auto count = [](int64_t value) { return std::to_string(value); };
     std::fputc('{', out);
-    print_json_members(out, fields);
+    print_json_members(out, region_fields(s));
     std::fprintf(out, ", \"%s\": [", levels ? "levels" : "sets");
     const std::vector<region_row> rows = rows_of(s);
     for (size_t i = 0; i < rows.size(); ++i) {
