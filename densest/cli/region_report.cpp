@@ -1,8 +1,6 @@
 // The files and summaries of region_report.h.
 #include "region_report.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -20,12 +18,6 @@ long long as_ll(int64_t value) { return static_cast<long long>(value); }
 
 // How many levels or sets the text summary lists.
 constexpr size_t rows_shown = 10;
-
-std::string signal_text(int number) {
-    if (number == SIGINT) return "SIGINT";
-    if (number == SIGTERM) return "SIGTERM";
-    return "signal " + std::to_string(number);
-}
 
 // One row of either kind. The density is in the input's terms: with
 // weights, units over scale times vertices (graph_weights.h); `weight` is
@@ -86,7 +78,7 @@ std::string stopped_text(const region_summary& s) {
     const std::string what = s.levels != nullptr ? "levels" : "sets";
     const std::string reason = run.stopped_by == stop_reason::time_limit
                                    ? "the time limit of " + shortest_number(s.settings->time_limit) + " s"
-                                   : signal_text(s.stop_signal);
+                                   : signal_name(s.stop_signal);
     return "by " + reason + ": the " + what + " proved before it are written";
 }
 
@@ -140,7 +132,7 @@ std::vector<text_line> end_lines(const region_summary& s) {
     if (!whole_answer(s)) return one_line("stopped", stopped_text(s));
     if (s.stop_signal != 0)
         return one_line("signal",
-                        signal_text(s.stop_signal) + " came after the run was complete: the result is complete");
+                        signal_name(s.stop_signal) + " came after the run was complete: the result is complete");
     return {};
 }
 
@@ -170,7 +162,7 @@ std::vector<summary_field> region_fields(const region_summary& s) {
                                       ", each proved by minimum cuts")),
         member("threads", std::to_string(run.threads)),
         member("stopped_by", json_string(whole_answer(s) ? "optimal" : stop_reason_name(run.stopped_by))),
-        member("signal", s.stop_signal != 0 ? json_string(signal_text(s.stop_signal)) : "null"),
+        member("signal", s.stop_signal != 0 ? json_string(signal_name(s.stop_signal)) : "null"),
         member("complete", json_bool(whole_answer(s))),
         member("read_seconds", json_number(s.read_seconds),
                one_line("time", printf_text("%.3f s reading, %.3f s peeling, %.3f s in all", s.read_seconds,

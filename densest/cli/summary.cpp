@@ -1,8 +1,6 @@
 // The human and the JSON summary of a densest run.
 #include "summary.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -19,12 +17,6 @@
 namespace {
 
 std::string json_path(const std::string& path) { return path.empty() ? "null" : json_string(path); }
-
-std::string signal_name(int number) {
-    if (number == SIGINT) return "SIGINT";
-    if (number == SIGTERM) return "SIGTERM";
-    return "signal " + std::to_string(number);
-}
 
 long long as_ll(int64_t value) { return static_cast<long long>(value); }
 

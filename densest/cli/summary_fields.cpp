@@ -1,6 +1,8 @@
 // The two walks of a summary's entries.
 #include "summary_fields.h"
 
+#include <signal.h>
+
 #include <cstdarg>
 #include <utility>
 
@@ -47,4 +49,10 @@ void print_text_lines(std::FILE* out, const std::vector<summary_field>& fields) 
             else
                 std::fprintf(out, "%s\n", line.text.c_str());
         }
+}
+
+std::string signal_name(int number) {
+    if (number == SIGINT) return "SIGINT";
+    if (number == SIGTERM) return "SIGTERM";
+    return "signal " + std::to_string(number);
 }

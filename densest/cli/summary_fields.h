@@ -43,6 +43,9 @@ std::vector<text_line> line_if(bool shown, const char* label, const std::string&
 // The text of a printf format, for the lines' fixed-point figures.
 std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A signal as the summaries name it: "SIGINT", "SIGTERM", else "signal N".
+std::string signal_name(int number);
+
 // The entries' members, as print_json_members.
 void print_json_members(std::FILE* out, const std::vector<summary_field>& fields);
 // The entries' lines, in the list's order.
