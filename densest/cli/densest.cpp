@@ -276,8 +276,13 @@ struct region_progress {
 int run_regions(const options& settings, const read_input& input, clock_type::time_point program_start,
                 progress_ticker& ticker) {
     output_file ranks_file;
+    output_file edges_file;
     const bool to_stdout = settings.output == "-";
     if (!settings.output.empty() && !to_stdout) open_output(ranks_file, settings.output);
+    if (settings.edges == "-")
+        open_standard_output(edges_file, "the edges to standard output");
+    else if (!settings.edges.empty())
+        open_output(edges_file, settings.edges);
     const solve_settings solving = solve_settings_for(settings, program_start);
     const loaded_graph& g = input.graph;
     region_progress progress;
@@ -325,14 +330,21 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
     } else if (ranks_file.stream != nullptr) {
         write_vertex_ranks(ranks_file.stream, g, rank);
         finish_output(ranks_file);
-        replace_target(ranks_file);
     }
+    if (edges_file.stream != nullptr) {
+        for (size_t i = 0; i < sets.found.sets.size(); ++i)
+            write_set_edges(edges_file.stream, g, sets.found.sets[i].members, static_cast<int>(i + 1));
+        finish_output(edges_file);
+    }
+    // Both files are complete before either replaces its target.
+    replace_target(ranks_file);
+    replace_target(edges_file);
     summary.input_name = input.name;
     summary.input = &g;
     summary.settings = &settings;
     summary.read_seconds = input.seconds;
     summary.stop_signal = stop_signal();
-    std::FILE* out = to_stdout ? stderr : stdout;
+    std::FILE* out = to_stdout || settings.edges == "-" ? stderr : stdout;
     if (settings.json)
         print_region_json_summary(out, summary);
     else

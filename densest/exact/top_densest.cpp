@@ -1,6 +1,7 @@
 // The rounds of top_densest.h.
 #include "top_densest.h"
 
+#include <optional>
 #include <utility>
 
 #include "dense_core.h"
@@ -11,8 +12,9 @@ namespace {
 
 // The largest densest set of the graph of the vertices still `alive`, from
 // the part whose whole-graph core numbers are at least `k` (see the header).
-exact_outcome densest_left(const simple_graph& graph, const std::vector<int32_t>& core_number,
-                           const std::vector<char>& alive, int64_t k) {
+// Unset when the cut of the round's core does not fit `limits`.
+std::optional<exact_outcome> densest_left(const simple_graph& graph, const std::vector<int32_t>& core_number,
+                                          const std::vector<char>& alive, int64_t k, const region_limits& limits) {
     for (;;) {
         std::vector<char> keep(alive.size());
         for (size_t u = 0; u < keep.size(); ++u) keep[u] = alive[u] != 0 && core_number[u] >= k;
@@ -26,6 +28,9 @@ exact_outcome densest_left(const simple_graph& graph, const std::vector<int32_t>
             k = edge_count(part.graph) > 0 ? needed : k / 2;
             continue;
         }
+        if (cut_exceeds(limits, peel.core_vertices[static_cast<size_t>(needed)],
+                        peel.core_edges[static_cast<size_t>(needed)]))
+            return std::nullopt;
         dense_core core = extract_core(part.graph, peel.core_number, needed);
         for (int32_t& u : core.original) u = part.original[static_cast<size_t>(u)];
         std::vector<int32_t> start;
@@ -34,10 +39,24 @@ exact_outcome densest_left(const simple_graph& graph, const std::vector<int32_t>
     }
 }
 
+// The round by the certified gap on the graph left.
+exact_outcome bounded_left(const simple_graph& graph, const std::vector<char>& alive, const region_limits& limits,
+                           double& upper) {
+    const induced_subgraph left = induce(graph, alive);
+    bounded_set found = limits.certified(left.graph);
+    for (int32_t& u : found.members) u = left.original[static_cast<size_t>(u)];
+    exact_outcome out;
+    out.set_edges = edges_within(graph, found.members);
+    out.density = reduced(out.set_edges, static_cast<int64_t>(found.members.size()));
+    out.set = std::move(found.members);
+    upper = found.upper;
+    return out;
+}
+
 }  // namespace
 
 top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel, int64_t count,
-                          const set_observer& after_set) {
+                          const set_observer& after_set, const region_limits& limits) {
     top_sets out;
     const int64_t n = vertex_count(graph);
     std::vector<char> alive(static_cast<size_t>(n), 1);
@@ -48,17 +67,29 @@ top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel
             break;
         }
         exact_outcome found;
+        bool by_cut = !(limits.gap_only && limits.certified);
+        double upper = 0.0;
         try {
             step_poll_point();
-            found = out.sets.empty()
-                        ? prove_densest(extract_core(graph, peel.core_number, core_order_for(peel.best)),
-                                        peel.best_set, peel.best_edges)
-                        : densest_left(graph, peel.core_number, alive, ceiling(out.sets.back().density));
+            if (!by_cut) {
+            } else if (out.sets.empty()) {
+                const int64_t k = core_order_for(peel.best);
+                by_cut = !cut_exceeds(limits, peel.core_vertices[static_cast<size_t>(k)],
+                                      peel.core_edges[static_cast<size_t>(k)]);
+                if (by_cut) found = prove_densest(extract_core(graph, peel.core_number, k), peel.best_set, peel.best_edges);
+            } else {
+                std::optional<exact_outcome> left =
+                    densest_left(graph, peel.core_number, alive, ceiling(out.sets.back().density), limits);
+                by_cut = left.has_value();
+                if (by_cut) found = std::move(*left);
+            }
+            if (!by_cut) found = bounded_left(graph, alive, limits, upper);
         } catch (const step_abandoned&) {
             break;  // given up before a test: the sets before stand
         }
         out.cuts += found.rounds;
-        if (!found.proved) break;
+        if (by_cut && !found.proved) break;
+        if (found.set.empty()) break;  // the certified run stopped before it had a set
         // The set's vertices go, with every edge they had to the graph left.
         for (const int32_t u : found.set) alive[static_cast<size_t>(u)] = 0;
         int64_t leaving = 0;
@@ -66,9 +97,14 @@ top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel
             for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
                 leaving += alive[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0;
         edges_left -= found.set_edges + leaving;
-        out.sets.push_back(
-            {std::move(found.set), found.set_edges, static_cast<uint64_t>(found.set_edges), found.density});
+        out.sets.push_back({std::move(found.set), found.set_edges, static_cast<uint64_t>(found.set_edges),
+                            found.density, by_cut, upper});
         if (after_set && !after_set(out.sets.back())) break;
     }
     return out;
+}
+
+bool cut_exceeds(const region_limits& limits, int64_t vertices, int64_t edges) {
+    return limits.certified && limits.cut_memory_budget != 0 &&
+           cut_memory_bytes(vertices, edges) > limits.cut_memory_budget;
 }

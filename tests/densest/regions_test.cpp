@@ -348,7 +348,9 @@ TEST(Regions, UsageErrors) {
         {{"--levels", "2", "--top", "3"}, "--decompose (or --levels) and --top exclude each other"},
         {{"--levels", "0"}, "--levels needs a whole number from 1 to 2147483647, not '0'"},
         {{"--top", "x"}, "--top needs a whole number from 1 to 2147483647, not 'x'"},
-        {{"--decompose", "--gap", "0.1"}, "--decompose is exact: no --gap"},
+        {{"--decompose", "--gap", "0.1"},
+         "--decompose is exact: no --gap (it falls back to the gap only where a cut does not fit --memory-budget)"},
+        {{"--levels", "2", "--trace", "t.csv"}, "--decompose writes no --trace"},
         {{"--top", "2", "--trace", "t.csv"}, "--top writes no --trace"},
         {{"--decompose", "--edges", "e.txt"}, "--decompose writes no --edges"},
     };

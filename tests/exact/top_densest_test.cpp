@@ -12,6 +12,7 @@
 #include "exact_search.h"
 #include "exact_support.h"
 #include "min_degree_peeling.h"
+#include "region_check.h"
 #include "top_densest.h"
 
 namespace {
@@ -87,6 +88,54 @@ TEST(TopDensestSets, EachRoundIsTheGraphLeftsDensestSet) {
             EXPECT_EQ(found.sets[i].members, expected);
             EXPECT_EQ(found.sets[i].edges, plain.set_edges);
             for (const int32_t u : expected) alive[static_cast<size_t>(u)] = 0;
+        }
+    }
+}
+
+// A round whose cut does not fit the budget (or every round, with only the
+// certified gap) takes the certified gap's set and carries its bound; the
+// rounds after it go on exactly on the graph left. K30, K10 and a path of
+// three: the K30's cut needs 23,655 bytes over the flow's 1 MiB, the K10's
+// 2,985.
+TEST(TopDensestSets, RoundsBeyondTheBudgetCarryBounds) {
+    edge_list edges;
+    exact_test::add_clique(edges, 0, 30);
+    exact_test::add_clique(edges, 30, 10);
+    edges.push_back({40, 41});
+    edges.push_back({41, 42});
+    const simple_graph g = graph_of(43, edges);
+    const uint64_t flow = uint64_t{1} << 20;
+    struct budget_case {
+        std::string name;
+        region_limits limits;
+        std::vector<bool> proved;
+        std::vector<double> upper;  // of the sets not proved: the largest core number of the graph left
+    };
+    region_limits without_gap;
+    without_gap.cut_memory_budget = 1;
+    const budget_case cases[] = {
+        {"every cut fits", exact_test::peeling_limits(flow + 100000), {true, true, true}, {0, 0, 0}},
+        {"the first cut too large", exact_test::peeling_limits(flow + 10000), {false, true, true}, {29, 0, 0}},
+        {"no cut fits", exact_test::peeling_limits(1), {false, false, false}, {29, 9, 1}},
+        {"the gap only", exact_test::peeling_limits(flow + 100000, true), {false, false, false}, {29, 9, 1}},
+        {"a budget but no certified run: every cut made", without_gap, {true, true, true}, {0, 0, 0}},
+    };
+    std::vector<int32_t> first(30), second(10);
+    for (int32_t u = 0; u < 30; ++u) first[static_cast<size_t>(u)] = u;
+    for (int32_t u = 0; u < 10; ++u) second[static_cast<size_t>(u)] = 30 + u;
+    const std::vector<std::vector<int32_t>> expected = {first, second, {40, 41, 42}};
+    for (const budget_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const top_sets found = top_densest_sets(g, peel_min_degree(g), 5, {}, c.limits);
+        EXPECT_EQ(top_sets_problem(g, found), "");
+        ASSERT_EQ(found.sets.size(), 3u);
+        EXPECT_TRUE(found.no_edges_left);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(found.sets[i].members, expected[i]) << "set " << i + 1;
+            EXPECT_EQ(found.sets[i].proved, c.proved[i]) << "set " << i + 1;
+            if (!c.proved[i]) {
+                EXPECT_EQ(found.sets[i].upper, c.upper[i]) << "set " << i + 1;
+            }
         }
     }
 }
