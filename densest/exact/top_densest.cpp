@@ -1,6 +1,7 @@
 // The rounds of top_densest.h.
 #include "top_densest.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -10,22 +11,36 @@
 
 namespace {
 
-// The largest densest set of the graph of the vertices still `alive`, from
-// the part whose whole-graph core numbers are at least `k` (see the header).
+// The largest densest set of the graph left, from the part whose bounds
+// are at least `k` (see the header). `bound` holds per vertex an upper
+// bound on its core number in the graph left (-1 once it has left), and
+// each peeling here tightens it for the rounds after: in a part P holding
+// the graph left's k-core, the vertices of core number c >= k in P have c
+// in the graph left too (P's k-core is the graph left's, and the higher
+// cores lie inside it), and the others have less than k there (else they
+// would be in the graph left's k-core, so in P's). The graph left only
+// shrinks, so the bounds stay bounds, and the next rounds' parts leave out
+// the many vertices that have lost their neighbours to the sets before.
 // Unset when the cut of the round's core does not fit `limits`.
-std::optional<exact_outcome> densest_left(const simple_graph& graph, const std::vector<int32_t>& core_number,
-                                          const std::vector<char>& alive, int64_t k, const region_limits& limits) {
+std::optional<exact_outcome> densest_left(const simple_graph& graph, std::vector<int32_t>& bound, int64_t k,
+                                          const region_limits& limits) {
     for (;;) {
-        std::vector<char> keep(alive.size());
-        for (size_t u = 0; u < keep.size(); ++u) keep[u] = alive[u] != 0 && core_number[u] >= k;
+        std::vector<char> keep(bound.size());
+        for (size_t u = 0; u < keep.size(); ++u) keep[u] = bound[u] >= 0 && bound[u] >= k;
         const induced_subgraph part = induce(graph, keep);
         const peeling_outcome peel = peel_min_degree(part.graph);
+        for (size_t i = 0; i < part.original.size(); ++i) {
+            int32_t& b = bound[static_cast<size_t>(part.original[i])];
+            const int32_t c = peel.core_number[i];
+            b = c >= k ? c : std::min<int32_t>(b, static_cast<int32_t>(k - 1));
+        }
         const int64_t needed = core_order_for(peel.best);
         if (needed < k && k > 0) {
             // The part may miss a densest set: widen it to what its
-            // peeling needs, or by half when it has no edge (an empty part
-            // must not bring in the whole graph).
-            k = edge_count(part.graph) > 0 ? needed : k / 2;
+            // peeling needs, but by half when that is below a quarter of k
+            // (a part of the few vertices left above their bounds, or of
+            // none, says little, and must not bring in the whole graph).
+            k = 4 * needed > k ? needed : k / 2;
             continue;
         }
         if (cut_exceeds(limits, peel.core_vertices[static_cast<size_t>(needed)],
@@ -40,8 +55,10 @@ std::optional<exact_outcome> densest_left(const simple_graph& graph, const std::
 }
 
 // The round by the certified gap on the graph left.
-exact_outcome bounded_left(const simple_graph& graph, const std::vector<char>& alive, const region_limits& limits,
+exact_outcome bounded_left(const simple_graph& graph, const std::vector<int32_t>& bound, const region_limits& limits,
                            double& upper) {
+    std::vector<char> alive(bound.size());
+    for (size_t u = 0; u < alive.size(); ++u) alive[u] = bound[u] >= 0;
     const induced_subgraph left = induce(graph, alive);
     bounded_set found = limits.certified(left.graph);
     for (int32_t& u : found.members) u = left.original[static_cast<size_t>(u)];
@@ -58,8 +75,7 @@ exact_outcome bounded_left(const simple_graph& graph, const std::vector<char>& a
 top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel, int64_t count,
                           const set_observer& after_set, const region_limits& limits) {
     top_sets out;
-    const int64_t n = vertex_count(graph);
-    std::vector<char> alive(static_cast<size_t>(n), 1);
+    std::vector<int32_t> bound = peel.core_number;  // see densest_left
     int64_t edges_left = edge_count(graph);
     while (static_cast<int64_t>(out.sets.size()) < count) {
         if (edges_left == 0) {
@@ -79,11 +95,11 @@ top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel
                 if (by_cut) found = prove_densest(extract_core(graph, peel.core_number, k), peel.best_set, peel.best_edges);
             } else {
                 std::optional<exact_outcome> left =
-                    densest_left(graph, peel.core_number, alive, ceiling(out.sets.back().density), limits);
+                    densest_left(graph, bound, ceiling(out.sets.back().density), limits);
                 by_cut = left.has_value();
                 if (by_cut) found = std::move(*left);
             }
-            if (!by_cut) found = bounded_left(graph, alive, limits, upper);
+            if (!by_cut) found = bounded_left(graph, bound, limits, upper);
         } catch (const step_abandoned&) {
             break;  // given up before a test: the sets before stand
         }
@@ -91,11 +107,11 @@ top_sets top_densest_sets(const simple_graph& graph, const peeling_outcome& peel
         if (by_cut && !found.proved) break;
         if (found.set.empty()) break;  // the certified run stopped before it had a set
         // The set's vertices go, with every edge they had to the graph left.
-        for (const int32_t u : found.set) alive[static_cast<size_t>(u)] = 0;
+        for (const int32_t u : found.set) bound[static_cast<size_t>(u)] = -1;
         int64_t leaving = 0;
         for (const int32_t u : found.set)
             for (int64_t a = graph.offsets[static_cast<size_t>(u)]; a < graph.offsets[static_cast<size_t>(u) + 1]; ++a)
-                leaving += alive[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] != 0;
+                leaving += bound[static_cast<size_t>(graph.neighbours[static_cast<size_t>(a)])] >= 0;
         edges_left -= found.set_edges + leaving;
         out.sets.push_back({std::move(found.set), found.set_edges, static_cast<uint64_t>(found.set_edges),
                             found.density, by_cut, upper});

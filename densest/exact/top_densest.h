@@ -4,11 +4,12 @@
 //
 // Each round after the first reuses the whole graph's core numbers: the
 // graph left is a subgraph, so its core numbers are at most the whole
-// graph's, and its k-core lies among the vertices left whose core number in
-// the whole graph is at least k. A round looks only there, for k the
-// ceiling of the density of the round before (no later set is denser),
-// peels that part, and widens it (to k = ceil(the peeling's density), or to
-// half of k when the part has no edge, so that an empty part does not
+// graph's, and its k-core lies among the vertices left whose number is at
+// least k. Each round's peelings tighten these bounds for the rounds after
+// (top_densest.cpp says why they stay bounds). A round looks only there,
+// for k the ceiling of the density of the round before, peels that part,
+// and widens it (to k = ceil(the peeling's density), or to half of k when
+// that is below a quarter of k, so that a part of a few vertices does not
 // bring in the whole graph) until the peeling's density d has
 // ceil(d) >= k: then every densest set of the graph left lies in its
 // ceil(d)-core, which is inside the part looked at.

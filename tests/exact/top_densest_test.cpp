@@ -69,15 +69,28 @@ TEST(TopDensestSets, AgreeWithBruteForce) {
 }
 
 // Each round is the densest set of the graph left, as a fresh search on the
-// subgraph of the vertices left finds it.
+// subgraph of the vertices left finds it: R-MAT graphs, whose densities fall
+// fast, and many rounds of road grids, whose sets are near one density and
+// whose later rounds start from core bounds tightened by many peelings.
 TEST(TopDensestSets, EachRoundIsTheGraphLeftsDensestSet) {
-    for (uint64_t seed = 1; seed <= 3; ++seed) {
-        const simple_graph g = exact_test::rmat_graph(seed, 11, 8);
-        const top_sets found = top_densest_sets(g, peel_min_degree(g), 8);
-        ASSERT_EQ(found.sets.size(), 8u);
+    struct rounds_case {
+        std::string name;
+        simple_graph graph;
+        size_t rounds;
+    };
+    std::vector<rounds_case> cases;
+    for (uint64_t seed = 1; seed <= 3; ++seed)
+        cases.push_back({"rmat seed " + std::to_string(seed), exact_test::rmat_graph(seed, 11, 8), 8});
+    for (uint64_t seed = 1; seed <= 2; ++seed)
+        cases.push_back({"road seed " + std::to_string(seed), exact_test::road_graph(seed, 30, 30, 0.3, 0.1), 40});
+    for (const rounds_case& c : cases) {
+        const simple_graph& g = c.graph;
+        const top_sets found = top_densest_sets(g, peel_min_degree(g), static_cast<int64_t>(c.rounds));
+        ASSERT_TRUE(found.sets.size() == c.rounds || (found.no_edges_left && found.sets.size() > 8))
+            << c.name << ": " << found.sets.size() << " sets";
         std::vector<char> alive(static_cast<size_t>(vertex_count(g)), 1);
         for (size_t i = 0; i < found.sets.size(); ++i) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", set " + std::to_string(i + 1));
+            SCOPED_TRACE(c.name + ", set " + std::to_string(i + 1));
             const induced_subgraph left = induce(g, alive);
             const peeling_outcome peel = peel_min_degree(left.graph);
             const exact_outcome plain = prove_densest(
