@@ -11,6 +11,60 @@
 
 namespace {
 
+// The densest connected component of the core (the larger among equals),
+// when it is denser than `than`: then `set` (ids of the whole graph,
+// ascending) and `edges` are it. A set is never denser than its densest
+// component (densities combine as mediants), so where the graph left has
+// fallen apart, as into trees late in the rounds, one component starts the
+// search much nearer the optimum than the peeling's remainder, which may
+// gather many.
+bool densest_component(const dense_core& core, const density_fraction& than, std::vector<int32_t>& set,
+                       int64_t& edges) {
+    const simple_graph& g = core.graph;
+    const size_t n = static_cast<size_t>(vertex_count(g));
+    std::vector<int32_t> component(n, -1);
+    std::vector<int32_t> stack;
+    int32_t best = -1;
+    int64_t best_vertices = 0;
+    int64_t best_edges = 0;
+    step_poll_counter polls;
+    for (size_t root = 0; root < n; ++root) {
+        if (component[root] >= 0) continue;
+        const int32_t id = static_cast<int32_t>(root);
+        int64_t vertices = 0;
+        int64_t entries = 0;
+        component[root] = id;
+        stack.push_back(id);
+        while (!stack.empty()) {
+            const int32_t u = stack.back();
+            stack.pop_back();
+            ++vertices;
+            for (int64_t a = g.offsets[static_cast<size_t>(u)]; a < g.offsets[static_cast<size_t>(u) + 1]; ++a) {
+                const int32_t w = g.neighbours[static_cast<size_t>(a)];
+                ++entries;
+                polls.tick();
+                if (component[static_cast<size_t>(w)] < 0) {
+                    component[static_cast<size_t>(w)] = id;
+                    stack.push_back(w);
+                }
+            }
+        }
+        const density_fraction d = reduced(entries / 2, vertices);
+        const density_fraction held = best < 0 ? than : reduced(best_edges, best_vertices);
+        if (denser(d, held) || (best >= 0 && !denser(held, d) && vertices > best_vertices)) {
+            best = id;
+            best_vertices = vertices;
+            best_edges = entries / 2;
+        }
+    }
+    if (best < 0) return false;
+    set.clear();
+    for (size_t u = 0; u < n; ++u)
+        if (component[u] == best) set.push_back(core.original[u]);
+    edges = best_edges;
+    return true;
+}
+
 // The largest densest set of the graph left, from the part whose bounds
 // are at least `k` (see the header). `bound` holds per vertex an upper
 // bound on its core number in the graph left (-1 once it has left), and
@@ -49,8 +103,10 @@ std::optional<exact_outcome> densest_left(const simple_graph& graph, std::vector
         dense_core core = extract_core(part.graph, peel.core_number, needed);
         for (int32_t& u : core.original) u = part.original[static_cast<size_t>(u)];
         std::vector<int32_t> start;
-        for (const int32_t u : peel.best_set) start.push_back(part.original[static_cast<size_t>(u)]);
-        return prove_densest(std::move(core), std::move(start), peel.best_edges);
+        int64_t start_edges = peel.best_edges;
+        if (!densest_component(core, peel.best, start, start_edges))
+            for (const int32_t u : peel.best_set) start.push_back(part.original[static_cast<size_t>(u)]);
+        return prove_densest(std::move(core), std::move(start), start_edges);
     }
 }
 
