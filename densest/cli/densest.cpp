@@ -257,18 +257,19 @@ struct region_progress {
     double last_shown = -1.0;
     // The density in the input's terms (with weights, units over scale
     // times vertices).
-    void show(const weight_fraction& density, int64_t vertices, double seconds) {
+    void show(const weight_fraction& density, int64_t vertices, double seconds, const char* note = "") {
         ++count;
         if (!enabled || (last_shown >= 0.0 && seconds - last_shown < 0.25)) return;
         last_shown = seconds;
-        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %s/%s  (%lld vertices)\n", label,
+        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %s/%s  (%lld vertices)%s\n", label,
                      static_cast<long long>(count), seconds, shortest_number(weighted_density_value(density)).c_str(),
                      decimal_text(density.num).c_str(), decimal_text(density.den).c_str(),
-                     static_cast<long long>(vertices));
+                     static_cast<long long>(vertices), note);
     }
-    void show(const density_fraction& density, int64_t vertices, double seconds) {
+    // `proved` false: past the memory budget, with bounds (region_fallback.h).
+    void show(const density_fraction& density, int64_t vertices, double seconds, bool proved) {
         show(weight_fraction{static_cast<uint64_t>(density.num), static_cast<uint64_t>(density.den)}, vertices,
-             seconds);
+             seconds, proved ? "" : "  not proved");
     }
 };
 
@@ -300,7 +301,7 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
                                                                                  g.weights.scale),
                                                        level.vertices, seconds);
                                      else
-                                         progress.show(level.density, level.vertices, seconds);
+                                         progress.show(level.density, level.vertices, seconds, level.proved);
                                  });
         summary.levels = &levels;
         rank = levels.found.level_of;
@@ -312,7 +313,7 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
             if (weighted(g.weights))
                 progress.show(weighted_density_fraction(set.units, size, g.weights.scale), size, seconds);
             else
-                progress.show(set.density, size, seconds);
+                progress.show(set.density, size, seconds, set.proved);
         });
         summary.sets = &sets;
         rank = rank_of_vertices(g.n, sets.found);

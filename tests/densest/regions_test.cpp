@@ -406,6 +406,10 @@ TEST(Top, SetsBeyondTheBudgetCarryBounds) {
         EXPECT_NE(text.out.find(c.optimal_line), std::string::npos) << text.out;
         EXPECT_EQ(text.out.find(", not proved: at most ") != std::string::npos, !c.proved[0]) << text.out;
     }
+    // The progress line says so too.
+    const auto shown = run_densest({"--top", "1", "--memory-budget", budget, graph});
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_NE(shown.err.find("density 14.5 = 29/2  (30 vertices)  not proved\n"), std::string::npos) << shown.err;
     const std::string edges = folder.path("edges.txt");
     const auto written = run_densest({"--top", "3", "--quiet", "--edges", edges, graph});
     ASSERT_EQ(written.exit_status, 0) << written.err;
