@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -127,17 +128,26 @@ private:
     // split()'s answer when the test's cut does not fit the memory budget.
     static constexpr int64_t too_large = -2;
 
-    // The interval's C - A as the next level, unproved: the next level lies
-    // in C - A (A is the union of the levels proved), so C - A adds at most
-    // its density, and no probe since the last level found anything as
-    // dense as `above_`.
+    // The interval's C - A as the next level, unproved. The next level
+    // lies in C - A (A is the union of the levels proved), so the density
+    // C - A adds is at most the next level's, and the next level's is at
+    // most `above_` (the last level's, or a probe's that found nothing).
     void bound_level(const interval& at) {
         const int64_t size = at.end - at.begin;
         const int32_t index = static_cast<int32_t>(out_.levels.size()) + 1;
         for (int64_t i = at.begin; i < at.end; ++i) out_.level_of[static_cast<size_t>(order_[static_cast<size_t>(i)])] = index;
         const int64_t added = at.edges_c - edges_a_;
-        out_.levels.push_back({reduced(added, size), size, added, static_cast<uint64_t>(added), false,
-                               static_cast<double>(above_.num) / static_cast<double>(above_.den)});
+        out_.levels.push_back(
+            {reduced(added, size), size, added, static_cast<uint64_t>(added), false, value_above(above_)});
+    }
+
+    // The double nearest to f, or the next above it when that is below f,
+    // so that a bound stays a bound (f * den - num exact in one rounding).
+    static double value_above(const density_fraction& f) {
+        const double num = static_cast<double>(f.num);
+        const double den = static_cast<double>(f.den);
+        const double value = num / den;
+        return std::fma(value, den, -num) < 0.0 ? std::nextafter(value, HUGE_VAL) : value;
     }
 
     // More vertices decided by their degrees, until none is left to decide:
