@@ -257,18 +257,19 @@ struct region_progress {
     double last_shown = -1.0;
     // The density in the input's terms (with weights, units over scale
     // times vertices).
-    void show(const weight_fraction& density, int64_t vertices, double seconds) {
+    void show(const weight_fraction& density, int64_t vertices, double seconds, const char* note = "") {
         ++count;
         if (!enabled || (last_shown >= 0.0 && seconds - last_shown < 0.25)) return;
         last_shown = seconds;
-        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %s/%s  (%lld vertices)\n", label,
+        std::fprintf(stderr, "%s %lld  %.3f s  density %s = %s/%s  (%lld vertices)%s\n", label,
                      static_cast<long long>(count), seconds, shortest_number(weighted_density_value(density)).c_str(),
                      decimal_text(density.num).c_str(), decimal_text(density.den).c_str(),
-                     static_cast<long long>(vertices));
+                     static_cast<long long>(vertices), note);
     }
-    void show(const density_fraction& density, int64_t vertices, double seconds) {
+    // `proved` false: past the memory budget, with bounds (region_fallback.h).
+    void show(const density_fraction& density, int64_t vertices, double seconds, bool proved) {
         show(weight_fraction{static_cast<uint64_t>(density.num), static_cast<uint64_t>(density.den)}, vertices,
-             seconds);
+             seconds, proved ? "" : "  not proved");
     }
 };
 
@@ -276,8 +277,13 @@ struct region_progress {
 int run_regions(const options& settings, const read_input& input, clock_type::time_point program_start,
                 progress_ticker& ticker) {
     output_file ranks_file;
+    output_file edges_file;
     const bool to_stdout = settings.output == "-";
     if (!settings.output.empty() && !to_stdout) open_output(ranks_file, settings.output);
+    if (settings.edges == "-")
+        open_standard_output(edges_file, "the edges to standard output");
+    else if (!settings.edges.empty())
+        open_output(edges_file, settings.edges);
     const solve_settings solving = solve_settings_for(settings, program_start);
     const loaded_graph& g = input.graph;
     region_progress progress;
@@ -295,7 +301,7 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
                                                                                  g.weights.scale),
                                                        level.vertices, seconds);
                                      else
-                                         progress.show(level.density, level.vertices, seconds);
+                                         progress.show(level.density, level.vertices, seconds, level.proved);
                                  });
         summary.levels = &levels;
         rank = levels.found.level_of;
@@ -307,7 +313,7 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
             if (weighted(g.weights))
                 progress.show(weighted_density_fraction(set.units, size, g.weights.scale), size, seconds);
             else
-                progress.show(set.density, size, seconds);
+                progress.show(set.density, size, seconds, set.proved);
         });
         summary.sets = &sets;
         rank = rank_of_vertices(g.n, sets.found);
@@ -325,14 +331,21 @@ int run_regions(const options& settings, const read_input& input, clock_type::ti
     } else if (ranks_file.stream != nullptr) {
         write_vertex_ranks(ranks_file.stream, g, rank);
         finish_output(ranks_file);
-        replace_target(ranks_file);
     }
+    if (edges_file.stream != nullptr) {
+        for (size_t i = 0; i < sets.found.sets.size(); ++i)
+            write_set_edges(edges_file.stream, g, sets.found.sets[i].members, static_cast<int>(i + 1));
+        finish_output(edges_file);
+    }
+    // Both files are complete before either replaces its target.
+    replace_target(ranks_file);
+    replace_target(edges_file);
     summary.input_name = input.name;
     summary.input = &g;
     summary.settings = &settings;
     summary.read_seconds = input.seconds;
     summary.stop_signal = stop_signal();
-    std::FILE* out = to_stdout ? stderr : stdout;
+    std::FILE* out = to_stdout || settings.edges == "-" ? stderr : stdout;
     if (settings.json)
         print_region_json_summary(out, summary);
     else

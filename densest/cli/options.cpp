@@ -78,7 +78,7 @@ const char* const help_text =
     "                     (default 1e-4)\n"
     "  --solver fista|fista-parallel|frankwolfe   (default fista-parallel)\n"
     "  --iterations N     at most N iterations (default 1000)\n"
-    "Dense regions (exact, instead of the single set):\n"
+    "Dense regions (instead of the single set, each proved by a minimum cut):\n"
     "  --decompose        the density decomposition: nested levels B1, B2, ...,\n"
     "                     the whole graph last, B1 the largest densest set and\n"
     "                     each next level adding the vertices that add the most\n"
@@ -94,7 +94,16 @@ const char* const help_text =
     "                     removed, each proved; fewer when no edge is left.\n"
     "                     With weights: weighted densities, a set's vertex\n"
     "                     weights leaving with it; fewer when the graph left\n"
-    "                     weighs nothing. --output writes 'vertex rank' lines\n"
+    "                     weighs nothing. --output writes 'vertex rank' lines,\n"
+    "                     --edges 'u v rank' lines (each set's edges). With\n"
+    "                     --gap, every set is found by the certified gap on\n"
+    "                     the graph left and carries its bounds\n"
+    "  A set whose minimum cut needs more than --memory-budget is found by the\n"
+    "  certified gap instead (--solver, --iterations, --gap) and carries its\n"
+    "  bounds. The decomposition ends at a level whose cut needs more: it holds\n"
+    "  the vertices left, with the density they add and an upper bound (a first\n"
+    "  level: the certified gap's set). The summary says which are proved.\n"
+    "  --trace is for the single set; the decomposition takes no --gap, --edges.\n"
     "Both:\n"
     "  --time-limit S     stop S seconds after the start (reading is not cut\n"
     "                     short) with the best set so far\n"
@@ -318,13 +327,18 @@ options parse_options(int argc, char** argv) {
         throw usage_problem{"--delimiter needs an edge list (--format auto, edgelist or snap)"};
     if (result.header != header_mode::automatic && !edge_list)
         throw usage_problem{"--header needs an edge list (--format auto, edgelist or snap)"};
-    // The regions are proved level by level; the single set's other outputs
-    // and its certified gap do not apply to them.
+    // Each level is found from the levels proved before it, so a level
+    // found by the certified gap would leave the next ones undefined: the
+    // decomposition takes the gap only where a cut does not fit. A top set
+    // is one of the graph left, so the gap applies to every round. The
+    // trace is one run's bounds, and the regions are many runs.
     const char* regions = result.decompose ? "--decompose" : result.top > 0 ? "--top" : nullptr;
     if (result.decompose && result.top > 0) throw usage_problem{"--decompose (or --levels) and --top exclude each other"};
-    if (regions != nullptr && !result.exact) throw usage_problem{std::string(regions) + " is exact: no --gap"};
+    if (result.decompose && !result.exact)
+        throw usage_problem{"--decompose is exact: no --gap (it falls back to the gap only where a cut does not fit "
+                            "--memory-budget)"};
     if (regions != nullptr && !result.trace.empty()) throw usage_problem{std::string(regions) + " writes no --trace"};
-    if (regions != nullptr && !result.edges.empty()) throw usage_problem{std::string(regions) + " writes no --edges"};
+    if (result.decompose && !result.edges.empty()) throw usage_problem{"--decompose writes no --edges"};
     if (!result.weight_column.empty() && !result.weighted)
         throw usage_problem{"--weight-column needs --weighted"};
     if (!result.weight_column.empty() && !edge_list)

@@ -27,6 +27,8 @@ struct region_row {
     int64_t edges = 0;
     weight_fraction density;
     weight_fraction weight;
+    bool proved = true;
+    double upper = 0.0;  // not proved: the bound on the optimum
 };
 
 bool weighted_run(const region_summary& s) { return weighted(s.input->weights); }
@@ -37,17 +39,18 @@ std::vector<region_row> rows_of(const region_summary& s) {
         return weight_fraction{static_cast<uint64_t>(f.num), static_cast<uint64_t>(f.den)};
     };
     const uint64_t scale = s.input->weights.scale;
-    const auto row = [&](int64_t vertices, int64_t edges, uint64_t units, const density_fraction& density) {
+    const auto row = [&](int64_t vertices, int64_t edges, uint64_t units, const density_fraction& density,
+                         bool proved, double upper) {
         rows.push_back({vertices, edges,
                         weighted_run(s) ? weighted_density_fraction(units, vertices, scale) : as_wide(density),
-                        weighted_density_fraction(units, 1, scale)});
+                        weighted_density_fraction(units, 1, scale), proved, upper});
     };
     if (s.levels != nullptr)
         for (const density_level& level : s.levels->found.levels)
-            row(level.vertices, level.edges, level.units, level.density);
+            row(level.vertices, level.edges, level.units, level.density, level.proved, level.upper);
     else
         for (const dense_set& set : s.sets->found.sets)
-            row(static_cast<int64_t>(set.members.size()), set.edges, set.units, set.density);
+            row(static_cast<int64_t>(set.members.size()), set.edges, set.units, set.density, set.proved, set.upper);
     return rows;
 }
 
@@ -73,7 +76,15 @@ const char* no_edges_left_text(const region_summary& s) {
     return weighted_run(s) ? "the graph left weighs nothing after the last" : "no edge left after the last";
 }
 
+// The decomposition ended at a level its cut could not prove.
+bool ended_at_bound(const region_summary& s) {
+    return s.levels != nullptr && !s.levels->found.levels.empty() && !s.levels->found.levels.back().proved;
+}
+
 std::string stopped_text(const region_summary& s) {
+    if (ended_at_bound(s))
+        return "at level " + std::to_string(s.levels->found.levels.size()) +
+               ", whose minimum cut needs more than the memory budget: it carries bounds, no level after it is found";
     const region_run_figures& run = figures_of(s);
     const std::string what = s.levels != nullptr ? "levels" : "sets";
     const std::string reason = run.stopped_by == stop_reason::time_limit
@@ -116,15 +127,35 @@ std::vector<text_line> rows_lines(const region_summary& s) {
     const char* label = levels ? "level" : "set";
     for (size_t i = 0; i < rows.size() && i < rows_shown; ++i)
         lines.push_back(
-            {nullptr, printf_text("  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s", label, i + 1,
-                                  as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices",
-                                  as_ll(rows[i].edges), rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
-                                  shortest_number(weighted_density_value(rows[i].density)).c_str(),
-                                  fraction_text(rows[i].density).c_str(),
-                                  weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str() : "")});
+            {nullptr,
+             printf_text("  %s %-6zu %lld %s, %lld edge%s%s, density %s = %s%s%s", label, i + 1,
+                         as_ll(rows[i].vertices), rows[i].vertices == 1 ? "vertex" : "vertices",
+                         as_ll(rows[i].edges), rows[i].edges == 1 ? "" : "s", levels ? " added" : "",
+                         shortest_number(weighted_density_value(rows[i].density)).c_str(),
+                         fraction_text(rows[i].density).c_str(),
+                         weighted_run(s) ? (", weight " + fraction_text(rows[i].weight)).c_str() : "",
+                         rows[i].proved ? "" : (", not proved: at most " + shortest_number(rows[i].upper)).c_str())});
     if (rows.size() > rows_shown)
         lines.push_back({nullptr, printf_text("  ... (all %zu in the JSON summary, --json)", rows.size())});
     return lines;
+}
+
+// What is proved: every row, or which of them.
+std::vector<text_line> optimal_lines(const region_summary& s) {
+    const bool levels = s.levels != nullptr;
+    const std::vector<region_row> rows = rows_of(s);
+    size_t proved = 0;
+    for (const region_row& row : rows) proved += row.proved;
+    if (proved == rows.size())
+        return one_line("optimal", std::string("every ") + (levels ? "level" : "set") + " listed is proved by a minimum cut");
+    if (levels)
+        return one_line("optimal", printf_text("the levels before level %zu are proved by minimum cuts; it carries bounds",
+                                               rows.size()));
+    return one_line("optimal",
+                    printf_text("%zu of the %zu sets listed proved by minimum cuts; the others by the certified gap "
+                                "(%s), with their bounds",
+                                proved, rows.size(),
+                                s.settings->exact ? "their cuts need more than the memory budget" : "--gap"));
 }
 
 // Why the run ended before its answer was whole, or a signal after it.
@@ -156,12 +187,17 @@ std::vector<summary_field> region_fields(const region_summary& s) {
                one_line("graph", std::to_string(g.n) + " vertices, " + std::to_string(g.m) + " edges")),
         member("m", count(g.m)),
         member("mode", json_string(levels ? "decompose" : "top"),
-               one_line("method", std::string("exact: ") +
-                                      (levels ? "density decomposition by divide and conquer on the density"
-                                              : "top sets, each the largest densest set of the graph left") +
-                                      ", each proved by minimum cuts")),
+               one_line("method",
+                        !levels && !o.exact
+                            ? std::string("certified gap: top sets, each the solver's set in the graph left, with its bound")
+                            : std::string("exact: ") +
+                                  (levels ? "density decomposition by divide and conquer on the density"
+                                          : "top sets, each the largest densest set of the graph left") +
+                                  ", each proved by minimum cuts")),
         member("threads", std::to_string(run.threads)),
-        member("stopped_by", json_string(whole_answer(s) ? "optimal" : stop_reason_name(run.stopped_by))),
+        member("stopped_by", json_string(whole_answer(s)     ? "optimal"
+                                         : ended_at_bound(s) ? "memory_budget"
+                                                             : stop_reason_name(run.stopped_by))),
         member("signal", s.stop_signal != 0 ? json_string(signal_name(s.stop_signal)) : "null"),
         member("complete", json_bool(whole_answer(s))),
         member("read_seconds", json_number(s.read_seconds),
@@ -171,8 +207,7 @@ std::vector<summary_field> region_fields(const region_summary& s) {
         member("seconds", json_number(run.seconds)),
         text_only(rows_lines(s)),
         text_only(end_lines(s)),
-        text_only(one_line("optimal",
-                           std::string("every ") + (levels ? "level" : "set") + " listed is proved by a minimum cut")),
+        text_only(optimal_lines(s)),
         member("output", o.output.empty() ? "null" : json_string(o.output),
                line_if(!o.output.empty() && o.output != "-", levels ? "levels in" : "ranks in", o.output)),
     };
@@ -216,6 +251,9 @@ void print_region_json_summary(std::FILE* out, const region_summary& s) {
             row.push_back({"weight_num", decimal_text(rows[i].weight.num)});
             row.push_back({"weight_den", decimal_text(rows[i].weight.den)});
         }
+        // Not proved: found by the certified gap, its optimum's bound.
+        row.push_back({"proved", json_bool(rows[i].proved)});
+        row.push_back({"upper", rows[i].proved ? "null" : json_number(rows[i].upper)});
         std::fputs(i == 0 ? "{" : ", {", out);
         print_json_members(out, row);
         std::fputc('}', out);

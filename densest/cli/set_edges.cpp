@@ -31,11 +31,15 @@ std::string edge_field(std::string_view name) {
     return text + "\"";
 }
 
-void write_set_edges(std::FILE* out, const loaded_graph& input, const std::vector<int32_t>& set) {
+void write_set_edges(std::FILE* out, const loaded_graph& input, const std::vector<int32_t>& set, int rank) {
     const bool names = !input.names.empty();
     const auto field = [&](int32_t u) {
         return names ? edge_field(input.names.name(u)) : std::to_string(original_id(input, u));
     };
-    for (const auto& [u, v] : edges_among(input.graph, set))
-        std::fprintf(out, "%s\t%s\n", field(u).c_str(), field(v).c_str());
+    for (const auto& [u, v] : edges_among(input.graph, set)) {
+        if (rank > 0)
+            std::fprintf(out, "%s\t%s\t%d\n", field(u).c_str(), field(v).c_str(), rank);
+        else
+            std::fprintf(out, "%s\t%s\n", field(u).c_str(), field(v).c_str());
+    }
 }

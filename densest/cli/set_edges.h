@@ -24,6 +24,7 @@ std::vector<std::pair<int32_t, int32_t>> edges_among(const simple_graph& graph, 
 // break, so a tab always separates the two ends.
 std::string edge_field(std::string_view name);
 
-// Writes the edges of `set`, one "u<TAB>v" line each; the caller checks
-// the stream for errors.
-void write_set_edges(std::FILE* out, const loaded_graph& input, const std::vector<int32_t>& set);
+// Writes the edges of `set`, one "u<TAB>v" line each, or "u<TAB>v<TAB>rank"
+// with a rank above 0 (the top sets); the caller checks the stream for
+// errors.
+void write_set_edges(std::FILE* out, const loaded_graph& input, const std::vector<int32_t>& set, int rank = 0);

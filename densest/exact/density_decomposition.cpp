@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -69,10 +70,12 @@ using round_steps::fraction_text;
 
 class divider {
 public:
-    divider(const simple_graph& graph, const std::vector<int32_t>& core_number, decomposition& out)
+    divider(const simple_graph& graph, const std::vector<int32_t>& core_number, decomposition& out,
+            const region_limits& limits)
         : graph_(graph),
           core_number_(core_number),
           out_(out),
+          limits_(limits),
           part_(static_cast<size_t>(vertex_count(graph)), part::elsewhere),
           local_(static_cast<size_t>(vertex_count(graph)), -1) {}
 
@@ -81,6 +84,7 @@ public:
     void run(int64_t top_edges, int64_t most_levels, const level_observer& after_level) {
         const int64_t n = vertex_count(graph_);
         density_fraction probe = half_density(out_.levels.back().density);
+        above_ = out_.levels.back().density;
         edges_a_ = top_edges;
         for (int64_t u = 0; u < n; ++u) {
             if (out_.level_of[static_cast<size_t>(u)] == 0)
@@ -97,7 +101,13 @@ public:
             const interval at = stack.back();
             stack.pop_back();
             const int64_t chosen = split(at, probe);
+            if (chosen == too_large) {
+                bound_level(at);
+                if (after_level) after_level(out_.levels.back());
+                return;
+            }
             if (chosen < 0) {  // nothing as dense as the probe: probe lower
+                above_ = probe;
                 probe = half_density(probe);
                 stack.push_back(at);
                 continue;
@@ -105,6 +115,7 @@ public:
             if (chosen == at.end - at.begin) {
                 const density_level& level = out_.levels.back();
                 probe = half_density(level.density);
+                above_ = level.density;
                 if (after_level && !after_level(level)) return;
                 continue;
             }
@@ -114,6 +125,31 @@ public:
     }
 
 private:
+    // split()'s answer when the test's cut does not fit the memory budget.
+    static constexpr int64_t too_large = -2;
+
+    // The interval's C - A as the next level, unproved. The next level
+    // lies in C - A (A is the union of the levels proved), so the density
+    // C - A adds is at most the next level's, and the next level's is at
+    // most `above_` (the last level's, or a probe's that found nothing).
+    void bound_level(const interval& at) {
+        const int64_t size = at.end - at.begin;
+        const int32_t index = static_cast<int32_t>(out_.levels.size()) + 1;
+        for (int64_t i = at.begin; i < at.end; ++i) out_.level_of[static_cast<size_t>(order_[static_cast<size_t>(i)])] = index;
+        const int64_t added = at.edges_c - edges_a_;
+        out_.levels.push_back(
+            {reduced(added, size), size, added, static_cast<uint64_t>(added), false, value_above(above_)});
+    }
+
+    // The double nearest to f, or the next above it when that is below f,
+    // so that a bound stays a bound (f * den - num exact in one rounding).
+    static double value_above(const density_fraction& f) {
+        const double num = static_cast<double>(f.num);
+        const double den = static_cast<double>(f.den);
+        const double value = num / den;
+        return std::fma(value, den, -num) < 0.0 ? std::nextafter(value, HUGE_VAL) : value;
+    }
+
     // More vertices decided by their degrees (degree_settling.h): a tested
     // vertex with at least l_m edges to A and the ins is in, one with fewer
     // than l_m edges to A, the ins and the tested is out. What stays
@@ -178,6 +214,7 @@ private:
             }
             sub.offsets.push_back(static_cast<int64_t>(sub.neighbours.size()));
         }
+        if (!tested.empty() && cut_exceeds(limits_, vertex_count(sub), edge_count(sub))) return too_large;
         if (!tested.empty()) {
             const std::vector<int32_t> ids = edge_ids(sub);
             const density_cut cut = cut_at(sub, ids, p, q, even_holdings(sub, q), std::move(fixed));
@@ -266,6 +303,7 @@ private:
     const simple_graph& graph_;
     const std::vector<int32_t>& core_number_;
     decomposition& out_;
+    const region_limits& limits_;
     std::vector<part> part_;
     std::vector<int32_t> local_;
     std::vector<int32_t> order_;
@@ -273,12 +311,15 @@ private:
     int64_t edges_a_ = 0;  // |E(A)|, A the union of the levels proved
     int64_t size_a_ = 0;
     int64_t chosen_edges_ = 0;
+    // Above the next level's density: the last level's, or a probe's that
+    // found nothing since.
+    density_fraction above_;
 };
 
 }  // namespace
 
 decomposition decompose(const simple_graph& graph, const peeling_outcome& peel, int64_t most_levels,
-                        const level_observer& after_level) {
+                        const level_observer& after_level, const region_limits& limits) {
     const int64_t n = vertex_count(graph);
     decomposition out;
     out.level_of.assign(static_cast<size_t>(n), 0);
@@ -286,10 +327,28 @@ decomposition decompose(const simple_graph& graph, const peeling_outcome& peel, 
         out.complete = true;
         return out;
     }
-    // B1, the largest densest set, as the single set is proved.
+    // B1, the largest densest set, as the single set is proved; or, when
+    // its cut does not fit, the certified gap's set with its bound.
+    const int64_t k = core_order_for(peel.best);
+    if (cut_exceeds(limits, peel.core_vertices[static_cast<size_t>(k)], peel.core_edges[static_cast<size_t>(k)])) {
+        bounded_set found;
+        try {
+            found = limits.certified(graph);
+        } catch (const step_abandoned&) {
+            return out;
+        }
+        if (found.members.empty()) return out;
+        const int64_t edges = edges_within(graph, found.members);
+        for (const int32_t u : found.members) out.level_of[static_cast<size_t>(u)] = 1;
+        out.levels.push_back({reduced(edges, static_cast<int64_t>(found.members.size())),
+                              static_cast<int64_t>(found.members.size()), edges, static_cast<uint64_t>(edges), false,
+                              found.upper});
+        if (after_level) after_level(out.levels.back());
+        return out;
+    }
     exact_outcome top;
     try {
-        top = prove_densest(extract_core(graph, peel.core_number, core_order_for(peel.best)), peel.best_set,
+        top = prove_densest(extract_core(graph, peel.core_number, k), peel.best_set,
                             peel.best_edges);
     } catch (const step_abandoned&) {
         return out;  // given up while the core was taken: no level is proved
@@ -301,12 +360,12 @@ decomposition decompose(const simple_graph& graph, const peeling_outcome& peel, 
         {top.density, static_cast<int64_t>(top.set.size()), top.set_edges, static_cast<uint64_t>(top.set_edges)});
     if (after_level && !after_level(out.levels.back())) return out;
     try {
-        divider(graph, peel.core_number, out).run(top.set_edges, most_levels, after_level);
+        divider(graph, peel.core_number, out, limits).run(top.set_edges, most_levels, after_level);
     } catch (const step_abandoned&) {
         // A test given up part way proves nothing: the levels before stand.
     }
     int64_t placed = 0;
     for (const density_level& level : out.levels) placed += level.vertices;
-    out.complete = placed == n;
+    out.complete = placed == n && out.levels.back().proved;
     return out;
 }

@@ -25,6 +25,7 @@
 
 #include "density_fraction.h"
 #include "min_degree_peeling.h"
+#include "region_fallback.h"
 #include "simple_graph.h"
 
 struct density_level {
@@ -34,6 +35,12 @@ struct density_level {
     // The weight added, W(B_i) - W(B_i-1) with W = w(E) + a, in units
     // (graph_weights.h); unweighted: the edges added.
     uint64_t units = 0;
+    // By a minimum cut. Otherwise the test that would find it did not fit
+    // the memory budget (region_fallback.h): the vertices are what was left
+    // to place, the density what they add (a lower bound on the level's)
+    // and `upper` bounds the level's density; no level follows it.
+    bool proved = true;
+    double upper = 0.0;  // not proved: the certified bound (unused when proved)
 };
 
 // Told of each level as it is proved (levels come densest first); returning
@@ -43,7 +50,7 @@ using level_observer = std::function<bool(const density_level&)>;
 struct decomposition {
     std::vector<density_level> levels;  // the densest levels, in order: all of them when `complete`
     std::vector<int32_t> level_of;      // per vertex: its level (1 is the densest), 0 when not proved
-    bool complete = false;              // every vertex has its level
+    bool complete = false;              // every vertex has its level, every level proved
     int64_t cuts = 0;                   // density tests made
 };
 
@@ -51,4 +58,4 @@ struct decomposition {
 // `most_levels` levels (0: all). A stop at a safe point (step_poll.h) ends
 // it with the levels proved before.
 decomposition decompose(const simple_graph& graph, const peeling_outcome& peel, int64_t most_levels = 0,
-                        const level_observer& after_level = {});
+                        const level_observer& after_level = {}, const region_limits& limits = {});

@@ -9,6 +9,8 @@ namespace {
 
 std::string level_text(size_t index) { return "level " + std::to_string(index + 1); }
 std::string set_text(size_t index) { return "set " + std::to_string(index + 1); }
+// As the certified run computes its lower bound, edges over vertices.
+double value_of(const density_fraction& d) { return static_cast<double>(d.num) / static_cast<double>(d.den); }
 
 }  // namespace
 
@@ -53,15 +55,21 @@ std::string decomposition_problem(const simple_graph& graph, const graph_weights
                                                       : "'s density is not its edges over its vertices");
         if (i > 0 && !denser(found.levels[i - 1].density, level.density))
             return level_text(i) + " is not less dense than the level before";
+        if (!level.proved && i + 1 != count) return level_text(i) + " is not proved and not the last";
+        if (!level.proved && !(level.upper >= value_of(level.density)))
+            return level_text(i) + "'s bound is below its density";
     }
-    if (found.complete != (placed == n))
-        return found.complete ? "called complete with vertices left" : "called incomplete with every vertex placed";
+    const bool all_proved = count == 0 || found.levels.back().proved;
+    if (found.complete && placed != n) return "called complete with vertices left";
+    if (found.complete && !all_proved) return "called complete with a level not proved";
+    if (!found.complete && placed == n && all_proved) return "called incomplete with every vertex placed";
     return "";
 }
 
 std::string top_sets_problem(const simple_graph& graph, const graph_weights& weights, const top_sets& found) {
     const int64_t n = vertex_count(graph);
     std::vector<char> taken(static_cast<size_t>(n), 0);
+    const dense_set* last_proved = nullptr;
     for (size_t i = 0; i < found.sets.size(); ++i) {
         const dense_set& set = found.sets[i];
         if (set.members.empty()) return set_text(i) + " is empty";
@@ -83,8 +91,14 @@ std::string top_sets_problem(const simple_graph& graph, const graph_weights& wei
         if (d.num != set.density.num || d.den != set.density.den)
             return set_text(i) + (weighted(weights) ? "'s density is not its weight over its vertices"
                                                     : "'s density is not its edges over its vertices");
-        if (i > 0 && !denser(found.sets[i - 1].density, set.density))
-            return set_text(i) + " is not less dense than the set before";
+        if (!set.proved && !(set.upper >= value_of(set.density)))
+            return set_text(i) + "'s bound is below its density";
+        // Only a proved set is the largest densest set of its round.
+        if (set.proved) {
+            if (last_proved != nullptr && !denser(last_proved->density, set.density))
+                return set_text(i) + " is not less dense than the set before";
+            last_proved = &set;
+        }
     }
     return "";
 }

@@ -6,14 +6,16 @@
 // level non-empty, each level's vertices and added edges (both ends in the
 // levels up to it, not both above it) and weight added (its vertices'
 // weights and the added edges'; unweighted, the edges) recounted, its
-// density the reduced fraction of that weight over its vertices, densities strictly decreasing, and `complete` exactly
-// when every vertex has a level.
+// density the reduced fraction of that weight over its vertices, densities strictly decreasing, a level not proved
+// only last and with its bound at least its density, and `complete`
+// exactly when every vertex has a level and every level is proved.
 // Top sets: each ascending with ids in range, the sets disjoint, each
 // set's edges and weight recounted (graph_weights.h: unweighted, the weight
 // is the edge count) and its density the reduced fraction of its weight
-// over its vertices, densities
+// over its vertices, the proved sets' densities
 // strictly decreasing (a later set as dense as an earlier one would have
-// joined the earlier one, the largest densest set of its round).
+// joined the earlier one, the largest densest set of its round), and a set
+// not proved with its bound at least its density.
 #pragma once
 
 #include <string>

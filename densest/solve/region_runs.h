@@ -7,7 +7,11 @@
 // Each peels the graph on the run's threads (parallel_peeling.h), then
 // proves its levels or sets one after the other; a stop (the time limit, a
 // stop request) ends it at the next safe point with what was proved
-// before. The result is recounted from the graph (region_check.h) before
+// before. A level or set whose minimum cut needs more than the memory
+// budget (settings.cut_memory_budget, or what the machine has available)
+// is found by the certified run instead (settings.solver, iterations and
+// gap), and carries its bounds; so is every top set when settings.exact is
+// false. The weighted regions make every cut. The result is recounted from the graph (region_check.h) before
 // it is returned: one that does not recount is a fault of the program
 // (solve_fault).
 #pragma once

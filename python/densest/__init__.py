@@ -355,18 +355,26 @@ class DenseRegion:
             plus its vertices' weights; for a level, the weight it adds) as
             a reduced ``(numerator, denominator)``; None on an unweighted
             one.
+        proved: True when a minimum cut proves it. False when its cut
+            needed more than ``memory_budget``: a top set is then the
+            certified gap's set of the graph left, and a level (the last
+            one) the vertices left to place with the density they add.
+        upper: None when proved; otherwise a certified upper bound on the
+            density the set or level should have.
     """
 
-    __slots__ = ("rank", "vertices", "edges", "fraction", "density", "weight")
+    __slots__ = ("rank", "vertices", "edges", "fraction", "density", "weight", "proved", "upper")
 
     def __init__(self, rank: int, vertices: List[Any], edges: int, fraction: Tuple[int, int],
-                 weight: Optional[Tuple[int, int]] = None) -> None:
+                 weight: Optional[Tuple[int, int]] = None, upper: Optional[float] = None) -> None:
         self.rank = rank
         self.vertices = vertices
         self.edges = edges
         self.fraction = fraction
         self.density = fraction[0] / fraction[1]
         self.weight = weight
+        self.proved = upper is None
+        self.upper = upper
 
     def __repr__(self) -> str:
         num, den = self.fraction
@@ -399,7 +407,7 @@ class Regions:
             vertices = region["vertices"] if labels is None else [labels[i] for i in region["vertices"]]
             weight = region["weight"]
             self.regions.append(DenseRegion(rank, vertices, region["edges"], tuple(region["fraction"]),
-                                            None if weight is None else tuple(weight)))
+                                            None if weight is None else tuple(weight), region["upper"]))
         self.density_of: Dict[Any, Fraction] = {}
         for region in self.regions:
             density = Fraction(*region.fraction)
@@ -437,12 +445,14 @@ def _check_count(name: str, value: Any, optional: bool) -> None:
 
 
 def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit: Optional[float],
-             weight: Any = None, vertex_weight: Optional[Hashable] = None) -> Regions:
+             weight: Any = None, vertex_weight: Optional[Hashable] = None,
+             memory_budget: Optional[int] = None) -> Regions:
     _check_number("threads", threads, whole=True)
     _check_number("time_limit", time_limit)
+    _check_memory_budget(memory_budget)
     prepared, labels = _prepare(graph, weight, vertex_weight)
     try:
-        raw = run(prepared, most, threads=threads, time_limit=time_limit)
+        raw = run(prepared, most, threads=threads, time_limit=time_limit, memory_budget=memory_budget)
     except BaseException as stopped:
         partial = getattr(stopped, "_densest_partial", None)
         if partial is not None:
@@ -454,7 +464,7 @@ def _regions(run: Any, graph: Any, most: int, threads: Optional[int], time_limit
 
 def decompose(graph: Any, *, levels: Optional[int] = None, weight: Any = None,
               vertex_weight: Optional[Hashable] = None, threads: Optional[int] = None,
-              time_limit: Optional[float] = None) -> Regions:
+              time_limit: Optional[float] = None, memory_budget: Optional[int] = None) -> Regions:
     """The density decomposition of ``graph``, as ``densest --decompose``.
 
     Nested levels B1, B2, ..., the whole graph last: B1 is the largest
@@ -472,6 +482,11 @@ def decompose(graph: Any, *, levels: Optional[int] = None, weight: Any = None,
             edges' weights plus the vertices' weights.
         threads, time_limit: as for ``densest_subgraph``; a run stopped by
             the time limit returns the levels proved before it.
+        memory_budget: as for ``densest_subgraph``: a level whose test
+            needs more ends the decomposition, not proved, with its bound
+            (``DenseRegion.proved``, ``upper``; ``stopped_by`` is then
+            "memory_budget"). Unweighted graphs only: the weighted levels
+            make every cut.
 
     Returns:
         Regions, whose ``regions`` are the levels in order (each with the
@@ -484,11 +499,12 @@ def decompose(graph: Any, *, levels: Optional[int] = None, weight: Any = None,
     """
     _check_count("levels", levels, optional=True)
     return _regions(lambda g, most, **kw: _core.decompose(g, levels=most, **kw), graph, levels or 0, threads,
-                    time_limit, weight, vertex_weight)
+                    time_limit, weight, vertex_weight, memory_budget)
 
 
 def top_densest(graph: Any, k: int, *, weight: Any = None, vertex_weight: Optional[Hashable] = None,
-                threads: Optional[int] = None, time_limit: Optional[float] = None) -> Regions:
+                threads: Optional[int] = None, time_limit: Optional[float] = None,
+                memory_budget: Optional[int] = None) -> Regions:
     """``k`` disjoint dense sets of ``graph``, as ``densest --top K``: the
     largest densest set, then the largest densest set of the graph left once
     its vertices (and their edges) are removed, and so on, each proved by a
@@ -502,6 +518,10 @@ def top_densest(graph: Any, k: int, *, weight: Any = None, vertex_weight: Option
         weight, vertex_weight: as for ``densest_subgraph``; a removed set's
             vertex weights leave with it.
         threads, time_limit: as for ``densest_subgraph``.
+        memory_budget: as for ``densest_subgraph``: a set whose cut needs
+            more is the certified gap's set of the graph left, not proved,
+            with its bound (``DenseRegion.proved``, ``upper``), and the
+            rounds go on. Unweighted graphs only.
 
     Returns:
         Regions, whose ``regions`` are the sets in order and whose
@@ -509,7 +529,7 @@ def top_densest(graph: Any, k: int, *, weight: Any = None, vertex_weight: Option
     """
     _check_count("k", k, optional=False)
     return _regions(lambda g, most, **kw: _core.top_densest(g, k=most, **kw), graph, k, threads, time_limit,
-                    weight, vertex_weight)
+                    weight, vertex_weight, memory_budget)
 
 
 def _check_memory_budget(memory_budget: Any) -> None:

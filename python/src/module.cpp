@@ -358,7 +358,7 @@ py::dict solve_graph(const graph_object& graph, bool exact, std::optional<double
 }
 
 // Levels or top sets as a dict: "regions" (each with its fraction, its
-// weight or None, edges and vertices), "complete", "stopped_by", "seconds", "threads". Absent ids
+// weight or None, edges, vertices, and its bound when not proved or None), "complete", "stopped_by", "seconds", "threads". Absent ids
 // (numbers the caller never gave) are left out, and a region of nothing
 // else with them.
 py::dict regions_dict(const region_outcome& outcome, const graph_object& graph) {
@@ -379,6 +379,7 @@ py::dict regions_dict(const region_outcome& outcome, const graph_object& graph) 
                                   : py::object(py::none());
         entry["edges"] = region.edges;
         entry["vertices"] = vertices;
+        entry["upper"] = region.proved ? py::object(py::none()) : py::object(py::float_(region.upper));
         regions.append(entry);
     }
     py::dict result;
@@ -394,11 +395,12 @@ py::dict regions_dict(const region_outcome& outcome, const graph_object& graph) 
 // solve_graph.
 template <typename Run>
 py::dict regions_run(const graph_object& graph, int64_t most, std::optional<int> threads,
-                     std::optional<double> time_limit, Run&& run) {
+                     std::optional<double> time_limit, std::optional<uint64_t> memory_budget, Run&& run) {
     signal_watch watch;
     solve_request settings;
     settings.threads = threads;
     settings.time_limit = time_limit;
+    settings.memory_budget = memory_budget;
     settings.stop_requested = [&watch] { return watch(); };
     const region_outcome outcome = translated([&] {
         py::gil_scoped_release unlocked;
@@ -414,14 +416,14 @@ py::dict regions_run(const graph_object& graph, int64_t most, std::optional<int>
 }
 
 py::dict decompose_graph_regions(const graph_object& graph, int64_t levels, std::optional<int> threads,
-                                 std::optional<double> time_limit) {
-    return regions_run(graph, levels, threads, time_limit,
+                                 std::optional<double> time_limit, std::optional<uint64_t> memory_budget) {
+    return regions_run(graph, levels, threads, time_limit, memory_budget,
                        [](const pipeline_graph& g, const solve_request& r, int64_t most) { return decompose(g, r, most); });
 }
 
 py::dict top_densest_regions(const graph_object& graph, int64_t k, std::optional<int> threads,
-                             std::optional<double> time_limit) {
-    return regions_run(graph, k, threads, time_limit, [](const pipeline_graph& g, const solve_request& r, int64_t most) {
+                             std::optional<double> time_limit, std::optional<uint64_t> memory_budget) {
+    return regions_run(graph, k, threads, time_limit, memory_budget, [](const pipeline_graph& g, const solve_request& r, int64_t most) {
         return top_densest(g, r, most);
     });
 }
@@ -525,9 +527,9 @@ PYBIND11_MODULE(_core, module) {
                py::arg("memory_budget"), py::arg("weighted") = false, py::arg("weight_column") = "",
                py::arg("vertex_weights") = "");
     module.def("decompose", &decompose_graph_regions, py::arg("graph"), py::kw_only(), py::arg("levels"),
-               py::arg("threads"), py::arg("time_limit"));
+               py::arg("threads"), py::arg("time_limit"), py::arg("memory_budget"));
     module.def("top_densest", &top_densest_regions, py::arg("graph"), py::kw_only(), py::arg("k"), py::arg("threads"),
-               py::arg("time_limit"));
+               py::arg("time_limit"), py::arg("memory_budget"));
     module.def("solve", &solve_graph, py::arg("graph"), py::kw_only(), py::arg("exact"), py::arg("gap"),
                py::arg("solver"), py::arg("threads"), py::arg("time_limit"), py::arg("memory_budget"));
 }

@@ -431,11 +431,16 @@ region_outcome decompose(const pipeline_graph& graph, const solve_request& reque
         edges.push_back(level.edges);
     }
     region_outcome outcome = regions_of(graph, found.found.level_of, densities, edges, found.run);
-    for (size_t i = 0; i < found.found.levels.size(); ++i)
+    for (size_t i = 0; i < found.found.levels.size(); ++i) {
         weigh_region(graph, outcome.regions[i], found.found.levels[i].units, found.found.levels[i].vertices);
+        outcome.regions[i].proved = found.found.levels[i].proved;
+        outcome.regions[i].upper = found.found.levels[i].upper;
+    }
     outcome.complete = found.found.complete;
     if (found.found.complete || (most > 0 && static_cast<int64_t>(densities.size()) >= most))
         outcome.stopped_by = "optimal";
+    else if (!found.found.levels.empty() && !found.found.levels.back().proved)
+        outcome.stopped_by = "memory_budget";
     return outcome;
 }
 
@@ -452,9 +457,12 @@ region_outcome top_densest(const pipeline_graph& graph, const solve_request& req
     }
     region_outcome outcome = regions_of(graph, rank_of_vertices(vertex_count(graph.input.graph), found.found),
                                         densities, edges, found.run);
-    for (size_t i = 0; i < found.found.sets.size(); ++i)
+    for (size_t i = 0; i < found.found.sets.size(); ++i) {
         weigh_region(graph, outcome.regions[i], found.found.sets[i].units,
                      static_cast<int64_t>(found.found.sets[i].members.size()));
+        outcome.regions[i].proved = found.found.sets[i].proved;
+        outcome.regions[i].upper = found.found.sets[i].upper;
+    }
     outcome.complete = found.found.no_edges_left;
     if (found.found.no_edges_left || static_cast<int64_t>(densities.size()) >= most) outcome.stopped_by = "optimal";
     return outcome;

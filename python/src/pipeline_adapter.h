@@ -177,7 +177,7 @@ solve_outcome solve(const pipeline_graph& graph, const solve_request& request);
 
 // Several dense regions, as `densest --decompose` / `--levels L` / `--top K`
 // find them (region_runs.h), with the same settings as solve() (threads,
-// time_limit, stop_requested; the rest is not used).
+// time_limit, memory_budget, stop_requested; the rest is not used).
 struct region_outcome {
     struct region {
         int64_t num = 0;  // its density, reduced: edges (added, for a level) / vertices
@@ -193,10 +193,14 @@ struct region_outcome {
         std::string weight_den;
         std::vector<uint64_t> vertices;  // the caller's ids, ascending
         std::vector<std::string> names;  // a named graph: its names instead, in byte order
+        // By a minimum cut; otherwise (its cut did not fit the memory
+        // budget) `upper` bounds its density (region_fallback.h).
+        bool proved = true;
+        double upper = 0.0;
     };
     std::vector<region> regions;  // levels or sets, the densest first
     bool complete = false;        // every level; or (sets) no edge left after the last
-    std::string stopped_by;       // "optimal", "interrupt" or "time"
+    std::string stopped_by;       // "optimal", "interrupt", "time" or (a level not proved) "memory_budget"
     double seconds = 0.0;
     int threads = 1;
 };

@@ -80,6 +80,7 @@ def test_top_densest_with_more_sets_asked_than_rounds():
     (lambda g: densest.decompose(g, levels=1.5), TypeError),
     (lambda g: densest.decompose(g, threads=0), ValueError),
     (lambda g: densest.decompose(g, time_limit=-1.0), ValueError),
+    (lambda g: densest.top_densest(g, 2, memory_budget=0), ValueError),
 ])
 def test_settings_that_cannot_be_used(call, error):
     with pytest.raises(error):
@@ -196,3 +197,29 @@ def test_weighted_decompose_against_brute_force():
         assert [Fraction(*level.weight) if level.weight else Fraction(level.edges) for level in found] == [
             added for _, _, added in expected], trial
         assert all(found.density_of[v] == density for vertices, density, _ in expected for v in vertices)
+
+
+def test_regions_past_the_memory_budget_carry_bounds():
+    """K30, K10 and a path: the K30's cut needs 23,655 bytes above the
+    flow's 1 MiB, the K10's 2,985. The top set whose cut does not fit is the
+    certified gap's, with its bound, and the rounds after it are proved; a
+    decomposition ends at the level whose test does not fit."""
+    graph = nx.complete_graph(30)
+    graph.update(nx.relabel_nodes(nx.complete_graph(10), lambda v: v + 30))
+    graph.add_edges_from([(40, 41), (41, 42)])
+    budget = (1 << 20) + 10000
+    sets = densest.top_densest(graph, 5, memory_budget=budget)
+    assert [len(s.vertices) for s in sets] == [30, 10, 3]
+    assert [s.proved for s in sets] == [False, True, True]
+    assert sets[0].density <= sets[0].upper <= sets[0].density * (1 + 2e-4)
+    assert sets[1].upper is None and sets.complete
+    assert all(s.proved for s in densest.top_densest(graph, 5))
+
+    prism = nx.circular_ladder_graph(50)
+    prism.update(nx.relabel_nodes(nx.complete_graph(8), lambda v: v + 100))
+    levels = densest.decompose(prism, memory_budget=(1 << 20) + 5000)
+    assert [level.proved for level in levels] == [True, False]
+    assert levels[1].fraction == (3, 2) and levels[1].upper == 3.5
+    assert not levels.complete and levels.stopped_by == "memory_budget"
+    whole = densest.decompose(prism)
+    assert whole.complete and all(level.proved for level in whole)

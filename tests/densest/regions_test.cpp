@@ -338,6 +338,136 @@ TEST(Decompose, TimeLimitBeforeTheFirstLevel) {
         << text.out;
 }
 
+// The text of a native graph: K30 (its cut needs 23,655 bytes above the
+// flow's 1 MiB), K10 (2,985) and a path of three vertices.
+std::string cliques_and_path() {
+    std::vector<std::pair<int, int>> edges;
+    for (const auto& [first, size] : {std::pair<int, int>{0, 30}, {30, 10}})
+        for (int u = 0; u < size; ++u)
+            for (int w = u + 1; w < size; ++w) edges.push_back({first + u, first + w});
+    edges.push_back({40, 41});
+    edges.push_back({41, 42});
+    std::string text = "43 " + std::to_string(edges.size()) + "\n";
+    for (const auto& [u, w] : edges) text += std::to_string(u) + " " + std::to_string(w) + "\n";
+    return text;
+}
+
+// A top set whose cut does not fit --memory-budget, or every set with
+// --gap, is the certified gap's, with its bound; the sets after it are the
+// same and proved by their cuts when those fit. --edges writes each set's
+// edges with its rank.
+TEST(Top, SetsBeyondTheBudgetCarryBounds) {
+    scratch_folder folder;
+    const std::string graph = folder.path("graph.txt");
+    write_file(graph, cliques_and_path());
+    const std::string budget = std::to_string((1 << 20) + 10000);
+    struct bound_case {
+        std::vector<std::string> arguments;
+        std::vector<bool> proved;
+        std::string optimal_line;
+    };
+    const bound_case cases[] = {
+        {{}, {true, true, true}, "optimal      every set listed is proved by a minimum cut\n"},
+        {{"--memory-budget", budget},
+         {false, true, true},
+         "optimal      2 of the 3 sets listed proved by minimum cuts; the others by the certified gap (their cuts "
+         "need more than the memory budget), with their bounds\n"},
+        {{"--gap", "1e-6"},
+         {false, false, false},
+         "optimal      0 of the 3 sets listed proved by minimum cuts; the others by the certified gap (--gap), with "
+         "their bounds\n"},
+    };
+    const int64_t expected[][2] = {{30, 435}, {10, 45}, {3, 2}};
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.optimal_line);
+        std::vector<std::string> arguments = c.arguments;
+        for (const char* more : {"--top", "5", "--quiet"}) arguments.push_back(more);
+        arguments.push_back(graph);
+        std::vector<std::string> json_arguments = arguments;
+        json_arguments.push_back("--json");
+        const auto json = run_densest(json_arguments);
+        ASSERT_EQ(json.exit_status, 0) << json.err;
+        const nlohmann::json sets = nlohmann::json::parse(json.out)["sets"];
+        ASSERT_EQ(sets.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(sets[i]["vertices"].get<int64_t>(), expected[i][0]) << "set " << i + 1;
+            EXPECT_EQ(sets[i]["edges"].get<int64_t>(), expected[i][1]) << "set " << i + 1;
+            EXPECT_EQ(sets[i]["proved"].get<bool>(), c.proved[i]) << "set " << i + 1;
+            if (c.proved[i]) {
+                EXPECT_TRUE(sets[i]["upper"].is_null());
+            } else {
+                const double density = sets[i]["density"].get<double>();
+                EXPECT_GE(sets[i]["upper"].get<double>(), density);
+                EXPECT_LE(sets[i]["upper"].get<double>(), density * (1 + 2e-4));  // the gap target, 1e-4 by default
+            }
+        }
+        const auto text = run_densest(arguments);
+        ASSERT_EQ(text.exit_status, 0) << text.err;
+        EXPECT_NE(text.out.find(c.optimal_line), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find(", not proved: at most ") != std::string::npos, !c.proved[0]) << text.out;
+    }
+    // The progress line says so too.
+    const auto shown = run_densest({"--top", "1", "--memory-budget", budget, graph});
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_NE(shown.err.find("density 14.5 = 29/2  (30 vertices)  not proved\n"), std::string::npos) << shown.err;
+    const std::string edges = folder.path("edges.txt");
+    const auto written = run_densest({"--top", "3", "--quiet", "--edges", edges, graph});
+    ASSERT_EQ(written.exit_status, 0) << written.err;
+    const std::vector<std::string> lines = read_lines(edges);
+    ASSERT_EQ(lines.size(), 435u + 45u + 2u);
+    EXPECT_EQ(lines.front(), "0\t1\t1");
+    EXPECT_EQ(lines[435], "30\t31\t2");
+    EXPECT_EQ(lines.back(), "41\t42\t3");
+}
+
+// A decomposition level whose test does not fit --memory-budget ends the
+// decomposition there: the levels before it proved, it with the vertices
+// left and its bound, the summary and JSON saying so. K8 (a cut of 1,996
+// bytes above the flow's 1 MiB), then a prism C50 x K2 whose test takes
+// all of it (15,150 bytes).
+TEST(Decompose, LevelBeyondTheBudgetEndsWithItsBound) {
+    scratch_folder folder;
+    const std::string graph = folder.path("graph.txt");
+    std::string text = "108 178\n";
+    for (int u = 0; u < 8; ++u)
+        for (int w = u + 1; w < 8; ++w) text += std::to_string(u) + " " + std::to_string(w) + "\n";
+    for (int i = 0; i < 50; ++i)
+        text += std::to_string(8 + i) + " " + std::to_string(8 + (i + 1) % 50) + "\n" + std::to_string(58 + i) + " " +
+                std::to_string(58 + (i + 1) % 50) + "\n" + std::to_string(8 + i) + " " + std::to_string(58 + i) + "\n";
+    write_file(graph, text);
+    const std::string ranks = folder.path("levels.txt");
+    const std::string budget = std::to_string((1 << 20) + 5000);
+    const auto json = run_densest({"--decompose", "--quiet", "--json", "--memory-budget", budget, "--output", ranks, graph});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    const nlohmann::json summary = nlohmann::json::parse(json.out);
+    EXPECT_EQ(summary["stopped_by"], "memory_budget");
+    EXPECT_FALSE(summary["complete"].get<bool>());
+    EXPECT_FALSE(summary["decomposition_complete"].get<bool>());
+    const nlohmann::json& levels = summary["levels"];
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_TRUE(levels[0]["proved"].get<bool>());
+    EXPECT_EQ(levels[0]["density_num"].get<int64_t>(), 7);
+    EXPECT_FALSE(levels[1]["proved"].get<bool>());
+    EXPECT_EQ(levels[1]["vertices"].get<int64_t>(), 100);
+    EXPECT_EQ(levels[1]["density_num"].get<int64_t>(), 3);
+    EXPECT_EQ(levels[1]["density_den"].get<int64_t>(), 2);
+    EXPECT_EQ(levels[1]["upper"].get<double>(), 3.5);
+    EXPECT_EQ(read_ranks(ranks).size(), 108u);
+    const auto plain = run_densest({"--decompose", "--quiet", "--memory-budget", budget, graph});
+    ASSERT_EQ(plain.exit_status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("density 1.5 = 3/2, not proved: at most 3.5\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("stopped      at level 2, whose minimum cut needs more than the memory budget: it "
+                             "carries bounds, no level after it is found\n"),
+              std::string::npos)
+        << plain.out;
+    EXPECT_NE(plain.out.find("optimal      the levels before level 2 are proved by minimum cuts; it carries bounds\n"),
+              std::string::npos)
+        << plain.out;
+    const auto enough = nlohmann::json::parse(run_densest({"--decompose", "--quiet", "--json", graph}).out);
+    EXPECT_TRUE(enough["complete"].get<bool>());
+    EXPECT_TRUE(enough["levels"][1]["proved"].get<bool>());
+}
+
 TEST(Regions, UsageErrors) {
     struct usage_case {
         std::vector<std::string> arguments;
@@ -348,7 +478,9 @@ TEST(Regions, UsageErrors) {
         {{"--levels", "2", "--top", "3"}, "--decompose (or --levels) and --top exclude each other"},
         {{"--levels", "0"}, "--levels needs a whole number from 1 to 2147483647, not '0'"},
         {{"--top", "x"}, "--top needs a whole number from 1 to 2147483647, not 'x'"},
-        {{"--decompose", "--gap", "0.1"}, "--decompose is exact: no --gap"},
+        {{"--decompose", "--gap", "0.1"},
+         "--decompose is exact: no --gap (it falls back to the gap only where a cut does not fit --memory-budget)"},
+        {{"--levels", "2", "--trace", "t.csv"}, "--decompose writes no --trace"},
         {{"--top", "2", "--trace", "t.csv"}, "--top writes no --trace"},
         {{"--decompose", "--edges", "e.txt"}, "--decompose writes no --edges"},
     };

@@ -10,6 +10,7 @@
 
 #include "brute_force.h"
 #include "density_decomposition.h"
+#include "region_check.h"
 #include "exact_support.h"
 #include "min_degree_peeling.h"
 #include "step_poll.h"
@@ -163,6 +164,53 @@ TEST(DensityDecomposition, LevelsOfLargerGraphs) {
         EXPECT_EQ(vertices, vertex_count(g));
         EXPECT_EQ(edges, edge_count(g));
         for (const int32_t level : found.level_of) EXPECT_GE(level, 1);
+    }
+}
+
+// A level whose test does not fit the budget ends the decomposition: it
+// holds the vertices left to place with the density they add, bounded by
+// the level before's density; a first level whose cut does not fit is the
+// certified gap's set with its bound. K8 (7/2; its cut needs 1,996 bytes
+// over the flow's 1 MiB), then a prism C50 x K2 (3/2, every vertex of core
+// number 3, so the test of the second level holds all of it: 15,150
+// bytes), then an isolated vertex.
+TEST(DensityDecomposition, LevelsBeyondTheBudgetCarryBounds) {
+    edge_list edges;
+    exact_test::add_clique(edges, 0, 8);
+    for (int i = 0; i < 50; ++i) {
+        edges.push_back({8 + i, 8 + (i + 1) % 50});
+        edges.push_back({58 + i, 58 + (i + 1) % 50});
+        edges.push_back({8 + i, 58 + i});
+    }
+    const simple_graph g = graph_of(109, edges);
+    const uint64_t flow = uint64_t{1} << 20;
+    struct budget_case {
+        std::string name;
+        region_limits limits;
+        std::vector<std::pair<int64_t, int64_t>> levels;  // vertices, edges
+        bool last_proved;
+        double upper;  // of the last level, when not proved
+    };
+    const budget_case cases[] = {
+        {"every cut fits", exact_test::peeling_limits(flow + 100000), {{8, 28}, {100, 150}, {1, 0}}, true, 0.0},
+        {"the second level's test too large", exact_test::peeling_limits(flow + 5000), {{8, 28}, {101, 150}}, false,
+         3.5},
+        {"the first level's cut too large", exact_test::peeling_limits(flow + 1000), {{8, 28}}, false, 7.0},
+    };
+    for (const budget_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const decomposition found = decompose(g, peel_min_degree(g), 0, {}, c.limits);
+        EXPECT_EQ(decomposition_problem(g, found), "");
+        ASSERT_EQ(found.levels.size(), c.levels.size());
+        for (size_t i = 0; i < c.levels.size(); ++i) {
+            EXPECT_EQ(found.levels[i].vertices, c.levels[i].first) << "level " << i + 1;
+            EXPECT_EQ(found.levels[i].edges, c.levels[i].second) << "level " << i + 1;
+            EXPECT_EQ(found.levels[i].proved, i + 1 < c.levels.size() || c.last_proved) << "level " << i + 1;
+        }
+        EXPECT_EQ(found.complete, c.last_proved);
+        if (!c.last_proved) {
+            EXPECT_EQ(found.levels.back().upper, c.upper);
+        }
     }
 }
 

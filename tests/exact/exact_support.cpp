@@ -14,6 +14,7 @@
 #include "graph.h"
 #include "graph_text.h"
 #include "input_formats.h"
+#include "min_degree_peeling.h"
 
 namespace exact_test {
 
@@ -135,6 +136,24 @@ std::vector<int32_t> listed_densest_set(const std::string& name) {
     int64_t id = 0;
     while (in >> id) set.push_back(static_cast<int32_t>(id));
     return set;
+}
+
+void add_clique(edge_list& edges, int first, int size) {
+    for (int u = 0; u < size; ++u)
+        for (int w = u + 1; w < size; ++w) edges.push_back({first + u, first + w});
+}
+
+bounded_set peeling_bound(const simple_graph& graph) {
+    peeling_outcome peel = peel_min_degree(graph);
+    return {std::move(peel.best_set), static_cast<double>(peel.max_core)};
+}
+
+region_limits peeling_limits(uint64_t cut_memory_budget, bool gap_only) {
+    region_limits limits;
+    limits.cut_memory_budget = cut_memory_budget;
+    limits.certified = peeling_bound;
+    limits.gap_only = gap_only;
+    return limits;
 }
 
 }  // namespace exact_test

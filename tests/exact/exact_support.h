@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "density_fraction.h"
+#include "region_fallback.h"
 #include "simple_graph.h"
 
 namespace exact_test {
@@ -42,6 +43,17 @@ simple_graph rmat_graph(uint64_t seed, int scale, int edge_factor);
 // diagonals with probability `diagonal`. Its core is most of it and its
 // densest set is small and near density 2. Deterministic for a seed.
 simple_graph road_graph(uint64_t seed, int w, int h, double diagonal, double removed);
+
+// Cliques K_size, one after the other from vertex `first`.
+void add_clique(edge_list& edges, int first, int size);
+
+// A stand-in for the certified gap of the dense regions: the graph's
+// peeling's set, bounded by its largest core number (every subgraph has a
+// vertex of degree at most k_max, so |E(S)| <= k_max |S|).
+bounded_set peeling_bound(const simple_graph& graph);
+
+// Region limits with that stand-in and this budget (bytes) for the cuts.
+region_limits peeling_limits(uint64_t cut_memory_budget, bool gap_only = false);
 
 struct brute_force_answer {
     density_fraction best;         // reduced

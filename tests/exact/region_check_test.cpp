@@ -67,6 +67,28 @@ TEST(DecompositionCheck, CatchesEachCorruption) {
          "called complete with vertices left"},
         {"incomplete with every vertex placed", [](decomposition& d) { d.complete = false; },
          "called incomplete with every vertex placed"},
+        {"a level not proved before the last",
+         [](decomposition& d) {
+             d.levels[1].proved = false;
+             d.levels[1].upper = 10.0;
+             d.complete = false;
+         },
+         "level 2 is not proved and not the last"},
+        {"a bound below its level's density",
+         [](decomposition& d) {
+             d.levels[2].proved = false;
+             d.levels[2].upper = 0.5;
+             d.levels.pop_back();
+             d.level_of[8] = 0;
+             d.complete = false;
+         },
+         "level 3's bound is below its density"},
+        {"complete with a level not proved",
+         [](decomposition& d) {
+             d.levels[3].proved = false;
+             d.levels[3].upper = 1.0;
+         },
+         "called complete with a level not proved"},
     };
     for (const corruption& c : cases) {
         decomposition bad = right;
@@ -99,6 +121,21 @@ TEST(TopSetsCheck, CatchesEachCorruption) {
          "set 1's density is not its edges over its vertices"},
         {"two sets in the wrong order", [](top_sets& t) { std::swap(t.sets[0], t.sets[1]); },
          "set 2 is not less dense than the set before"},
+        {"a bound below its set's density",
+         [](top_sets& t) {
+             t.sets[0].proved = false;
+             t.sets[0].upper = 1.25;
+         },
+         "set 1's bound is below its density"},
+        // A set found by the certified gap is not the largest densest set of
+        // its round, so a later set may be as dense or denser.
+        {"a set not proved before a denser one",
+         [](top_sets& t) {
+             std::swap(t.sets[0], t.sets[1]);
+             t.sets[0].proved = false;
+             t.sets[0].upper = 2.0;
+         },
+         ""},
     };
     for (const corruption& c : cases) {
         top_sets bad = right;
