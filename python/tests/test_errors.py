@@ -186,10 +186,9 @@ def test_more_vertices_than_32_bits_hold_are_refused():
         densest.densest_subgraph(matrix)
 
 
-# Run in a fresh interpreter with NumPy loaded: its address space is capped
-# at what it holds plus a margin, densest.read() reads the file, and the
-# interpreter prints how the call ended and goes on.
-UNDER_A_LIMIT = r"""
+# The opening of a fresh interpreter with NumPy loaded whose address space
+# is then capped: address_space() is what it holds.
+LIMITED_INTERPRETER = r"""
 import resource, sys
 import numpy
 import densest
@@ -199,7 +198,12 @@ def address_space():
         for line in status:
             if line.startswith("VmSize:"):
                 return int(line.split()[1]) * 1024
+"""
 
+# Run in a fresh interpreter with NumPy loaded: its address space is capped
+# at what it holds plus a margin, densest.read() reads the file, and the
+# interpreter prints how the call ended and goes on.
+UNDER_A_LIMIT = LIMITED_INTERPRETER + r"""
 limit = address_space() + int(sys.argv[2]) * 2**20
 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 try:
@@ -240,17 +244,7 @@ def test_reading_under_an_address_space_limit_raises_memory_error(tmp_path):
 # about 30 threads: a run asked for more threads, by threads= or by
 # OMP_NUM_THREADS, runs on those that can be started (the count is "at
 # most"), as reading does; it neither fails nor raises.
-FEW_THREADS_FIT = r"""
-import resource, sys
-import numpy
-import densest
-
-def address_space():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmSize:"):
-                return int(line.split()[1]) * 1024
-
+FEW_THREADS_FIT = LIMITED_INTERPRETER + r"""
 graph = densest.read(sys.argv[1])
 limit = address_space() + 256 * 2**20
 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))

@@ -4,7 +4,6 @@
 // step reuses the same counters; under ThreadSanitizer this is also the race
 // check of the team's hand-overs).
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "sanitized_build.h"
 #include "step_team.h"
+#include "thread_limit.h"
 
 namespace {
 
@@ -54,31 +54,11 @@ TEST(StepTeam, EachStepIsDoneOnceByTheCallsThatStartAndFinishedOnReturn) {
 // cleanly. A thread that failed to start must neither end the process nor
 // leave the ones started before it waiting forever.
 #ifndef DSG_SANITIZED
-uint64_t address_space_in_use() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) break;
-    std::fclose(status);
-    return static_cast<uint64_t>(kib) * 1024;
-}
-
-size_t default_stack_bytes() {
-    pthread_attr_t attributes;
-    size_t bytes = 0;
-    if (pthread_getattr_default_np(&attributes) == 0) {
-        pthread_attr_getstacksize(&attributes, &bytes);
-        pthread_attr_destroy(&attributes);
-    }
-    return bytes > 0 ? bytes : size_t{8} << 20;
-}
-
-// In a child process: room for about two more stacks, a team of 16 asked.
+// In a child process: room for two or three more stacks of the usual 8 MiB
+// (nine of 2 MiB), a team of 16 asked.
 [[noreturn]] void run_a_team_without_room_for_its_stacks() {
     ::alarm(30);  // a team that waits forever fails by this signal
-    const uint64_t limit = address_space_in_use() + 5 * default_stack_bytes() / 2;
+    const uint64_t limit = address_space_in_use() + (uint64_t{20} << 20);
     const rlimit capped{limit, limit};
     if (::setrlimit(RLIMIT_AS, &capped) != 0) std::_Exit(2);
     int threads = 0;
