@@ -42,23 +42,6 @@ uint64_t thread_stack_bytes() {
     return bytes > 0 ? bytes : uint64_t{8} << 20;
 }
 
-// The address space in use now (VmSize), 0 when it cannot be read.
-uint64_t address_space_in_use() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    uint64_t bytes = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
-            bytes = static_cast<uint64_t>(kib) * 1024;
-            break;
-        }
-    }
-    std::fclose(status);
-    return bytes;
-}
-
 uint64_t address_space_limit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
@@ -84,6 +67,22 @@ constexpr uint64_t start_stack_bytes_per_thread = 1024;
 constexpr uint64_t thread_overhead_bytes = 64 * 1024;
 
 }  // namespace
+
+uint64_t address_space_in_use() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    uint64_t bytes = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
+            bytes = static_cast<uint64_t>(kib) * 1024;
+            break;
+        }
+    }
+    std::fclose(status);
+    return bytes;
+}
 
 int64_t startable_threads() {
     uint64_t count = UINT64_MAX;

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <string>
 
+// The address space in use now (VmSize), 0 when it cannot be read.
+uint64_t address_space_in_use();
+
 // The largest thread count that can be started now (at least 1).
 int64_t startable_threads();
 

@@ -1,7 +1,10 @@
 // The threads of step_team.h.
 #include "step_team.h"
 
+#include <algorithm>
 #include <chrono>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -20,7 +23,20 @@ inline void pause_briefly() {
 }  // namespace
 
 step_team::step_team(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { serve(); });
+    // A thread that cannot be started (no room left for its stack, in a
+    // tight address space) leaves a smaller team: the calls share each
+    // step's work out between them, so fewer threads only take longer. A
+    // throw out of here would destroy the threads already started unjoined.
+    workers_.reserve(static_cast<size_t>(std::max(threads - 1, 0)));
+    for (int i = 1; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
 }
 
 step_team::~step_team() {

@@ -27,7 +27,8 @@
 
 class step_team {
 public:
-    // Starts threads - 1 threads (none for threads <= 1).
+    // Starts threads - 1 threads (none for threads <= 1), or as many of them
+    // as can be started: threads() says how many the team has.
     explicit step_team(int threads);
     ~step_team();
     step_team(const step_team&) = delete;

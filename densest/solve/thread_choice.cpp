@@ -41,6 +41,10 @@ int64_t most_threads(int asked) {
     if (!problem.empty()) throw std::runtime_error(problem);
     most = std::max<int64_t>(most, 1);
     if (tight) {
+        // Also when more were asked: a larger team shrinks for the smaller
+        // loops and starts its threads again later, when the graph may have
+        // taken their room (the count is "at most"; fewer take longer).
+        most = std::min<int64_t>(most, 2);
         int started = 0;
 #pragma omp parallel num_threads(static_cast<int>(most)) reduction(+ : started)
         started += 1;

@@ -11,8 +11,8 @@
 bool address_space_is_tight();
 
 // The most threads a run may use: `asked` (--threads; 0 for none),
-// OMP_NUM_THREADS, or one per core (at most two when the address space is
-// tight); a count that cannot be started throws std::runtime_error naming
+// OMP_NUM_THREADS, or one per core, and at most two when the address space
+// is tight; a count that cannot be started throws std::runtime_error naming
 // the most that can. In a tight address space the threads are started
 // before it returns.
 int64_t most_threads(int asked);

@@ -285,7 +285,8 @@ def densest_subgraph(graph: Any, *, weight: Any = None, vertex_weight: Optional[
             is the one its fallback would use.
         threads: at most this many threads (1 to 1024; default: as the
             command line, about one per 100000 edges up to one per core, or
-            what OMP_NUM_THREADS says). Results do not depend on it.
+            what OMP_NUM_THREADS says); fewer when the address space has
+            no room for their stacks. Results do not depend on it.
         time_limit: stop after this many seconds of solving with the best set
             so far (checked after every step and every few thousand
             operations inside one). As on the command line, the seconds

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,16 @@ solver_kind solver_named(const std::string& name) {
     throw std::invalid_argument("unknown solver '" + name + "' (fista, fista-parallel, frankwolfe)");
 }
 
+// A call's thread count (0: the run chooses) as the threads that can be
+// started now: a count from threads= or OMP_NUM_THREADS beyond them (their
+// stacks do not fit a tight address space) is lowered to what can be, as
+// for a conversion. The count is "at most", and fewer only take longer.
+int startable_thread_count(int asked) {
+    if (asked <= 0 && std::getenv("OMP_NUM_THREADS") == nullptr) return 0;
+    const int64_t wanted = asked > 0 ? asked : omp_get_max_threads();
+    return static_cast<int>(std::clamp<int64_t>(startable_threads(), 1, wanted));
+}
+
 // The solve's settings for this request, within the command line's limits.
 solve_settings settings_for(const solve_request& request) {
     solve_settings result;
@@ -66,6 +77,7 @@ solve_settings settings_for(const solve_request& request) {
                                         ", not " + std::to_string(*request.threads));
         result.threads = *request.threads;
     }
+    result.threads = startable_thread_count(result.threads);
     if (request.time_limit) {
         if (!(*request.time_limit > 0.0) || !std::isfinite(*request.time_limit))
             throw std::invalid_argument("time_limit needs a number of seconds above 0, not " +

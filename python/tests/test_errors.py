@@ -186,10 +186,9 @@ def test_more_vertices_than_32_bits_hold_are_refused():
         densest.densest_subgraph(matrix)
 
 
-# Run in a fresh interpreter with NumPy loaded: its address space is capped
-# at what it holds plus a margin, densest.read() reads the file, and the
-# interpreter prints how the call ended and goes on.
-UNDER_A_LIMIT = r"""
+# The opening of a fresh interpreter with NumPy loaded whose address space
+# is then capped: address_space() is what it holds.
+LIMITED_INTERPRETER = r"""
 import resource, sys
 import numpy
 import densest
@@ -199,7 +198,12 @@ def address_space():
         for line in status:
             if line.startswith("VmSize:"):
                 return int(line.split()[1]) * 1024
+"""
 
+# Run in a fresh interpreter with NumPy loaded: its address space is capped
+# at what it holds plus a margin, densest.read() reads the file, and the
+# interpreter prints how the call ended and goes on.
+UNDER_A_LIMIT = LIMITED_INTERPRETER + r"""
 limit = address_space() + int(sys.argv[2]) * 2**20
 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 try:
@@ -234,3 +238,42 @@ def test_reading_under_an_address_space_limit_raises_memory_error(tmp_path):
             outcomes.add(lines[0])
     # The margins reach from too little to enough.
     assert outcomes == {"read", "MemoryError"}
+
+
+# In a fresh interpreter whose address space leaves room for the stacks of
+# about 30 threads: a run asked for more threads, by threads= or by
+# OMP_NUM_THREADS, runs on those that can be started (the count is "at
+# most"), as reading does; it neither fails nor raises.
+FEW_THREADS_FIT = LIMITED_INTERPRETER + r"""
+graph = densest.read(sys.argv[1])
+limit = address_space() + 256 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+settings = {} if sys.argv[2] == "environment" else {"threads": 1024}
+runs = {
+    "exact": lambda: densest.densest_subgraph(graph, **settings).fraction,
+    "gap": lambda: densest.densest_subgraph(graph, exact=False, **settings).fraction,
+    "decompose": lambda: densest.decompose(graph, **settings)[0].fraction,
+    "top": lambda: densest.top_densest(graph, 1, **settings)[0].fraction,
+}
+for name, run in runs.items():
+    try:
+        print(name, run())
+    except BaseException as error:
+        print(name, type(error).__name__, error)
+print("still running")
+"""
+
+
+@pytest.mark.parametrize("asked_by", ["environment", "argument"])
+def test_more_threads_than_the_address_space_holds_run_on_fewer(tmp_path, asked_by):
+    path = tmp_path / "k4.txt"
+    path.write_text("".join(f"{u} {v}\n" for u, v in K4_WITH_TAIL))
+    environment = dict(os.environ)
+    environment.pop("OMP_NUM_THREADS", None)
+    if asked_by == "environment":
+        environment["OMP_NUM_THREADS"] = "1024"
+    done = subprocess.run([sys.executable, "-c", FEW_THREADS_FIT, str(path), asked_by], capture_output=True,
+                          text=True, env=environment, timeout=300)
+    assert done.returncode == 0, done.stderr[-400:]
+    assert done.stdout.splitlines() == ["exact (3, 2)", "gap (3, 2)", "decompose (3, 2)", "top (3, 2)",
+                                        "still running"], done.stdout

@@ -61,12 +61,20 @@ TEST(MemoryPressureTest, EveryLimitEndsInOneLineOrSucceeds) {
     generate.output_path = graph;
     const process_result made = test_support::run_process(DSG_GRAPH_GEN_PATH, {"rmat", "18", "8", "1"}, generate);
     ASSERT_TRUE(made.exited && made.exit_status == 0) << describe(made);
-    // 0: as many threads as the run chooses.
-    for (const int threads : {0, 1, 2}) {
-        for (uint64_t mib = 40; mib <= 240; mib += 8) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, ulimit -v " + std::to_string(mib) + " MiB");
+    // 0: as many threads as the run chooses. More threads asked than a
+    // tight address space should take (the OpenMP runtime ends a smaller
+    // team's spare threads and starts them again for a larger one, once the
+    // reader's buffers may have taken their room), at finer steps where
+    // their stacks are a good part of the space.
+    struct sweep {
+        int threads;
+        uint64_t from_mib, to_mib, step_mib;
+    };
+    for (const sweep s : {sweep{0, 40, 240, 8}, sweep{1, 40, 240, 8}, sweep{2, 40, 240, 8}, sweep{6, 80, 160, 2}}) {
+        for (uint64_t mib = s.from_mib; mib <= s.to_mib; mib += s.step_mib) {
+            SCOPED_TRACE(std::to_string(s.threads) + " threads, ulimit -v " + std::to_string(mib) + " MiB");
             std::vector<std::string> arguments = {"--quiet", graph};
-            if (threads > 0) arguments.insert(arguments.begin(), {"--threads", std::to_string(threads)});
+            if (s.threads > 0) arguments.insert(arguments.begin(), {"--threads", std::to_string(s.threads)});
             expect_success_or_one_line(run_limited(mib * 1024, arguments));
         }
     }

@@ -4,11 +4,18 @@
 // step reuses the same counters; under ThreadSanitizer this is also the race
 // check of the team's hand-overs).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "sanitized_build.h"
 #include "step_team.h"
+#include "thread_limit.h"
 
 namespace {
 
@@ -40,5 +47,42 @@ TEST(StepTeam, EachStepIsDoneOnceByTheCallsThatStartAndFinishedOnReturn) {
         }
     }
 }
+
+// A team asked for more threads than the address space has room for the
+// stacks of (the graph took the rest): the threads that can be started make
+// a smaller team, which still does every step's work, and the team ends
+// cleanly. A thread that failed to start must neither end the process nor
+// leave the ones started before it waiting forever.
+#ifndef DSG_SANITIZED
+// In a child process: room for two or three more stacks of the usual 8 MiB
+// (nine of 2 MiB), a team of 16 asked.
+[[noreturn]] void run_a_team_without_room_for_its_stacks() {
+    ::alarm(30);  // a team that waits forever fails by this signal
+    const uint64_t limit = address_space_in_use() + (uint64_t{20} << 20);
+    const rlimit capped{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &capped) != 0) std::_Exit(2);
+    int threads = 0;
+    int pieces_done = 0;
+    {
+        step_team team(16);
+        threads = team.threads();
+        for (int step = 0; step < 100; ++step) {
+            std::atomic<int> next{0};
+            std::atomic<int> done{0};
+            team.run(16, [&](int) {
+                while (next.fetch_add(1) < 64) done.fetch_add(1);
+            });
+            pieces_done += done.load();
+        }
+    }
+    std::fprintf(stderr, "%d threads, %d pieces\n", threads, pieces_done);
+    std::_Exit(threads >= 1 && threads < 16 && pieces_done == 100 * 64 ? 0 : 1);
+}
+
+TEST(StepTeamDeathTest, ThreadsWithoutRoomForTheirStacksMakeASmallerTeam) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_a_team_without_room_for_its_stacks(), testing::ExitedWithCode(0), "threads, 6400 pieces");
+}
+#endif
 
 }  // namespace
