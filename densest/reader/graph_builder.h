@@ -2,8 +2,9 @@
 // on all threads: self-loops and repeated pairs dropped and counted, every
 // list ascending.
 //
-// The large arrays have their pages faulted in on all threads before they
-// are first written.
+// The large arrays have their pages faulted in on all threads: the lists
+// with their repeats by the threads that first write them, the graph's
+// arrays before they are copied into.
 //
 //   1. count each vertex's entries (both ends of every record that is no
 //      self-loop) with atomic increments;
@@ -12,14 +13,17 @@
 //      list (an atomic increment again); the records are released;
 //   4. sort each list and drop its repeats (by its length: list_sort.h),
 //      range by range of vertices, each range packed to its own start;
-//   5. move the ranges together in order and release the memory the
-//      repeats held.
-// A pair repeated k times leaves k - 1 repeats in both lists, so the
-// repeated pairs are half the entries dropped in step 4.
-//
-// With weights, each record's weight travels with both its entries in step
-// 3, and step 4 sums the weights of an entry's repeats. Both entries of an
-// edge sum the same records, so they end with the same weight.
+//   5. copy the ranges in order into the graph's array, giving back the
+//      pages of the lists with repeats as they are copied.
+// Records held in memory are placed in step 3 in passes, each filling the
+// lists of one range of vertices (a quarter of the entries): a record goes
+// in the pass of its smaller end's range, its entry at the larger end
+// taken in that end's pass from the smaller end's finished list, and is
+// cut from its chunk then. Only the lists of the passes so far have pages,
+// and the records left shrink as the lists fill, so the records and the
+// whole lists are never held at once: the peak is the records and a quarter
+// of the lists (11.9 bytes an edge at R-MAT 2^25 records, against 18 when
+// held together).
 #pragma once
 
 #include <cstddef>
@@ -40,6 +44,20 @@ public:
     virtual const int32_t* pairs_of(size_t k, std::vector<int32_t>& scratch, size_t& pairs) const = 0;
     // The records are no longer needed.
     virtual void release() {}
+    // Records held in memory: the pairs of chunk k, to be cut down in place
+    // by keep_pairs; nullptr for records read from elsewhere.
+    virtual int32_t* held_pairs(size_t k, size_t& pairs) {
+        (void)k;
+        pairs = 0;
+        return nullptr;
+    }
+    virtual bool held() const { return false; }
+    // Keeps the first `pairs` pairs of chunk k and gives the memory of the
+    // rest back.
+    virtual void keep_pairs(size_t k, size_t pairs) {
+        (void)k;
+        (void)pairs;
+    }
 };
 
 // Records held in memory, a vector of pairs a chunk.
@@ -52,6 +70,12 @@ public:
         return chunks[k].data();
     }
     void release() override { std::vector<std::vector<int32_t>>().swap(chunks); }
+    int32_t* held_pairs(size_t k, size_t& pairs) override {
+        pairs = chunks[k].size() / 2;
+        return chunks[k].data();
+    }
+    bool held() const override { return true; }
+    void keep_pairs(size_t k, size_t pairs) override;
 };
 
 struct simplification {

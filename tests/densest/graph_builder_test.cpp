@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "graph_weights.h"
 #include "id_column_records.h"
 #include "list_sort.h"
+#include "sanitized_build.h"
 
 namespace {
 
@@ -159,6 +162,85 @@ TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
     wide[0].push_back(1);
     wide[0].push_back(uint64_t{1} << 33);
     EXPECT_THROW(id_column_records{std::move(wide)}, std::invalid_argument);
+}
+
+// A field of /proc/self/status in bytes ("VmRSS:", "VmHWM:"), 0 when it
+// cannot be read.
+uint64_t status_bytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == field) {
+            uint64_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    return 0;
+}
+
+// The peak resident memory starts again from the present one.
+bool reset_peak_memory() {
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs == nullptr) return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written && status_bytes("VmHWM:") != 0;
+}
+
+// Records held in memory are cut as their lists fill, so the records and
+// the lists with their repeats (8 bytes a record each) are never held
+// together: beyond the records, the build holds a quarter of the lists and
+// the offsets, or, once the records are gone, the lists and the copy that
+// takes their place. Held together they would add 8 bytes a record and
+// the offsets.
+TEST(GraphBuilderTest, HeldRecordsAreCutAsTheirListsFill) {
+#ifdef DSG_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
+#else
+    constexpr int64_t n = int64_t{1} << 18;
+    constexpr size_t count = size_t{1} << 22;
+    std::vector<int32_t> raw(2 * count);
+    std::mt19937_64 random(11);
+    for (int32_t& id : raw) id = static_cast<int32_t>(random() % static_cast<uint64_t>(n));
+    // The lists sorted and without repeats (too many records for the sets
+    // of the straightforward build).
+    std::vector<std::vector<int32_t>> lists(static_cast<size_t>(n));
+    for (size_t r = 0; r < count; ++r)
+        if (raw[2 * r] != raw[2 * r + 1]) {
+            lists[static_cast<size_t>(raw[2 * r])].push_back(raw[2 * r + 1]);
+            lists[static_cast<size_t>(raw[2 * r + 1])].push_back(raw[2 * r]);
+        }
+    std::vector<int32_t> expected;
+    for (std::vector<int32_t>& list : lists) {
+        std::sort(list.begin(), list.end());
+        expected.insert(expected.end(), list.begin(), std::unique(list.begin(), list.end()));
+    }
+    lists = {};
+    for (const bool columns : {false, true}) {
+        SCOPED_TRACE(columns ? "id columns" : "stored records");
+        std::vector<id_column> ids;
+        stored_records stored;
+        if (columns) {
+            for (size_t at = 0; at < raw.size(); at += size_t{1} << 16) {
+                ids.emplace_back();
+                for (size_t i = at; i < std::min(raw.size(), at + (size_t{1} << 16)); ++i)
+                    ids.back().push_back(static_cast<uint64_t>(raw[i]));
+            }
+        } else {
+            stored = chunked(raw, size_t{1} << 15);
+        }
+        id_column_records from_ids(std::move(ids));
+        record_chunks& records = columns ? static_cast<record_chunks&>(from_ids) : stored;
+        if (!reset_peak_memory()) GTEST_SKIP() << "the peak resident memory cannot be reset here";
+        const uint64_t before = status_bytes("VmRSS:");
+        simplification dropped;
+        const simple_graph got = build_simple_graph(n, records, 4, dropped);
+        const uint64_t peak = status_bytes("VmHWM:");
+        EXPECT_EQ(got.neighbours, expected);
+        EXPECT_LT(peak - before, 6 * count + 8 * static_cast<uint64_t>(n))
+            << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB for " << (8 * count >> 20)
+            << " MiB of records";
+    }
+#endif
 }
 
 // One list at each side of every length where the sort changes its way,
