@@ -1,6 +1,7 @@
 // Building the simple graph from records, in parallel.
 #include "graph_builder.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -72,7 +73,7 @@ public:
     }
 
 private:
-    static constexpr int64_t window = static_cast<int64_t>((size_t{16} << 20) / sizeof(T));
+    static constexpr int64_t window = static_cast<int64_t>((size_t{4} << 20) / sizeof(T));
     std::vector<T>& to_;
     int threads_;
     int64_t room_ = 0;
@@ -204,6 +205,11 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
     // 2. Where each list starts.
     inclusive_prefix_sum(offsets, graph.offsets.size(), threads);
     const int64_t arcs = offsets[n];
+#ifdef __GLIBC__
+    // What the reading freed on its threads (the ids as read, once
+    // numbered) goes back to the system before the lists add to what is held.
+    ::malloc_trim(0);
+#endif
     check_memory(4 * static_cast<uint64_t>(arcs) + 8 * (static_cast<uint64_t>(n) + 1),
                  "the lists of " + count_text(static_cast<uint64_t>(arcs / 2), "edges"));
     // The lists with their repeats, until step 5 copies them into the graph.
@@ -228,7 +234,20 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
     //    ranges of vertices [bound[p], bound[p + 1]) whose lists take the
     //    entries [span[p], span[p + 1]); offsets[u] is u's cursor and ends
     //    where u + 1's list starts.
-    const bool cut_records = !weighted && records.held();
+    const record_weight_chunks* source = carried.source;
+    bool cut_records = records.held();
+    if constexpr (weighted) {
+        bool sums_fit = true;
+        if constexpr (std::is_same<Weight, uint32_t>::value) {
+            // No sum of an entry's repeats passes 32 bits when the largest
+            // weight times the longest list does not.
+            int64_t longest = 0;
+#pragma omp parallel for num_threads(threads_for_work(static_cast<size_t>(n), size_t{1} << 16, threads)) reduction(max : longest)
+            for (int64_t u = 0; u < n; ++u) longest = std::max(longest, offsets[u + 1] - offsets[u]);
+            sums_fit = source->largest(threads) <= UINT32_MAX / static_cast<uint64_t>(std::max<int64_t>(longest, 1));
+        }
+        cut_records = cut_records && source->held() && sums_fit;
+    }
     const int passes = cut_records ? held_record_passes : 1;
     std::vector<int64_t> bound(static_cast<size_t>(passes) + 1);
     std::vector<int64_t> span(static_cast<size_t>(passes) + 1);
@@ -238,7 +257,6 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
         bound[at] = q == 0 ? 0 : q == passes ? n : std::lower_bound(offsets, offsets + n, target) - offsets;
         span[at] = bound[at] == n ? arcs : offsets[bound[at]];
     }
-    const record_weight_chunks* source = carried.source;
     for (size_t pass = 0; pass < static_cast<size_t>(passes); ++pass) {
         const int64_t lo = bound[pass];
         const int64_t hi = bound[pass + 1];
@@ -278,6 +296,9 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
             if constexpr (weighted) units = source->units_of(k, unit_scratch, pairs);
             size_t held = 0;
             int32_t* kept = cut_records ? records.held_pairs(k, held) : nullptr;
+            record_weight_chunks::held_units kept_units;
+            if constexpr (weighted)
+                if (cut_records) kept_units = source->held_of(k);
             size_t keep = 0;
             const auto place = [neighbours, offsets, values, units](int32_t u, int32_t v, size_t r) {
                 const int64_t at = fetch_add(&offsets[u], 1);
@@ -322,6 +343,10 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                         // Writes behind the reading (keep <= r).
                         kept[2 * keep] = u;
                         kept[2 * keep + 1] = v;
+                        if constexpr (weighted) {
+                            if (kept_units.narrow != nullptr) kept_units.narrow[keep] = kept_units.narrow[r];
+                            else kept_units.wide[keep] = kept_units.wide[r];
+                        }
                         ++keep;
                     }
                 },
@@ -334,7 +359,10 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                         (void)vertex;
                     }
                 });
-            if (kept != nullptr) records.keep_pairs(k, keep);
+            if (kept != nullptr) {
+                records.keep_pairs(k, keep);
+                if constexpr (weighted) source->keep_weights(k, keep);
+            }
             return int64_t{0};
         });
     }
@@ -439,6 +467,35 @@ const uint64_t* stored_weights::units_of(size_t k, std::vector<uint64_t>& scratc
     if (run->narrow_units.empty()) return run->units.data();
     scratch.assign(run->narrow_units.begin(), run->narrow_units.end());
     return scratch.data();
+}
+
+record_weight_chunks::held_units stored_weights::held_of(size_t k) const {
+    weight_run& run = runs_[k];
+    held_units held;
+    if (run.wide()) held.wide = run.units.data();
+    else held.narrow = run.narrow_units.data();
+    return held;
+}
+
+void stored_weights::keep_weights(size_t k, size_t count) const {
+    weight_run& run = runs_[k];
+    if (run.wide()) {
+        run.units.resize(count);
+        release_pages(run.units.data() + count, run.units.data() + run.units.capacity());
+    } else {
+        run.narrow_units.resize(count);
+        release_pages(run.narrow_units.data() + count, run.narrow_units.data() + run.narrow_units.capacity());
+    }
+}
+
+uint64_t stored_weights::largest(int threads) const {
+    uint64_t largest = 0;
+#pragma omp parallel for num_threads(threads_for_work(runs_.size(), 1, threads)) reduction(max : largest) schedule(dynamic, 1)
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        for (const uint64_t u : runs_[k].units) largest = std::max(largest, u);
+        for (const uint32_t u : runs_[k].narrow_units) largest = std::max<uint64_t>(largest, u);
+    }
+    return largest;
 }
 
 bool stored_weights::narrow() const {

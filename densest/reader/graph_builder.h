@@ -116,24 +116,54 @@ public:
     virtual const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const = 0;
     // Whether every weight fits 32 bits.
     virtual bool narrow() const = 0;
+    // Weights held in memory are cut with their records (keep_pairs):
+    // whether they are, chunk k's weights (one of the two pointers set, by
+    // their width), and keeping the first `count` of chunk k.
+    struct held_units {
+        uint32_t* narrow = nullptr;
+        uint64_t* wide = nullptr;
+    };
+    virtual bool held() const { return false; }
+    virtual held_units held_of(size_t k) const {
+        (void)k;
+        return {};
+    }
+    virtual void keep_weights(size_t k, size_t count) const {
+        (void)k;
+        (void)count;
+    }
+    // The largest weight of a record (found on `threads` threads), or
+    // UINT64_MAX when it is not known.
+    virtual uint64_t largest(int threads) const {
+        (void)threads;
+        return UINT64_MAX;
+    }
 };
 
-// Weights held in memory, run k for chunk k.
+// Weights held in memory, run k for chunk k (cut with their records).
 class stored_weights : public record_weight_chunks {
 public:
-    explicit stored_weights(const std::vector<weight_run>& runs) : runs_(runs) {}
+    explicit stored_weights(std::vector<weight_run>& runs) : runs_(runs) {}
     const uint64_t* units_of(size_t k, std::vector<uint64_t>& scratch, size_t pairs) const override;
     bool narrow() const override;
+    bool held() const override { return true; }
+    held_units held_of(size_t k) const override;
+    void keep_weights(size_t k, size_t count) const override;
+    uint64_t largest(int threads) const override;
 
 private:
-    const std::vector<weight_run>& runs_;
+    std::vector<weight_run>& runs_;
 };
 
 // The same graph from weighted records (the weights' total checked) and
 // its weights: each edge the sum of its records' weights, each self-loop's
 // weight to its vertex (the vertex weights left empty without self-loops),
 // the edge weights narrow when every sum fits 32 bits. weights.scale is
-// left as it is.
+// left as it is. Held records and weights are cut as the lists fill when
+// every weight fits 32 bits and no sum can pass them (the largest weight
+// times the longest list with its repeats fits), or when the edge weights
+// are 64 bits wide; otherwise the records are kept for a second build 64
+// bits wide should some sum not fit 32.
 simple_graph build_weighted_graph(int64_t n, record_chunks& records, const record_weight_chunks& record_weights,
                                   int threads, simplification& dropped, graph_weights& weights,
                                   list_sizes* counted = nullptr);

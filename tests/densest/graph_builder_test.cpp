@@ -9,18 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graph_builder.h"
 #include "graph_weights.h"
 #include "id_column_records.h"
 #include "list_sort.h"
+#include "memory_check.h"
 #include "sanitized_build.h"
 
 namespace {
@@ -164,26 +166,22 @@ TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
     EXPECT_THROW(id_column_records{std::move(wide)}, std::invalid_argument);
 }
 
-// A field of /proc/self/status in bytes ("VmRSS:", "VmHWM:"), 0 when it
-// cannot be read.
-uint64_t status_bytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == field) {
-            uint64_t kib = 0;
-            status >> kib;
-            return kib * 1024;
+// The largest resident memory seen while `work` runs, sampled on a thread
+// of its own (the kernel's own peak is updated lazily).
+template <class Work>
+uint64_t peak_resident_while(Work work) {
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> peak{resident_bytes()};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak.store(std::max(peak.load(), resident_bytes()));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-    return 0;
-}
-
-// The peak resident memory starts again from the present one.
-bool reset_peak_memory() {
-    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
-    if (refs == nullptr) return false;
-    const bool written = std::fputs("5", refs) >= 0;
-    return std::fclose(refs) == 0 && written && status_bytes("VmHWM:") != 0;
+    });
+    work();
+    done.store(true);
+    sampler.join();
+    return std::max(peak.load(), resident_bytes());
 }
 
 // Records held in memory are cut as their lists fill, so the records and
@@ -230,11 +228,11 @@ TEST(GraphBuilderTest, HeldRecordsAreCutAsTheirListsFill) {
         }
         id_column_records from_ids(std::move(ids));
         record_chunks& records = columns ? static_cast<record_chunks&>(from_ids) : stored;
-        if (!reset_peak_memory()) GTEST_SKIP() << "the peak resident memory cannot be reset here";
-        const uint64_t before = status_bytes("VmRSS:");
+        const uint64_t before = resident_bytes();
+        if (before == 0) GTEST_SKIP() << "the resident memory cannot be read here";
         simplification dropped;
-        const simple_graph got = build_simple_graph(n, records, 4, dropped);
-        const uint64_t peak = status_bytes("VmHWM:");
+        simple_graph got;
+        const uint64_t peak = peak_resident_while([&] { got = build_simple_graph(n, records, 4, dropped); });
         EXPECT_EQ(got.neighbours, expected);
         EXPECT_LT(peak - before, 6 * count + 8 * static_cast<uint64_t>(n))
             << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB for " << (8 * count >> 20)
