@@ -84,6 +84,7 @@ private:
 // quarter of the entries. More passes hold less at once but read the lists
 // finished before more often.
 constexpr int held_record_passes = 4;
+constexpr int64_t held_passes_from = int64_t{1} << 16;  // list entries
 
 // Calls visit(u, v, r) for each record r of the `pairs` at `p` that is no
 // self-loop and loop(u, r) for each that is; returns the self-loops. The visits reach arrays at random by
@@ -169,6 +170,12 @@ int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes) {
 
 namespace {
 
+// A self-loop's vertex and weight.
+struct loop_weight {
+    int32_t u;
+    uint64_t units;
+};
+
 // No weights: the builder's lists alone.
 struct no_weight {};
 
@@ -219,11 +226,23 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
     std::optional<lazy_array<value_type>> list_values;
     value_type* values = nullptr;
     uint64_t* vertex = nullptr;
+    // The self-loops' weights, when there are fewer than half as many
+    // self-loops as vertices: listed, and added to the vertex weights once
+    // the lists are copied, so that the vertex weights are not held beside
+    // the lists with their repeats.
+    std::vector<loop_weight> loop_list;
+    loop_weight* listed = nullptr;
+    int64_t listed_count = 0;
+    int64_t* listed_cursor = &listed_count;
     if constexpr (weighted) {
         check_memory(sizeof(Weight) * static_cast<uint64_t>(arcs), "the edge weights");
         list_values.emplace(static_cast<size_t>(arcs));
         values = list_values->data();
-        if (loops > 0) {
+        if (loops > 0 && 2 * loops < n) {
+            check_memory(sizeof(loop_weight) * static_cast<uint64_t>(loops), "the self-loops' weights");
+            loop_list.resize(static_cast<size_t>(loops));
+            listed = loop_list.data();
+        } else if (loops > 0) {
             check_memory(8 * static_cast<uint64_t>(n), "the vertex weights");
             carried.vertex.assign(static_cast<size_t>(n), 0);
             vertex = carried.vertex.data();
@@ -248,7 +267,9 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
         }
         cut_records = cut_records && source->held() && sums_fit;
     }
-    const int passes = cut_records ? held_record_passes : 1;
+    // (Small graphs in one pass: nothing to gain in memory, and each pass
+    // starts its threads again.)
+    const int passes = cut_records && arcs >= held_passes_from ? held_record_passes : 1;
     std::vector<int64_t> bound(static_cast<size_t>(passes) + 1);
     std::vector<int64_t> span(static_cast<size_t>(passes) + 1);
     for (int q = 0; q <= passes; ++q) {
@@ -290,7 +311,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
         // The records with both ends at lo or above: an entry for each end
         // in the range; with cut_records, those with both ends above the
         // range are kept, the rest cut.
-        for_each_chunk(records, chunk_team, [&records, cut_records, lo, hi, neighbours, offsets, values, vertex, source](
+        for_each_chunk(records, chunk_team, [&records, cut_records, lo, hi, neighbours, offsets, values, vertex, listed, listed_cursor, source](
                                                 size_t k, const int32_t* p, size_t pairs, std::vector<uint64_t>& unit_scratch) {
             const uint64_t* units = nullptr;
             if constexpr (weighted) units = source->units_of(k, unit_scratch, pairs);
@@ -352,11 +373,15 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                 },
                 [=](int32_t u, size_t r) {
                     if constexpr (weighted) {
-                        if (lo == 0) __atomic_fetch_add(&vertex[u], units[r], __ATOMIC_RELAXED);
+                        if (lo != 0) return;
+                        if (listed != nullptr) listed[fetch_add(listed_cursor, 1)] = {u, units[r]};
+                        else __atomic_fetch_add(&vertex[u], units[r], __ATOMIC_RELAXED);
                     } else {
                         (void)u;
                         (void)r;
                         (void)vertex;
+                        (void)listed;
+                        (void)listed_cursor;
                     }
                 });
             if (kept != nullptr) {
@@ -437,6 +462,11 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
     if constexpr (weighted) {
         releasing_copy<Weight> copy_values(carried.entries, threads);
         for (size_t r = 0; r < ranges; ++r) copy_values.append(values + range_start[r], range_length[r]);
+    }
+    if (!loop_list.empty()) {
+        check_memory(8 * static_cast<uint64_t>(n), "the vertex weights");
+        carried.vertex.assign(static_cast<size_t>(n), 0);
+        for (const loop_weight& loop : loop_list) carried.vertex[static_cast<size_t>(loop.u)] += loop.units;
     }
     offsets[n] = 0;
     exclusive_prefix_sum(offsets, graph.offsets.size(), threads);

@@ -367,4 +367,53 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
     }
 }
 
+// A few self-loops among many vertices: their weights are listed and added
+// to the vertex weights (8 bytes a vertex) after the lists with their
+// repeats are copied and given back, so that the two are not held together.
+TEST(GraphBuilderTest, VertexWeightsOfFewSelfLoopsComeAfterTheListsWithRepeats) {
+#ifdef DSG_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
+#else
+    constexpr int64_t n = int64_t{1} << 22;
+    constexpr size_t distinct = size_t{1} << 18;
+    constexpr size_t repeats = 8;
+    std::mt19937_64 random(5);
+    std::vector<int32_t> pairs;
+    for (size_t p = 0; p < distinct; ++p) {
+        const auto u = static_cast<int32_t>(random() % (uint64_t{1} << 16));
+        const auto v = static_cast<int32_t>(random() % (uint64_t{1} << 16));
+        pairs.push_back(u);
+        pairs.push_back(u == v ? v + 1 : v);
+    }
+    std::vector<int32_t> raw;
+    for (size_t k = 0; k < repeats; ++k) raw.insert(raw.end(), pairs.begin(), pairs.end());
+    for (const int32_t loop : {7, 70000, static_cast<int32_t>(n - 1)}) {
+        raw.push_back(loop);
+        raw.push_back(loop);
+    }
+    std::vector<uint64_t> units(raw.size() / 2);
+    for (size_t r = 0; r < units.size(); ++r) units[r] = 1 + r % 5;
+    const expected_weights expected = straightforward_weights(n, raw, units);
+    stored_records records = chunked(raw, size_t{1} << 15);
+    std::vector<weight_run> runs = chunked_runs(units, size_t{1} << 15);
+    for (weight_run& run : runs) run.narrow();
+    raw = {};
+    const uint64_t before = resident_bytes();
+    if (before == 0) GTEST_SKIP() << "the resident memory cannot be read here";
+    simplification dropped;
+    graph_weights weights;
+    simple_graph got;
+    const uint64_t peak = peak_resident_while(
+        [&] { got = build_weighted_graph(n, records, stored_weights(runs), 4, dropped, weights); });
+    EXPECT_EQ(weights.vertex, expected.vertex);
+    EXPECT_EQ(dropped.self_loops, 3);
+    // The offsets (32 MiB) and the lists with their repeats and their
+    // weights (16 MiB each, less the records cut as they fill), then the
+    // vertex weights (32 MiB) with the graph: about 45 MiB at most; the
+    // vertex weights beside the lists with repeats would add them to the
+    // first (about 67).
+    EXPECT_LT(peak - before, uint64_t{56} << 20) << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB";
+#endif
+}
+
 }  // namespace
