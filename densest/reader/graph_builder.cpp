@@ -179,6 +179,9 @@ struct loop_weight {
 // No weights: the builder's lists alone.
 struct no_weight {};
 
+template <class Weight>
+constexpr bool is_weighted = !std::is_same<Weight, no_weight>::value;
+
 // The weights carried through the build, one per entry (Weight: no_weight,
 // uint32_t or uint64_t), and the self-loops' weights a vertex.
 template <class Weight>
@@ -194,7 +197,7 @@ struct carried_weights {
 template <class Weight>
 void build(int64_t n, record_chunks& records, int threads, simplification& dropped, list_sizes* counted,
            simple_graph& graph, carried_weights<Weight>& carried, bool release_early) {
-    constexpr bool weighted = !std::is_same<Weight, no_weight>::value;
+    constexpr bool weighted = is_weighted<Weight>;
     const int chunk_team = threads_for_work(records.count(), 1, threads);
     int64_t loops = 0;
     if (counted != nullptr) {
@@ -311,20 +314,20 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
         // The records with both ends at lo or above: an entry for each end
         // in the range; with cut_records, those with both ends above the
         // range are kept, the rest cut.
-        for_each_chunk(records, chunk_team, [&records, cut_records, lo, hi, neighbours, offsets, values, vertex, listed, listed_cursor, source](
+        for_each_chunk(records, chunk_team, [=, &records](
                                                 size_t k, const int32_t* p, size_t pairs, std::vector<uint64_t>& unit_scratch) {
             const uint64_t* units = nullptr;
-            if constexpr (weighted) units = source->units_of(k, unit_scratch, pairs);
+            if constexpr (is_weighted<Weight>) units = source->units_of(k, unit_scratch, pairs);
             size_t held = 0;
             int32_t* kept = cut_records ? records.held_pairs(k, held) : nullptr;
             record_weight_chunks::held_units kept_units;
-            if constexpr (weighted)
+            if constexpr (is_weighted<Weight>)
                 if (cut_records) kept_units = source->held_of(k);
             size_t keep = 0;
             const auto place = [neighbours, offsets, values, units](int32_t u, int32_t v, size_t r) {
                 const int64_t at = fetch_add(&offsets[u], 1);
                 neighbours[at] = v;
-                if constexpr (weighted) {
+                if constexpr (is_weighted<Weight>) {
                     // The caller has seen that every record's weight fits.
                     values[at] = static_cast<Weight>(units[r]);
                 } else {
@@ -346,12 +349,12 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                         if (at_u) {
                             const int64_t to = __atomic_load_n(&offsets[u], __ATOMIC_RELAXED);
                             prefetch_for_write(&neighbours[to]);
-                            if constexpr (weighted) prefetch_for_write(&values[to]);
+                            if constexpr (is_weighted<Weight>) prefetch_for_write(&values[to]);
                         }
                         if (at_v) {
                             const int64_t to = __atomic_load_n(&offsets[v], __ATOMIC_RELAXED);
                             prefetch_for_write(&neighbours[to]);
-                            if constexpr (weighted) prefetch_for_write(&values[to]);
+                            if constexpr (is_weighted<Weight>) prefetch_for_write(&values[to]);
                         }
                     }
                 },
@@ -364,7 +367,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                         // Writes behind the reading (keep <= r).
                         kept[2 * keep] = u;
                         kept[2 * keep + 1] = v;
-                        if constexpr (weighted) {
+                        if constexpr (is_weighted<Weight>) {
                             if (kept_units.narrow != nullptr) kept_units.narrow[keep] = kept_units.narrow[r];
                             else kept_units.wide[keep] = kept_units.wide[r];
                         }
@@ -372,7 +375,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                     }
                 },
                 [=](int32_t u, size_t r) {
-                    if constexpr (weighted) {
+                    if constexpr (is_weighted<Weight>) {
                         if (lo != 0) return;
                         if (listed != nullptr) listed[fetch_add(listed_cursor, 1)] = {u, units[r]};
                         else __atomic_fetch_add(&vertex[u], units[r], __ATOMIC_RELAXED);
@@ -386,7 +389,7 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
                 });
             if (kept != nullptr) {
                 records.keep_pairs(k, keep);
-                if constexpr (weighted) source->keep_weights(k, keep);
+                if constexpr (is_weighted<Weight>) source->keep_weights(k, keep);
             }
             return int64_t{0};
         });

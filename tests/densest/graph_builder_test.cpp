@@ -166,6 +166,14 @@ TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
     EXPECT_THROW(id_column_records{std::move(wide)}, std::invalid_argument);
 }
 
+// Resident memory says little under the sanitizers, whose allocators hold
+// freed memory.
+#ifdef DSG_SANITIZED
+constexpr bool resident_memory_measured = false;
+#else
+constexpr bool resident_memory_measured = true;
+#endif
+
 // The largest resident memory seen while `work` runs, sampled on a thread
 // of its own (the kernel's own peak is updated lazily).
 template <class Work>
@@ -191,9 +199,7 @@ uint64_t peak_resident_while(Work work) {
 // takes their place. Held together they would add 8 bytes a record and
 // the offsets.
 TEST(GraphBuilderTest, HeldRecordsAreCutAsTheirListsFill) {
-#ifdef DSG_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
-#else
+    if (!resident_memory_measured) GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
     constexpr int64_t n = int64_t{1} << 18;
     constexpr size_t count = size_t{1} << 22;
     std::vector<int32_t> raw(2 * count);
@@ -238,7 +244,6 @@ TEST(GraphBuilderTest, HeldRecordsAreCutAsTheirListsFill) {
             << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB for " << (8 * count >> 20)
             << " MiB of records";
     }
-#endif
 }
 
 // One list at each side of every length where the sort changes its way,
@@ -371,9 +376,7 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
 // to the vertex weights (8 bytes a vertex) after the lists with their
 // repeats are copied and given back, so that the two are not held together.
 TEST(GraphBuilderTest, VertexWeightsOfFewSelfLoopsComeAfterTheListsWithRepeats) {
-#ifdef DSG_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
-#else
+    if (!resident_memory_measured) GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
     constexpr int64_t n = int64_t{1} << 22;
     constexpr size_t distinct = size_t{1} << 18;
     constexpr size_t repeats = 8;
@@ -413,7 +416,6 @@ TEST(GraphBuilderTest, VertexWeightsOfFewSelfLoopsComeAfterTheListsWithRepeats) 
     // vertex weights beside the lists with repeats would add them to the
     // first (about 67).
     EXPECT_LT(peak - before, uint64_t{56} << 20) << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB";
-#endif
 }
 
 }  // namespace
