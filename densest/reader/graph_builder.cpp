@@ -2,11 +2,8 @@
 #include "graph_builder.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,9 +20,9 @@ namespace {
 
 inline int64_t fetch_add(int64_t* at, int64_t value) { return __atomic_fetch_add(at, value, __ATOMIC_RELAXED); }
 
-// An array of `count` elements whose pages are faulted in only where they
-// are populated or written (advised for huge pages, as it is reached at
-// random), freed as a whole.
+// An array of `count` elements whose pages come only where they are
+// written, by the threads that write them (advised for huge pages, as it is
+// reached at random), freed as a whole.
 template <class T>
 class lazy_array {
 public:
