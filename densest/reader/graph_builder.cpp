@@ -193,7 +193,7 @@ struct carried_weights {
 // `release_early`, else left to the caller.
 template <class Weight>
 void build(int64_t n, record_chunks& records, int threads, simplification& dropped, list_sizes* counted,
-           simple_graph& graph, carried_weights<Weight>& carried, bool release_early) {
+           simple_graph& graph, carried_weights<Weight>& carried, bool release_early, record_cutting cutting) {
     constexpr bool weighted = is_weighted<Weight>;
     const int chunk_team = threads_for_work(records.count(), 1, threads);
     int64_t loops = 0;
@@ -268,8 +268,12 @@ void build(int64_t n, record_chunks& records, int threads, simplification& dropp
         cut_records = cut_records && source->held() && sums_fit;
     }
     // (Small graphs in one pass: nothing to gain in memory, and each pass
-    // starts its threads again.)
-    const int passes = cut_records && arcs >= held_passes_from ? held_record_passes : 1;
+    // starts its threads again. Large ones too while memory is plenty: the
+    // passes cost time, record_cutting.)
+    const uint64_t entry_bytes = sizeof(int32_t) + (weighted ? sizeof(Weight) : 0);
+    const bool short_of_memory = cutting == record_cutting::always ||
+                                 static_cast<uint64_t>(arcs) * entry_bytes > memory_left_bytes() / 4;
+    const int passes = cut_records && short_of_memory && arcs >= held_passes_from ? held_record_passes : 1;
     std::vector<int64_t> bound(static_cast<size_t>(passes) + 1);
     std::vector<int64_t> span(static_cast<size_t>(passes) + 1);
     for (int q = 0; q <= passes; ++q) {
@@ -483,10 +487,10 @@ void stored_records::keep_pairs(size_t k, size_t pairs) {
 }
 
 simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
-                                list_sizes* counted) {
+                                list_sizes* counted, record_cutting cutting) {
     simple_graph graph;
     carried_weights<no_weight> none;
-    build(n, records, threads, dropped, counted, graph, none, true);
+    build(n, records, threads, dropped, counted, graph, none, true, cutting);
     return graph;
 }
 
@@ -536,14 +540,15 @@ bool stored_weights::narrow() const {
 }
 
 simple_graph build_weighted_graph(int64_t n, record_chunks& records, const record_weight_chunks& record_weights,
-                                  int threads, simplification& dropped, graph_weights& weights, list_sizes* counted) {
+                                  int threads, simplification& dropped, graph_weights& weights, list_sizes* counted,
+                                  record_cutting cutting) {
     simple_graph graph;
     if (record_weights.narrow()) {
         // 32 bits wide first; the records are kept for a second build 64
         // bits wide should some sum not fit.
         carried_weights<uint32_t> carried;
         carried.source = &record_weights;
-        build(n, records, threads, dropped, counted, graph, carried, false);
+        build(n, records, threads, dropped, counted, graph, carried, false, cutting);
         if (carried.fits) {
             records.release();
             if (!graph.neighbours.empty()) weights.edge_narrow = std::move(carried.entries);
@@ -555,7 +560,7 @@ simple_graph build_weighted_graph(int64_t n, record_chunks& records, const recor
     }
     carried_weights<uint64_t> carried;
     carried.source = &record_weights;
-    build(n, records, threads, dropped, counted, graph, carried, true);
+    build(n, records, threads, dropped, counted, graph, carried, true, cutting);
     weights.edge_wide = std::move(carried.entries);
     weights.vertex = std::move(carried.vertex);
     return graph;

@@ -99,12 +99,20 @@ std::vector<int64_t> new_list_sizes(int64_t n, int threads);
 // threads at once); returns the self-loops among them.
 int64_t add_list_sizes(const int32_t* p, size_t pairs, int64_t* sizes);
 
+// Whether held records are placed in passes and cut as their lists fill
+// (step 3): that holds less at once but takes more time (the records are
+// read about twice over, the finished lists half again), so it is done when
+// the lists with their repeats would take more than a quarter of the memory
+// left, or always when asked (the tests of both ways).
+enum class record_cutting { when_memory_is_short, always };
+
 // The simple graph on vertices 0..n-1 of the records, every id of which
 // must be inside [0, n). Memory is checked before each large allocation
 // (check_memory). `records` is released after step 3. With `counted`,
 // step 1 is taken from it (its sizes become the offsets).
 simple_graph build_simple_graph(int64_t n, record_chunks& records, int threads, simplification& dropped,
-                                list_sizes* counted = nullptr);
+                                list_sizes* counted = nullptr,
+                                record_cutting cutting = record_cutting::when_memory_is_short);
 
 // The weights of records, chunk by chunk beside their record_chunks, in
 // units of one scale.
@@ -166,4 +174,5 @@ private:
 // bits wide should some sum not fit 32.
 simple_graph build_weighted_graph(int64_t n, record_chunks& records, const record_weight_chunks& record_weights,
                                   int threads, simplification& dropped, graph_weights& weights,
-                                  list_sizes* counted = nullptr);
+                                  list_sizes* counted = nullptr,
+                                  record_cutting cutting = record_cutting::when_memory_is_short);

@@ -131,7 +131,10 @@ TEST(GraphBuilderTest, SameGraphAsAStraightforwardBuild) {
                 SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(pairs_per_chunk) + " pairs a chunk");
                 stored_records records = chunked(c.raw, pairs_per_chunk);
                 simplification dropped;
-                const simple_graph got = build_simple_graph(c.n, records, threads, dropped);
+                // Both ways of step 3: in passes, or (memory plenty) in one.
+                const record_cutting cutting =
+                    threads % 2 == 0 ? record_cutting::always : record_cutting::when_memory_is_short;
+                const simple_graph got = build_simple_graph(c.n, records, threads, dropped, nullptr, cutting);
                 EXPECT_EQ(got.offsets, expected.offsets);
                 EXPECT_EQ(got.neighbours, expected.neighbours);
                 EXPECT_EQ(dropped.self_loops, expected.self_loops);
@@ -152,7 +155,7 @@ TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
         for (size_t i = 0; i < c.raw.size(); ++i) columns[i < half ? 0 : 2].push_back(static_cast<uint64_t>(c.raw[i]));
         id_column_records records(std::move(columns));
         simplification dropped;
-        const simple_graph got = build_simple_graph(c.n, records, 3, dropped);
+        const simple_graph got = build_simple_graph(c.n, records, 3, dropped, nullptr, record_cutting::always);
         EXPECT_EQ(got.offsets, expected.offsets);
         EXPECT_EQ(got.neighbours, expected.neighbours);
         EXPECT_EQ(dropped.self_loops, expected.self_loops);
@@ -238,7 +241,7 @@ TEST(GraphBuilderTest, HeldRecordsAreCutAsTheirListsFill) {
         if (before == 0) GTEST_SKIP() << "the resident memory cannot be read here";
         simplification dropped;
         simple_graph got;
-        const uint64_t peak = peak_resident_while([&] { got = build_simple_graph(n, records, 4, dropped); });
+        const uint64_t peak = peak_resident_while([&] { got = build_simple_graph(n, records, 4, dropped, nullptr, record_cutting::always); });
         EXPECT_EQ(got.neighbours, expected);
         EXPECT_LT(peak - before, 6 * count + 8 * static_cast<uint64_t>(n))
             << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB for " << (8 * count >> 20)
@@ -355,7 +358,10 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
                         for (weight_run& run : runs) run.narrow();
                     simplification dropped;
                     graph_weights weights;
-                    const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped, weights);
+                    const record_cutting cutting =
+                        threads % 2 == 0 ? record_cutting::always : record_cutting::when_memory_is_short;
+                    const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped,
+                                                                  weights, nullptr, cutting);
                     EXPECT_EQ(got.offsets, graph.offsets);
                     EXPECT_EQ(got.neighbours, graph.neighbours);
                     EXPECT_EQ(dropped.self_loops, graph.self_loops);
@@ -407,7 +413,8 @@ TEST(GraphBuilderTest, VertexWeightsOfFewSelfLoopsComeAfterTheListsWithRepeats) 
     graph_weights weights;
     simple_graph got;
     const uint64_t peak = peak_resident_while(
-        [&] { got = build_weighted_graph(n, records, stored_weights(runs), 4, dropped, weights); });
+        [&] { got = build_weighted_graph(n, records, stored_weights(runs), 4, dropped, weights, nullptr,
+                                         record_cutting::always); });
     EXPECT_EQ(weights.vertex, expected.vertex);
     EXPECT_EQ(dropped.self_loops, 3);
     // The offsets (32 MiB) and the lists with their repeats and their
