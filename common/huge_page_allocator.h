@@ -48,9 +48,10 @@ bool operator!=(const huge_page_allocator<T>&, const huge_page_allocator<U>&) {
 // advised for huge pages before it is first touched, for vectors whose type
 // is fixed by an interface. touch(storage, bytes) runs before the elements
 // are initialised (to fault the pages in on several threads, say).
-template <class T, class Touch>
-std::vector<T> make_huge_page_vector(size_t count, Touch touch) {
-    std::vector<T> v;
+// Room for `count` elements in the empty vector `v`, its storage advised for
+// huge pages and not yet touched (for a vector filled by appending).
+template <class T>
+void reserve_huge_pages(std::vector<T>& v, size_t count) {
     v.reserve(count);
     constexpr size_t huge_page = huge_page_allocator<T>::huge_page;
     const size_t bytes = count * sizeof(T);
@@ -60,6 +61,13 @@ std::vector<T> make_huge_page_vector(size_t count, Touch touch) {
         const uintptr_t end = (first + bytes) & ~(huge_page - 1);
         if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+}
+
+template <class T, class Touch>
+std::vector<T> make_huge_page_vector(size_t count, Touch touch) {
+    std::vector<T> v;
+    reserve_huge_pages(v, count);
+    const size_t bytes = count * sizeof(T);
     touch(static_cast<void*>(v.data()), bytes);
     v.resize(count);
     return v;

@@ -17,7 +17,7 @@ void populate_pages(void* data, size_t bytes, int threads) {
     // Whole slices only (madvise takes page-aligned ranges); the partial
     // ends fault in as usual. Each slice goes to whichever thread is free,
     // so a thread the system holds back delays one slice, not a share.
-#pragma omp parallel for num_threads(threads_for_work(slices, 8, threads)) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_for_work(slices, 1, threads)) schedule(dynamic, 1)
     for (size_t k = 0; k < slices; ++k) ::madvise(reinterpret_cast<void*>(begin + k * slice), slice, MADV_POPULATE_WRITE);
 #else
     (void)data;

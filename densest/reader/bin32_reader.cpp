@@ -203,11 +203,11 @@ void read_weighted(input_source& source, const reader_settings& settings, loaded
         const uint64_t first = bytes / 12;
         bytes += got;
         std::vector<int32_t> chunk(2 * count);
-        weight_run run;
-        run.units.resize(count);
+        weight_run run;  // 32-bit weights: narrow
+        run.narrow_units.resize(count);
         for (size_t r = 0; r < count; ++r) {
             std::memcpy(&chunk[2 * r], &words[3 * r], 8);
-            run.units[r] = words[3 * r + 2];
+            run.narrow_units[r] = words[3 * r + 2];
         }
         const scan_result found = scan(chunk.data(), count, static_cast<int64_t>(first));
         if (found.bad_record >= 0 && first_bad.bad_record < 0) first_bad = found;
@@ -294,7 +294,7 @@ void read_weighted_file(input_source& source, const reader_settings& settings, l
         for_each_chunk(chunks, settings.threads, [&](size_t k, std::vector<int32_t>&, std::vector<uint64_t>& unit_scratch) {
             const size_t pairs = static_cast<size_t>(std::min<uint64_t>(chunk_records, count - k * chunk_records));
             const uint64_t* units = records.units_of(k, unit_scratch, pairs);
-            weights[k].units.assign(units, units + pairs);
+            weights[k].narrow_units.assign(units, units + pairs);  // each from 32 bits
         });
         finish_records(result, count, largest, records, settings.threads, &weights);
         return;

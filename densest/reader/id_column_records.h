@@ -29,6 +29,15 @@ public:
         return vertex_id_pairs(columns_[k]);
     }
     void release() override { std::vector<id_column>().swap(columns_); }
+    int32_t* held_pairs(size_t k, size_t& pairs) override {
+        pairs = columns_[k].size() / 2;
+        return reinterpret_cast<int32_t*>(columns_[k].narrow_data());
+    }
+    bool held() const override { return true; }
+    void keep_pairs(size_t k, size_t pairs) override {
+        columns_[k].keep_first(2 * pairs);
+        columns_[k].release_unused();
+    }
 
 private:
     std::vector<id_column> columns_;

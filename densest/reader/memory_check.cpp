@@ -1,6 +1,7 @@
 // Checking a large allocation against what is left.
 #include "memory_check.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -48,3 +49,10 @@ void check_memory(uint64_t bytes, const std::string& what) {
 }
 
 uint64_t resident_bytes() { return statm_bytes(1); }
+
+void release_pages(const void* begin, const void* end) {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}

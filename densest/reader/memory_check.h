@@ -19,3 +19,8 @@ void check_memory(uint64_t bytes, const std::string& what);
 // The memory the process holds now (its resident set), or 0 when it cannot
 // be told.
 uint64_t resident_bytes();
+
+// Gives the whole pages inside [begin, end) back to the system; they read
+// as zeros if touched again. For memory that is done with before its
+// allocation is freed.
+void release_pages(const void* begin, const void* end);

@@ -22,11 +22,14 @@ int common_decimals(const std::vector<weight_run>& runs) {
 
 void check_total_weight(const std::vector<weight_run>& runs, int decimals, wide_units more) {
     wide_units total = more;
-    for (const weight_run& run : runs)
-        for (const uint64_t u : run.units) {
-            total += rescaled_units(u, run.decimals, decimals);
-            if (total > max_total_weight_units) throw std::runtime_error(total_weight_problem(decimals));
-        }
+    const auto add = [&total, decimals](uint64_t u, int from) {
+        total += rescaled_units(u, from, decimals);
+        if (total > max_total_weight_units) throw std::runtime_error(total_weight_problem(decimals));
+    };
+    for (const weight_run& run : runs) {
+        for (const uint64_t u : run.units) add(u, run.decimals);
+        for (const uint32_t u : run.narrow_units) add(u, run.decimals);
+    }
 }
 
 int scale_decimals(uint64_t scale) {

@@ -10,6 +10,11 @@
 #include "parallel_steps.h"
 #include "reader.h"
 
+void id_column::release_unused() {
+    if (wide_) release_pages(wide_ids_.data() + wide_ids_.size(), wide_ids_.data() + wide_ids_.capacity());
+    else release_pages(narrow_ids_.data() + narrow_ids_.size(), narrow_ids_.data() + narrow_ids_.capacity());
+}
+
 namespace {
 
 void check_count(size_t distinct) {

@@ -31,6 +31,9 @@ public:
     size_t size() const { return wide_ ? wide_ids_.size() : narrow_ids_.size(); }
     bool wide() const { return wide_; }
     const uint32_t* narrow_data() const { return narrow_ids_.data(); }
+    uint32_t* narrow_data() { return narrow_ids_.data(); }
+    // Gives back the memory past the ids kept (vertex_ids.cpp).
+    void release_unused();
     uint64_t operator[](size_t i) const { return wide_ ? wide_ids_[i] : narrow_ids_[i]; }
     void release() {
         std::vector<uint32_t>().swap(narrow_ids_);

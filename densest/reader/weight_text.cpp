@@ -122,14 +122,27 @@ std::string weight_problem(std::string_view field, weight_status status, const c
 }
 
 void weight_run::narrow() {
+    if (!wide()) return;
     for (const uint64_t u : units)
         if (u > UINT32_MAX) return;
     narrow_units.assign(units.begin(), units.end());
     std::vector<uint64_t>().swap(units);
 }
 
+void weight_run::widen() {
+    units.assign(narrow_units.begin(), narrow_units.end());
+    std::vector<uint32_t>().swap(narrow_units);
+}
+
 void weight_run::rescale(int to) {
+    if (to == decimals) return;
+    if (!wide()) {
+        uint32_t largest = 0;
+        for (const uint32_t u : narrow_units) largest = std::max(largest, u);
+        if (rescaled_units(largest, decimals, to) > UINT32_MAX) widen();
+    }
     for (uint64_t& u : units) u = rescaled_units(u, decimals, to);
+    for (uint32_t& u : narrow_units) u = static_cast<uint32_t>(rescaled_units(u, decimals, to));
     decimals = to;
 }
 

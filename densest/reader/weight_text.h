@@ -42,21 +42,36 @@ uint64_t rescaled_units(uint64_t units, int from, int to);
 
 // The weights of a run of records in the order read, in units of
 // 1 / 10^decimals (the finest the run needed so far; coarser ones are
-// scaled up when a finer one comes).
+// scaled up when a finer one comes). They are held 32 bits wide while every
+// one fits (`narrow_units`) and 64 bits wide (`units`, the other then
+// empty) from the first that does not: the same numbers either way, half
+// the memory in the usual case.
 struct weight_run {
     std::vector<uint64_t> units;
     int decimals = 0;
-    // The units 32 bits wide instead (`units` then empty), once read and
-    // scaled, when every one fits: half the memory until they are placed.
     std::vector<uint32_t> narrow_units;
 
-    void narrow();
+    // (An empty run is narrow: widen() only moves what it holds.)
+    bool wide() const { return !units.empty(); }
+    size_t size() const { return units.size() + narrow_units.size(); }
+    uint64_t operator[](size_t i) const { return wide() ? units[i] : narrow_units[i]; }
 
     void push_back(const exact_weight& weight) {
         if (weight.decimals > decimals) rescale(weight.decimals);
-        units.push_back(rescaled_units(weight.units, weight.decimals, decimals));
+        const uint64_t u = rescaled_units(weight.units, weight.decimals, decimals);
+        if (wide() || u > UINT32_MAX) {
+            if (!wide()) widen();
+            units.push_back(u);
+        } else {
+            narrow_units.push_back(static_cast<uint32_t>(u));
+        }
     }
+    // At the scale 10^to (to >= decimals), 64 bits wide if some unit no
+    // longer fits 32.
     void rescale(int to);
+    // 32 bits wide again when every unit fits.
+    void narrow();
+    void widen();
 };
 
 // The exact decimal text of units / 10^decimals ("2.5", "0.001", "7").

@@ -9,16 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graph_builder.h"
 #include "graph_weights.h"
 #include "id_column_records.h"
 #include "list_sort.h"
+#include "memory_check.h"
+#include "sanitized_build.h"
 
 namespace {
 
@@ -126,7 +131,10 @@ TEST(GraphBuilderTest, SameGraphAsAStraightforwardBuild) {
                 SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(pairs_per_chunk) + " pairs a chunk");
                 stored_records records = chunked(c.raw, pairs_per_chunk);
                 simplification dropped;
-                const simple_graph got = build_simple_graph(c.n, records, threads, dropped);
+                // Both ways of step 3: in passes, or (memory plenty) in one.
+                const record_cutting cutting =
+                    threads % 2 == 0 ? record_cutting::always : record_cutting::when_memory_is_short;
+                const simple_graph got = build_simple_graph(c.n, records, threads, dropped, nullptr, cutting);
                 EXPECT_EQ(got.offsets, expected.offsets);
                 EXPECT_EQ(got.neighbours, expected.neighbours);
                 EXPECT_EQ(dropped.self_loops, expected.self_loops);
@@ -147,7 +155,7 @@ TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
         for (size_t i = 0; i < c.raw.size(); ++i) columns[i < half ? 0 : 2].push_back(static_cast<uint64_t>(c.raw[i]));
         id_column_records records(std::move(columns));
         simplification dropped;
-        const simple_graph got = build_simple_graph(c.n, records, 3, dropped);
+        const simple_graph got = build_simple_graph(c.n, records, 3, dropped, nullptr, record_cutting::always);
         EXPECT_EQ(got.offsets, expected.offsets);
         EXPECT_EQ(got.neighbours, expected.neighbours);
         EXPECT_EQ(dropped.self_loops, expected.self_loops);
@@ -159,6 +167,86 @@ TEST(GraphBuilderTest, IdColumnsGiveTheGraphOfTheirIds) {
     wide[0].push_back(1);
     wide[0].push_back(uint64_t{1} << 33);
     EXPECT_THROW(id_column_records{std::move(wide)}, std::invalid_argument);
+}
+
+// Resident memory says little under the sanitizers, whose allocators hold
+// freed memory.
+#ifdef DSG_SANITIZED
+constexpr bool resident_memory_measured = false;
+#else
+constexpr bool resident_memory_measured = true;
+#endif
+
+// The largest resident memory seen while `work` runs, sampled on a thread
+// of its own (the kernel's own peak is updated lazily).
+template <class Work>
+uint64_t peak_resident_while(Work work) {
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> peak{resident_bytes()};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak.store(std::max(peak.load(), resident_bytes()));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    work();
+    done.store(true);
+    sampler.join();
+    return std::max(peak.load(), resident_bytes());
+}
+
+// Records held in memory are cut as their lists fill, so the records and
+// the lists with their repeats (8 bytes a record each) are never held
+// together: beyond the records, the build holds a quarter of the lists and
+// the offsets, or, once the records are gone, the lists and the copy that
+// takes their place. Held together they would add 8 bytes a record and
+// the offsets.
+TEST(GraphBuilderTest, HeldRecordsAreCutAsTheirListsFill) {
+    if (!resident_memory_measured) GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
+    constexpr int64_t n = int64_t{1} << 18;
+    constexpr size_t count = size_t{1} << 22;
+    std::vector<int32_t> raw(2 * count);
+    std::mt19937_64 random(11);
+    for (int32_t& id : raw) id = static_cast<int32_t>(random() % static_cast<uint64_t>(n));
+    // The lists sorted and without repeats (too many records for the sets
+    // of the straightforward build).
+    std::vector<std::vector<int32_t>> lists(static_cast<size_t>(n));
+    for (size_t r = 0; r < count; ++r)
+        if (raw[2 * r] != raw[2 * r + 1]) {
+            lists[static_cast<size_t>(raw[2 * r])].push_back(raw[2 * r + 1]);
+            lists[static_cast<size_t>(raw[2 * r + 1])].push_back(raw[2 * r]);
+        }
+    std::vector<int32_t> expected;
+    for (std::vector<int32_t>& list : lists) {
+        std::sort(list.begin(), list.end());
+        expected.insert(expected.end(), list.begin(), std::unique(list.begin(), list.end()));
+    }
+    lists = {};
+    for (const bool columns : {false, true}) {
+        SCOPED_TRACE(columns ? "id columns" : "stored records");
+        std::vector<id_column> ids;
+        stored_records stored;
+        if (columns) {
+            for (size_t at = 0; at < raw.size(); at += size_t{1} << 16) {
+                ids.emplace_back();
+                for (size_t i = at; i < std::min(raw.size(), at + (size_t{1} << 16)); ++i)
+                    ids.back().push_back(static_cast<uint64_t>(raw[i]));
+            }
+        } else {
+            stored = chunked(raw, size_t{1} << 15);
+        }
+        id_column_records from_ids(std::move(ids));
+        record_chunks& records = columns ? static_cast<record_chunks&>(from_ids) : stored;
+        const uint64_t before = resident_bytes();
+        if (before == 0) GTEST_SKIP() << "the resident memory cannot be read here";
+        simplification dropped;
+        simple_graph got;
+        const uint64_t peak = peak_resident_while([&] { got = build_simple_graph(n, records, 4, dropped, nullptr, record_cutting::always); });
+        EXPECT_EQ(got.neighbours, expected);
+        EXPECT_LT(peak - before, 6 * count + 8 * static_cast<uint64_t>(n))
+            << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB for " << (8 * count >> 20)
+            << " MiB of records";
+    }
 }
 
 // One list at each side of every length where the sort changes its way,
@@ -270,7 +358,10 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
                         for (weight_run& run : runs) run.narrow();
                     simplification dropped;
                     graph_weights weights;
-                    const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped, weights);
+                    const record_cutting cutting =
+                        threads % 2 == 0 ? record_cutting::always : record_cutting::when_memory_is_short;
+                    const simple_graph got = build_weighted_graph(c.n, records, stored_weights(runs), threads, dropped,
+                                                                  weights, nullptr, cutting);
                     EXPECT_EQ(got.offsets, graph.offsets);
                     EXPECT_EQ(got.neighbours, graph.neighbours);
                     EXPECT_EQ(dropped.self_loops, graph.self_loops);
@@ -285,6 +376,53 @@ TEST(GraphBuilderTest, WeightedRecordsSumOnBothEntriesOfTheirEdge) {
                 }
         }
     }
+}
+
+// A few self-loops among many vertices: their weights are listed and added
+// to the vertex weights (8 bytes a vertex) after the lists with their
+// repeats are copied and given back, so that the two are not held together.
+TEST(GraphBuilderTest, VertexWeightsOfFewSelfLoopsComeAfterTheListsWithRepeats) {
+    if (!resident_memory_measured) GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
+    constexpr int64_t n = int64_t{1} << 22;
+    constexpr size_t distinct = size_t{1} << 18;
+    constexpr size_t repeats = 8;
+    std::mt19937_64 random(5);
+    std::vector<int32_t> pairs;
+    for (size_t p = 0; p < distinct; ++p) {
+        const auto u = static_cast<int32_t>(random() % (uint64_t{1} << 16));
+        const auto v = static_cast<int32_t>(random() % (uint64_t{1} << 16));
+        pairs.push_back(u);
+        pairs.push_back(u == v ? v + 1 : v);
+    }
+    std::vector<int32_t> raw;
+    for (size_t k = 0; k < repeats; ++k) raw.insert(raw.end(), pairs.begin(), pairs.end());
+    for (const int32_t loop : {7, 70000, static_cast<int32_t>(n - 1)}) {
+        raw.push_back(loop);
+        raw.push_back(loop);
+    }
+    std::vector<uint64_t> units(raw.size() / 2);
+    for (size_t r = 0; r < units.size(); ++r) units[r] = 1 + r % 5;
+    const expected_weights expected = straightforward_weights(n, raw, units);
+    stored_records records = chunked(raw, size_t{1} << 15);
+    std::vector<weight_run> runs = chunked_runs(units, size_t{1} << 15);
+    for (weight_run& run : runs) run.narrow();
+    raw = {};
+    const uint64_t before = resident_bytes();
+    if (before == 0) GTEST_SKIP() << "the resident memory cannot be read here";
+    simplification dropped;
+    graph_weights weights;
+    simple_graph got;
+    const uint64_t peak = peak_resident_while(
+        [&] { got = build_weighted_graph(n, records, stored_weights(runs), 4, dropped, weights, nullptr,
+                                         record_cutting::always); });
+    EXPECT_EQ(weights.vertex, expected.vertex);
+    EXPECT_EQ(dropped.self_loops, 3);
+    // The offsets (32 MiB) and the lists with their repeats and their
+    // weights (16 MiB each, less the records cut as they fill), then the
+    // vertex weights (32 MiB) with the graph: about 45 MiB at most; the
+    // vertex weights beside the lists with repeats would add them to the
+    // first (about 67).
+    EXPECT_LT(peak - before, uint64_t{56} << 20) << "peak " << (peak >> 20) << " MiB from " << (before >> 20) << " MiB";
 }
 
 }  // namespace

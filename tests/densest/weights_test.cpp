@@ -84,6 +84,61 @@ TEST(DecimalTextTest, WritesUnitsAsTheirDecimal) {
     EXPECT_EQ(decimal_text(0, 2), "0");
 }
 
+// A run of weights is held 32 bits wide from the first weight on, and 64
+// bits wide from the first that does not fit, at its own scale or once a
+// finer weight rescales the run; narrow() takes a wide run back when every
+// weight fits. The numbers are the same either way.
+TEST(WeightRunTest, NarrowUntilAWeightDoesNotFit) {
+    struct run_case {
+        const char* name;
+        std::vector<const char*> weights;
+        bool wide;
+        std::vector<uint64_t> units;
+        int decimals;
+    };
+    const std::vector<run_case> cases = {
+        {"AllFit", {"1", "4294967295", "0"}, false, {1, 4294967295, 0}, 0},
+        {"OnePastThirtyTwoBits", {"1", "4294967296", "2"}, true, {1, 4294967296, 2}, 0},
+        {"FinerScaleStillFits", {"3", "0.5"}, false, {30, 5}, 1},
+        {"FinerScalePassesThirtyTwoBits", {"429496729.5", "0.01"}, true, {42949672950, 1}, 2},
+    };
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        weight_run run;
+        for (const char* text : c.weights) {
+            exact_weight weight;
+            ASSERT_EQ(parse_weight(text, weight), weight_status::ok);
+            run.push_back(weight);
+        }
+        EXPECT_EQ(run.decimals, c.decimals);
+        if (c.wide) {
+            EXPECT_EQ(run.units, c.units);
+            EXPECT_TRUE(run.narrow_units.empty());
+        } else {
+            EXPECT_EQ(std::vector<uint64_t>(run.narrow_units.begin(), run.narrow_units.end()), c.units);
+            EXPECT_TRUE(run.units.empty());
+        }
+        // narrow() keeps a run that does not fit wide, and a narrow one as it is.
+        run.narrow();
+        EXPECT_EQ(run.units.empty(), !c.wide);
+        EXPECT_EQ(run.units.size() + run.narrow_units.size(), c.units.size());
+    }
+    // Rescaling past 32 bits widens; a wide run whose weights fit narrows.
+    weight_run run;
+    run.narrow_units = {4294967, 1};
+    run.rescale(3);
+    EXPECT_EQ(run.narrow_units, (std::vector<uint32_t>{4294967000, 1000}));
+    EXPECT_TRUE(run.units.empty());
+    run.rescale(4);
+    EXPECT_EQ(run.units, (std::vector<uint64_t>{42949670000, 10000}));
+    EXPECT_TRUE(run.narrow_units.empty());
+    weight_run fits;
+    fits.units = {7, 4294967295};
+    fits.narrow();
+    EXPECT_EQ(fits.narrow_units, (std::vector<uint32_t>{7, 4294967295}));
+    EXPECT_TRUE(fits.units.empty());
+}
+
 // ---------------------------------------------------------- graph weights
 
 // A memory file holding `bytes`, read with `options`.
