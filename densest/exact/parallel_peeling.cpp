@@ -142,7 +142,15 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
                 body(pieces[static_cast<size_t>(p)], size * p / count, size * (p + 1) / count);
         });
     };
+    // A listed scan also writes, where its piece starts, the vertices left
+    // to `near` and those of degree done + 1 to the queue: the smallest
+    // degree is at least done + 1, so once any vertex has that degree it is
+    // the level's, and the lists need only be closed up, not read again.
+    const bool listed = !rebound && from != nullptr;
+    if (listed) near.resize(static_cast<size_t>(size));
+    const int32_t next_level = done + 1;
     each_piece([&](piece& mine, int64_t begin, int64_t end) {
+        int64_t at_near = begin, at_queue = s.tail + begin;
         for (int64_t i = begin; i < end; ++i) {
             ask_ahead(i, end);
             const int32_t u = vertex(i);
@@ -155,6 +163,13 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
                 mine.at_smallest = 0;
             }
             mine.at_smallest += d == mine.smallest;
+            if (!listed) continue;
+            near[static_cast<size_t>(at_near++)] = u;
+            if (d == next_level) {
+                s.core[u] = next_level;
+                s.queue[at_queue++] = u;
+                mine.smallest_arcs += s.list(u);
+            }
         }
     });
     int32_t smallest = INT32_MAX;
@@ -169,6 +184,25 @@ scan_result scan(peel_state& s, const int32_t* from, int64_t size, int32_t done,
     if (result.left == 0) {
         near.clear();
         if (rebound) far.clear();
+        return result;
+    }
+    if (listed && smallest == next_level) {
+        // Close up the pieces' lists, in the order of the pieces. The
+        // vertices queued stay in `near` too; the next scan passes them by.
+        int64_t at_near = 0, at_queue = s.tail;
+        for (int p = 0; p < count; ++p) {
+            const piece& mine = pieces[static_cast<size_t>(p)];
+            const int64_t begin = size * p / count;
+            if (at_near != begin)
+                std::copy(near.begin() + begin, near.begin() + begin + mine.left, near.begin() + at_near);
+            if (at_queue != s.tail + begin)
+                std::copy(s.queue + s.tail + begin, s.queue + s.tail + begin + mine.at_smallest, s.queue + at_queue);
+            at_near += mine.left;
+            at_queue += mine.at_smallest;
+            result.scheduled_arcs += mine.smallest_arcs;
+        }
+        near.resize(static_cast<size_t>(at_near));
+        s.tail = at_queue;
         return result;
     }
     if (rebound) s.bound = bound_for(smallest, floor);
