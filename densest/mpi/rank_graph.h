@@ -41,8 +41,9 @@ struct rank_graph {
 void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned);
 
 // Puts `count` entries (local vertex, neighbour), back to back at `pairs`,
-// into their lists; once every entry is in, the offsets are the lists'.
-void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count);
+// into their lists, on `threads`; once every entry is in, the offsets are
+// the lists'. A list's entries land in any order: finish_lists sorts them.
+void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count, int threads);
 
 // Sorts every list on the rank's threads and drops its repeats; returns
 // the entries dropped (a pair repeated k times drops k - 1 at each end).
@@ -50,9 +51,20 @@ int64_t finish_lists(rank_graph& graph, int threads);
 
 // Sends out[d] to rank d and returns in `in` everything received, in rank
 // order; `out` is cleared for reuse. Every rank calls it together.
+//
+// The counts of an exchange travel with `signal_words` more ints a rank
+// (buffers.signal, the same to every rank), which arrive in
+// buffers.signals rank by rank: a flag or a minimum the ranks need after
+// each round costs no collective of its own.
 struct exchange_buffers {
+    explicit exchange_buffers(int signal_words = 0) : signal(static_cast<size_t>(signal_words), 0) {}
     std::vector<int> send_counts, receive_counts, send_starts, receive_starts;
     std::vector<uint32_t> sending;
+    std::vector<int> signal, signals;
+    std::vector<int> header_out, header_in;
 };
 uint64_t exchange(const rank_context& context, std::vector<std::vector<uint32_t>>& out, std::vector<uint32_t>& in,
                   exchange_buffers& buffers);
+// The same with buffers.sending and buffers.send_counts filled by the
+// caller, rank by rank (no `out` to copy from).
+uint64_t exchange_sending(const rank_context& context, std::vector<uint32_t>& in, exchange_buffers& buffers);
