@@ -21,13 +21,10 @@ void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned) {
     graph.neighbours.assign(entries, 0);
 }
 
-void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count, int threads) {
-    int64_t* next = graph.offsets.data() + 1;
-    uint32_t* neighbours = graph.neighbours.data();
-#pragma omp parallel for num_threads(threads) schedule(static)
+void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t u = pairs[2 * i];
-        neighbours[__atomic_fetch_add(&next[u], 1, __ATOMIC_RELAXED)] = pairs[2 * i + 1];
+        graph.neighbours[static_cast<size_t>(graph.offsets[static_cast<size_t>(u) + 1]++)] = pairs[2 * i + 1];
     }
 }
 

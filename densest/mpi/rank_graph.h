@@ -41,9 +41,8 @@ struct rank_graph {
 void lay_out_lists(rank_graph& graph, const uint32_t* sizes, int64_t owned);
 
 // Puts `count` entries (local vertex, neighbour), back to back at `pairs`,
-// into their lists, on `threads`; once every entry is in, the offsets are
-// the lists'. A list's entries land in any order: finish_lists sorts them.
-void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count, int threads);
+// into their lists; once every entry is in, the offsets are the lists'.
+void place_entries(rank_graph& graph, const uint32_t* pairs, size_t count);
 
 // Sorts every list on the rank's threads and drops its repeats; returns
 // the entries dropped (a pair repeated k times drops k - 1 at each end).

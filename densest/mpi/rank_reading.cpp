@@ -3,7 +3,6 @@
 #include "rank_reading.h"
 
 #include <fcntl.h>
-#include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,17 +53,7 @@ int open_input(const rank_reading& reading) {
 
 // Reads `records` records from record `first` on.
 void read_records(int fd, const std::string& name, uint32_t* to, uint64_t first, uint64_t records) {
-    char* p = reinterpret_cast<char*>(to);
-    uint64_t left = 8 * records;
-    uint64_t at = 8 * first;
-    while (left > 0) {
-        const ssize_t got = ::pread(fd, p, left, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw std::runtime_error("cannot read " + name + ": " + (got < 0 ? std::strerror(errno) : "it became shorter"));
-        p += got;
-        at += static_cast<uint64_t>(got);
-        left -= static_cast<uint64_t>(got);
-    }
+    read_input_bytes(fd, name, reinterpret_cast<char*>(to), 8 * first, 8 * records);
 }
 
 struct record_range {
@@ -164,78 +153,57 @@ int64_t count_entries(const rank_context& context, const record_source& source, 
 
 // Pass 3: every record to the owners of its ends, a batch at a time; every
 // rank takes part in as many batches as the rank with the most records.
-// Each thread reads its slice of a batch and counts its entries for each
-// rank, and then writes them straight into their places in the buffer sent.
+// A batch's entries are counted for each rank and then written straight
+// into their places in the buffer sent, on one thread: spread over the
+// rank's threads (slices counted and written by a team, three barriers a
+// batch) the pass took 6.1 s against 3.7 s on one thread on a shared
+// machine (R-MAT 2^25 records, 4 ranks x 3 threads, load 95 on 15 cores).
 uint64_t send_records(const rank_context& context, const record_source& source, record_range range,
                       rank_graph& graph) {
     uint64_t batches = (range.count + batch_records - 1) / batch_records;
     MPI_Allreduce(MPI_IN_PLACE, &batches, 1, MPI_UINT64_T, MPI_MAX, context.comm);
-    const int threads = std::max(1, context.threads);
     const size_t ranks = static_cast<size_t>(context.ranks);
     std::vector<uint32_t> records(2 * batch_records);
-    // counts[t * ranks + d]: thread t's words for rank d, then where they go.
-    std::vector<size_t> counts(static_cast<size_t>(threads) * ranks);
+    std::vector<size_t> next(ranks);  // words for each rank, then where its next entry goes
     std::vector<uint32_t> in;
     exchange_buffers buffers;
     buffers.sending.resize(4 * batch_records);
     buffers.send_counts.assign(ranks, 0);
+    uint32_t* sending = buffers.sending.data();
     uint64_t sent = 0;
     for (uint64_t b = 0; b < batches; ++b) {
         const uint64_t first = range.first + std::min(range.count, b * batch_records);
         const uint64_t count = std::min(batch_records, range.first + range.count - first);
-        std::fill(counts.begin(), counts.end(), 0);
-        parallel_failure failure;
-#pragma omp parallel num_threads(threads)
-        {
-            const size_t t = static_cast<size_t>(omp_get_thread_num());
-            const uint64_t from = count * t / static_cast<uint64_t>(threads);
-            const uint64_t to = count * (t + 1) / static_cast<uint64_t>(threads);
-            const uint32_t* slice = records.data() + 2 * from;
-            size_t* mine = counts.data() + t * ranks;
-            failure.run([&] {
-                if (to > from) source.read(records.data() + 2 * from, first + from, to - from);
-                for (uint64_t i = 0; i < to - from; ++i) {
-                    const uint32_t u = slice[2 * i];
-                    const uint32_t v = slice[2 * i + 1];
-                    if (u == v) continue;
-                    mine[owner_of(u, context.ranks)] += 2;
-                    mine[owner_of(v, context.ranks)] += 2;
-                }
-            });
-#pragma omp barrier
-#pragma omp single
-            {
-                size_t at = 0;
-                for (size_t d = 0; d < ranks; ++d) {
-                    const size_t start = at;
-                    for (size_t s = 0; s < static_cast<size_t>(threads); ++s) {
-                        const size_t words = counts[s * ranks + d];
-                        counts[s * ranks + d] = at;
-                        at += words;
-                    }
-                    buffers.send_counts[d] = static_cast<int>(at - start);
-                }
-            }
-            failure.run([&] {
-                uint32_t* sending = buffers.sending.data();
-                for (uint64_t i = 0; i < to - from; ++i) {
-                    const uint32_t u = slice[2 * i];
-                    const uint32_t v = slice[2 * i + 1];
-                    if (u == v) continue;
-                    size_t& to_u = mine[owner_of(u, context.ranks)];
-                    sending[to_u] = local_of(u, context.ranks);
-                    sending[to_u + 1] = v;
-                    to_u += 2;
-                    size_t& to_v = mine[owner_of(v, context.ranks)];
-                    sending[to_v] = local_of(v, context.ranks);
-                    sending[to_v + 1] = u;
-                    to_v += 2;
-                }
-            });
+        if (count > 0) source.read(records.data(), first, count);
+        std::fill(next.begin(), next.end(), 0);
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint32_t u = records[2 * i];
+            const uint32_t v = records[2 * i + 1];
+            if (u == v) continue;
+            next[static_cast<size_t>(owner_of(u, context.ranks))] += 2;
+            next[static_cast<size_t>(owner_of(v, context.ranks))] += 2;
         }
-        failure.rethrow();
+        size_t at = 0;
+        for (size_t d = 0; d < ranks; ++d) {
+            buffers.send_counts[d] = static_cast<int>(next[d]);
+            next[d] = at;
+            at += static_cast<size_t>(buffers.send_counts[d]);
+        }
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint32_t u = records[2 * i];
+            const uint32_t v = records[2 * i + 1];
+            if (u == v) continue;
+            size_t& to_u = next[static_cast<size_t>(owner_of(u, context.ranks))];
+            sending[to_u] = local_of(u, context.ranks);
+            sending[to_u + 1] = v;
+            to_u += 2;
+            size_t& to_v = next[static_cast<size_t>(owner_of(v, context.ranks))];
+            sending[to_v] = local_of(v, context.ranks);
+            sending[to_v + 1] = u;
+            to_v += 2;
+        }
         sent += exchange_sending(context, in, buffers);
-        place_entries(graph, in.data(), in.size() / 2, threads);
+        place_entries(graph, in.data(), in.size() / 2);
     }
     return sent;
 }
@@ -250,20 +218,6 @@ void finish_parts(const rank_context& context, rank_input& input, int64_t droppe
 
 enum class part_outcome { read, read_whole };
 
-// Runs `step`, its problem worded as densest words a problem of the file.
-template <class Step>
-std::optional<rank_problem> in_file_terms(const rank_reading& reading, Step&& step) {
-    return attempt([&] {
-        try {
-            step();
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw std::runtime_error(reading.name + ": " + error.what());
-        }
-    });
-}
-
 // The records of every rank's range to the owners of their ends, the
 // graph's n vertices known: lists laid out from the counted entries, filled,
 // sorted; the self-loops and repeats counted as densest counts them.
@@ -272,7 +226,7 @@ std::optional<int> spread_records(const rank_context& context, const rank_readin
     rank_graph& graph = input.graph;
     std::vector<uint32_t> sizes;
     int64_t self_loops = 0;
-    if (std::optional<int> status = agree_on_problems(context, in_file_terms(reading, [&] {
+    if (std::optional<int> status = agree_on_problems(context, attempt_on_input(reading.name, [&] {
             self_loops = count_entries(context, source, range, graph.n, sizes);
             lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks));
             std::vector<uint32_t>().swap(sizes);
@@ -292,7 +246,7 @@ std::optional<int> spread_records(const rank_context& context, const rank_readin
     described.counts.self_loops = self_loops;
     described.n = graph.n;
     described.m = graph.m;
-    return agree_on_problems(context, in_file_terms(reading, [&] {
+    return agree_on_problems(context, attempt_on_input(reading.name, [&] {
         if (graph.m > max_edge_count)
             throw std::runtime_error("the graph has " + std::to_string(graph.m) + " edges; at most " +
                                      std::to_string(max_edge_count) + " are supported");
@@ -312,7 +266,7 @@ std::optional<int> read_bin32_parts(const rank_context& context, const rank_read
         return std::nullopt;
     }
     const uint64_t bytes = static_cast<uint64_t>(info.st_size);
-    if ((status = agree_on_problems(context, in_file_terms(reading, [&] {
+    if ((status = agree_on_problems(context, attempt_on_input(reading.name, [&] {
              if (bytes % 8 != 0) fail_bin32_size(bytes);
          }))))
         return status;
@@ -322,7 +276,7 @@ std::optional<int> read_bin32_parts(const rank_context& context, const rank_read
     source.fd = fd;
     source.name = &reading.name;
     bin32_scan scanned;
-    if ((status = agree_on_problems(context, in_file_terms(reading, [&] {
+    if ((status = agree_on_problems(context, attempt_on_input(reading.name, [&] {
              scanned = scan_range(source, range, context.threads);
              if (scanned.bad_record >= 0) fail_bin32_id(scanned);
          }))))
@@ -420,7 +374,7 @@ std::optional<int> read_whole(const rank_context& context, const rank_reading& r
             }
         }
         input.bytes_sent += exchange(context, out, in, buffers);
-        place_entries(graph, in.data(), in.size() / 2, context.threads);
+        place_entries(graph, in.data(), in.size() / 2);
     }
     finish_lists(graph, context.threads);
     // What names the vertices stays; the lists are the ranks' now.

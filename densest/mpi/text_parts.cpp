@@ -20,6 +20,19 @@
 #include "reader.h"
 #include "text_fields.h"
 
+void read_input_bytes(int fd, const std::string& name, char* to, uint64_t at, uint64_t bytes) {
+    while (bytes > 0) {
+        const ssize_t got = ::pread(fd, to, bytes, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+            throw std::runtime_error("cannot read " + name + ": " +
+                                     (got < 0 ? std::strerror(errno) : "it became shorter"));
+        to += got;
+        at += static_cast<uint64_t>(got);
+        bytes -= static_cast<uint64_t>(got);
+    }
+}
+
 void id_values::take_bits(std::vector<uint64_t> bits) {
     bits_ = std::move(bits);
     before_.assign(bits_.size() + 1, 0);
@@ -42,19 +55,6 @@ namespace {
 constexpr size_t padding = 16;  // readable bytes after a batch, for the block reading
 constexpr size_t head_bytes = size_t{1} << 20;
 
-void read_at(int fd, const std::string& name, char* to, uint64_t at, uint64_t bytes) {
-    while (bytes > 0) {
-        const ssize_t got = ::pread(fd, to, bytes, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0)
-            throw std::runtime_error("cannot read " + name + ": " +
-                                     (got < 0 ? std::strerror(errno) : "it became shorter"));
-        to += got;
-        at += static_cast<uint64_t>(got);
-        bytes -= static_cast<uint64_t>(got);
-    }
-}
-
 // The first line start at or after `pos`: the byte after a line break, or
 // the end of the file.
 uint64_t next_line_start(int fd, const std::string& name, uint64_t pos, uint64_t size) {
@@ -62,7 +62,7 @@ uint64_t next_line_start(int fd, const std::string& name, uint64_t pos, uint64_t
     std::vector<char> window(size_t{1} << 16);
     for (uint64_t at = pos - 1; at < size;) {
         const uint64_t bytes = std::min<uint64_t>(window.size(), size - at);
-        read_at(fd, name, window.data(), at, bytes);
+        read_input_bytes(fd, name, window.data(), at, bytes);
         for (uint64_t i = 0; i < bytes; ++i) {
             if (window[i] == '\n') return at + i + 1;
             if (window[i] != '\r') continue;
@@ -71,7 +71,7 @@ uint64_t next_line_start(int fd, const std::string& name, uint64_t pos, uint64_t
             if (i + 1 < bytes)
                 next = window[i + 1];
             else
-                read_at(fd, name, &next, at + i + 1, 1);
+                read_input_bytes(fd, name, &next, at + i + 1, 1);
             return at + i + 1 + (next == '\n' ? 1 : 0);
         }
         at += bytes;
@@ -109,7 +109,7 @@ start_decision decide_start(int fd, const rank_reading& reading, uint64_t size,
         return decision;
     std::vector<char> held(static_cast<size_t>(std::min<uint64_t>(size, head_bytes)) + padding, 0);
     const uint64_t bytes = held.size() - padding;
-    read_at(fd, reading.name, held.data(), 0, bytes);
+    read_input_bytes(fd, reading.name, held.data(), 0, bytes);
     if (bytes >= 2 && static_cast<unsigned char>(held[0]) == 0x1f && static_cast<unsigned char>(held[1]) == 0x8b)
         return decision;
     std::string_view text(held.data(), bytes);
@@ -199,7 +199,7 @@ void read_part(int fd, const std::string& name, uint64_t lo, uint64_t hi, const 
     size_t held = 0;  // bytes carried over: the start of a line
     for (uint64_t at = lo; at < hi || held > 0;) {
         const uint64_t more = std::min<uint64_t>(hi - at, buffer.size() - padding - held);
-        read_at(fd, name, buffer.data() + held, at, more);
+        read_input_bytes(fd, name, buffer.data() + held, at, more);
         at += more;
         held += static_cast<size_t>(more);
         // Whole lines: up to the last line break, a CR at the very end
@@ -252,20 +252,6 @@ part_summary summary_of(const edge_part& part) {
     return s;
 }
 
-// Runs `step`, its problem worded as densest words a problem of the file.
-template <class Step>
-std::optional<rank_problem> as_file_problem(const rank_reading& reading, Step&& step) {
-    return attempt([&] {
-        try {
-            step();
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw std::runtime_error(reading.name + ": " + error.what());
-        }
-    });
-}
-
 }  // namespace
 
 std::optional<int> read_text_parts(const rank_context& context, int fd, const rank_reading& reading,
@@ -278,7 +264,7 @@ std::optional<int> read_text_parts(const rank_context& context, int fd, const ra
     std::vector<std::string> first_fields;
     std::optional<rank_problem> problem;
     if (context.rank == 0 && regular)
-        problem = as_file_problem(reading, [&] { decision = decide_start(fd, reading, size, first_fields); });
+        problem = attempt_on_input(reading.name, [&] { decision = decide_start(fd, reading, size, first_fields); });
     if (std::optional<int> status = agree_on_problems(context, problem)) return status;
     MPI_Bcast(&decision, sizeof decision, MPI_BYTE, 0, context.comm);
     if (decision.parts == 0) return std::nullopt;
@@ -294,7 +280,7 @@ std::optional<int> read_text_parts(const rank_context& context, int fd, const ra
     rules.delimiter = static_cast<field_delimiter>(decision.delimiter);
     rules.native_shape = decision.native_shape != 0;
     rules.threads = std::max(1, context.threads);
-    problem = as_file_problem(reading, [&] {
+    problem = attempt_on_input(reading.name, [&] {
         const uint64_t lo =
             next_line_start(fd, reading.name, decision.head_end + span / ranks * r + span % ranks * r / ranks, size);
         const uint64_t hi =
@@ -335,7 +321,7 @@ std::optional<int> read_text_parts(const rank_context& context, int fd, const ra
     if (native) {
         // densest's checks of a native file, in its order, on every rank alike.
         const int64_t n = static_cast<int64_t>(decision.header_n);
-        problem = as_file_problem(reading, [&] {
+        problem = attempt_on_input(reading.name, [&] {
             native_rules::check_count(false, decision.header_n, header_line, "the vertex count n", max_vertex_count);
             native_rules::check_count(false, decision.header_m, header_line, "the edge count m", max_edge_count);
             native_rules::check_described_vertices(n, decision.text_bytes, header_line);
@@ -374,7 +360,7 @@ std::optional<int> read_text_parts(const rank_context& context, int fd, const ra
     // densest's message. The lowest rank that has one prints it.
     problem.reset();
     if (mine.error_index >= 0)
-        problem = as_file_problem(reading, [&] {
+        problem = attempt_on_input(reading.name, [&] {
             fail_at(first_line_of[static_cast<size_t>(context.rank)] + mine.error_index, part.problem);
         });
     if (std::optional<int> status = agree_on_problems(context, problem)) return status;
@@ -419,7 +405,7 @@ std::optional<int> read_text_parts(const rank_context& context, int fd, const ra
     }
     parts.values.take_bits(std::move(bits));
     const uint64_t n = parts.values.count();
-    problem = as_file_problem(reading, [&] {
+    problem = attempt_on_input(reading.name, [&] {
         if (n > static_cast<uint64_t>(max_vertex_count))
             throw std::runtime_error("more than " + std::to_string(max_vertex_count) + " distinct vertex ids");
         if (n == 0) throw std::runtime_error("the input holds no vertices");

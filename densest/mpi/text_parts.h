@@ -19,12 +19,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "input_formats.h"
 #include "rank_graph.h"
 
 struct rank_reading;
+
+// Reads `bytes` bytes of the file at `at` (its name for the message).
+void read_input_bytes(int fd, const std::string& name, char* to, uint64_t at, uint64_t bytes);
 
 // The original id of each dense vertex id: the ids present as bits, and
 // the set bits before each word; empty when vertex v is id v.

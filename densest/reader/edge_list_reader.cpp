@@ -47,10 +47,6 @@
 #include "vertex_ids.h"
 #include "weight_text.h"
 
-bool canonical_id(std::string_view field, uint64_t& value) {
-    return !(field.size() > 1 && field[0] == '0') && parse_unsigned(field, value) == number_status::ok;
-}
-
 namespace {
 
 bool leading_zero(std::string_view field) { return field.size() > 1 && field[0] == '0'; }
@@ -801,6 +797,10 @@ private:
 
 void read_edge_list(text_batches& text, const reader_settings& settings, input_format format, loaded_graph& result) {
     edge_list_reading(settings, format, result).run(text);
+}
+
+bool canonical_id(std::string_view field, uint64_t& value) {
+    return !leading_zero(field) && parse_unsigned(field, value) == number_status::ok;
 }
 
 edge_part_shape follow_native_shape(const edge_part_shape& first, int64_t first_lines, const edge_part_shape& then) {
