@@ -8,11 +8,13 @@
 # its note) and its ratio to densest's, and, for the ranks, the peeling's
 # rounds and levels and the most bytes a rank sent in one round. Quotes
 # `uptime` and the core count, since the machine may be shared. The graphs
-# are removed at the end unless --keep.
+# are removed at the end unless --keep. With --before BIN, another
+# densest-mpi (an earlier build) runs on RANKS ranks too, alternated with
+# the others, for a before-and-after in the same run.
 #
 # usage: bench/mpi_bench.sh [--edges LOG2]... [--ranks R] [--repeat N]
 #                           [--build-dir DIR] [--graph-dir DIR] [--keep]
-#                           [--formats "bin32 text"]
+#                           [--formats "bin32 text"] [--before BIN]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,6 +25,7 @@ ranks=4
 repeat=3
 keep=0
 formats="bin32 text"
+before=""
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --edges) edges+=("$2"); shift 2 ;;
@@ -32,6 +35,7 @@ while [[ $# -gt 0 ]]; do
         --graph-dir) graph_dir="$2"; shift 2 ;;
         --keep) keep=1; shift ;;
         --formats) formats="$2"; shift 2 ;;
+        --before) before="$2"; shift 2 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -79,29 +83,34 @@ for log2 in "${edges[@]}"; do
             bin32) file="$graph_dir/rmat-$scale-8.bin"; [[ -s "$file" ]] || "$generator" --binary rmat "$scale" 8 1 >"$file"; option=(--format bin32) ;;
             text) file="$graph_dir/rmat-$scale-8.txt"; [[ -s "$file" ]] || "$generator" rmat "$scale" 8 1 >"$file"; option=() ;;
         esac
-        rm -f "$scratch"/single "$scratch"/one "$scratch"/many
+        rm -f "$scratch"/single "$scratch"/one "$scratch"/many "$scratch"/before
+        programs="single one many"
+        [[ -z $before ]] || programs="single one many before"
         for ((i = 0; i < repeat; ++i)); do
             run_one single "$densest" --quiet --threads "$cores" "${option[@]}" "$file"
             run_one one mpirun "${mpirun_flags[@]}" -np 1 "$mpi" --quiet --threads "$cores" "${option[@]}" "$file"
             run_one many mpirun "${mpirun_flags[@]}" -np "$ranks" "$mpi" --quiet "${option[@]}" "$file"
+            [[ -z $before ]] || run_one before mpirun "${mpirun_flags[@]}" -np "$ranks" "$before" --quiet "${option[@]}" "$file"
         done
         base_t=$(cut -d' ' -f1 "$scratch/single" | median)
         base_m=$(cut -d' ' -f2 "$scratch/single" | median)
-        for name in single one many; do
+        for name in $programs; do
             t=$(cut -d' ' -f1 "$scratch/$name" | median)
             m=$(cut -d' ' -f2 "$scratch/$name" | median)
             rounds=-; levels=-; most=-
-            if [[ $name == many ]]; then
-                rounds=$(sed 's/.*peeled in \([0-9]*\) rounds.*/\1/' "$scratch/many.note")
-                levels=$(sed 's/.* over \([0-9]*\) levels.*/\1/' "$scratch/many.note")
-                most=$(sed 's/.*at most \([0-9]*\) bytes in a round.*/\1/' "$scratch/many.note")
+            if [[ $name == many || $name == before ]]; then
+                rounds=$(sed 's/.*peeled in \([0-9]*\) rounds.*/\1/' "$scratch/$name.note")
+                levels=$(sed 's/.* over \([0-9]*\) levels.*/\1/' "$scratch/$name.note")
+                most=$(sed 's/.*at most \([0-9]*\) bytes in a round.*/\1/' "$scratch/$name.note")
             fi
             label=densest; [[ $name == one ]] && label="mpi 1 rank"; [[ $name == many ]] && label="mpi $ranks ranks"
+            [[ $name == before ]] && label="before, $ranks"
             printf "2^%-4s %-6s %-14s %9.2f %7.2f %9.0f %7.2f %8s %7s %14s\n" "$log2" "$format" "$label" "$t" \
                 "$(echo "$t / $base_t" | bc -l)" "$(echo "$m / 1024" | bc -l)" "$(echo "$m / $base_m" | bc -l)" \
                 "$rounds" "$levels" "$most"
         done
-        [[ $name != many ]] || sed 's/^densest-mpi: note: /  note: /' "$scratch/many.note"
+        sed 's/^densest-mpi: note: /  note: /' "$scratch/many.note"
+        [[ -z $before ]] || sed 's/^densest-mpi: note: /  before: /' "$scratch/before.note"
     done
     [[ $keep == 1 ]] || rm -f "$graph_dir/rmat-$scale-8.bin" "$graph_dir/rmat-$scale-8.txt"
 done

@@ -48,7 +48,7 @@ loaded_graph core_input(const rank_input& input, std::vector<uint32_t>& pairs, i
     } else {
         core.labels.reserve(ids.size());
         for (const uint32_t v : ids)
-            core.labels.push_back(input.read_by_first_rank ? original_id(whole, static_cast<int64_t>(v)) : v);
+            core.labels.push_back(input.read_by_first_rank ? original_id(whole, static_cast<int64_t>(v)) : input.values.value_of(v));
     }
     return core;
 }

@@ -73,30 +73,38 @@ rank_peeling peel_ranks(const rank_context& context, const rank_graph& graph) {
     std::vector<std::vector<uint32_t>> out(static_cast<size_t>(context.ranks));
     for (auto& to : out) to.reserve(round_entries / static_cast<size_t>(context.ranks) + 1);
     std::vector<uint32_t> in;
-    exchange_buffers buffers;
+    // Each round's counts carry whether the rank removed a vertex in it and
+    // the smallest degree it has left: a round in which no rank removed one
+    // ends the level, and gives the next level's k, without a collective
+    // of its own.
+    exchange_buffers buffers(2);
     int64_t next = 0;  // the first vertex of `bins.order` not removed
     const auto smallest_left = [&] {
-        int64_t k = next < owned ? bins.degree[bins.order[static_cast<size_t>(next)]] : INT64_MAX;
-        MPI_Allreduce(MPI_IN_PLACE, &k, 1, MPI_INT64_T, MPI_MIN, context.comm);
-        return k;
+        return next < owned ? bins.degree[bins.order[static_cast<size_t>(next)]] : INT_MAX;
     };
-    for (int64_t k = smallest_left(); k != INT64_MAX; k = smallest_left()) {
+    int k_first = smallest_left();
+    MPI_Allreduce(MPI_IN_PLACE, &k_first, 1, MPI_INT, MPI_MIN, context.comm);
+    for (int64_t k = k_first; k != INT_MAX;) {
         int64_t removed = 0;
         int64_t halves = 0;  // of the edges removed
         for (;;) {
             const int32_t round = static_cast<int32_t>(result.rounds++);
+            buffers.signal[1] = smallest_left();
             size_t sending = 0;
+            bool removed_any = false;
             while (next < bins.above(k) && sending < round_entries) {
                 const uint32_t x = bins.order[static_cast<size_t>(next++)];
                 result.core_number[x] = static_cast<int32_t>(k);
                 removed_in[x] = round;
                 ++removed;
+                removed_any = true;
                 for (int64_t a = graph.offsets[x]; a < graph.offsets[static_cast<size_t>(x) + 1]; ++a) {
                     const uint32_t y = graph.neighbours[static_cast<size_t>(a)];
                     out[static_cast<size_t>(owner_of(y, context.ranks))].push_back(local_of(y, context.ranks));
                 }
                 sending += static_cast<size_t>(graph.offsets[static_cast<size_t>(x) + 1] - graph.offsets[x]);
             }
+            buffers.signal[0] = removed_any ? 1 : 0;
             const uint64_t sent = exchange(context, out, in, buffers);
             result.bytes_sent += sent;
             result.most_bytes_in_a_round = std::max(result.most_bytes_in_a_round, sent);
@@ -108,13 +116,22 @@ rank_peeling peel_ranks(const rank_context& context, const rank_graph& graph) {
                     if (bins.degree[y] > k) bins.lower(y);
                 }
             }
-            int more = next < bins.above(k) ? 1 : 0;
-            MPI_Allreduce(MPI_IN_PLACE, &more, 1, MPI_INT, MPI_MAX, context.comm);
-            if (more == 0) break;
+            bool any = false;
+            int least = INT_MAX;
+            for (int r = 0; r < context.ranks; ++r) {
+                any = any || buffers.signals[static_cast<size_t>(2 * r)] != 0;
+                least = std::min(least, buffers.signals[static_cast<size_t>(2 * r + 1)]);
+            }
+            if (!any) {
+                // Nothing was removed or sent: every rank's smallest degree
+                // left is as it was sent, above k, and is the next level's.
+                result.level_k.push_back(k);
+                result.level_vertices.push_back(removed);
+                result.level_edges.push_back(halves);
+                k = least;
+                break;
+            }
         }
-        result.level_k.push_back(k);
-        result.level_vertices.push_back(removed);
-        result.level_edges.push_back(halves);
     }
     const int levels = static_cast<int>(result.level_k.size());
     MPI_Allreduce(MPI_IN_PLACE, result.level_vertices.data(), levels, MPI_INT64_T, MPI_SUM, context.comm);

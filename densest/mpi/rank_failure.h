@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "rank_graph.h"
@@ -33,6 +34,21 @@ std::optional<rank_problem> attempt(Step&& step) {
         return rank_problem{error.what(), 1};
     }
     return std::nullopt;
+}
+
+// attempt(), with what `step` throws (but a failed allocation) worded as
+// densest words a problem of the input `name`: "NAME: what".
+template <class Step>
+std::optional<rank_problem> attempt_on_input(const std::string& name, Step&& step) {
+    return attempt([&] {
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw std::runtime_error(name + ": " + error.what());
+        }
+    });
 }
 
 // The one line densest-mpi prints for a problem.

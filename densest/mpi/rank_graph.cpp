@@ -61,9 +61,6 @@ uint64_t exchange(const rank_context& context, std::vector<std::vector<uint32_t>
                   exchange_buffers& buffers) {
     const size_t ranks = static_cast<size_t>(context.ranks);
     buffers.send_counts.assign(ranks, 0);
-    buffers.receive_counts.assign(ranks, 0);
-    buffers.send_starts.assign(ranks, 0);
-    buffers.receive_starts.assign(ranks, 0);
     size_t total = 0;
     for (size_t d = 0; d < ranks; ++d) total += out[d].size();
     // MPI counts are ints: the callers keep each exchange below 2^31 entries.
@@ -72,14 +69,39 @@ uint64_t exchange(const rank_context& context, std::vector<std::vector<uint32_t>
     size_t at = 0;
     for (size_t d = 0; d < ranks; ++d) {
         buffers.send_counts[d] = static_cast<int>(out[d].size());
-        buffers.send_starts[d] = static_cast<int>(at);
         std::copy(out[d].begin(), out[d].end(), buffers.sending.begin() + static_cast<std::ptrdiff_t>(at));
         at += out[d].size();
         out[d].clear();
     }
-    MPI_Alltoall(buffers.send_counts.data(), 1, MPI_INT, buffers.receive_counts.data(), 1, MPI_INT, context.comm);
+    return exchange_sending(context, in, buffers);
+}
+
+uint64_t exchange_sending(const rank_context& context, std::vector<uint32_t>& in, exchange_buffers& buffers) {
+    const size_t ranks = static_cast<size_t>(context.ranks);
+    const size_t words = buffers.signal.size();
+    const size_t block = 1 + words;  // a count, then the signal
+    buffers.send_starts.assign(ranks, 0);
+    buffers.receive_counts.assign(ranks, 0);
+    buffers.receive_starts.assign(ranks, 0);
+    buffers.header_out.resize(ranks * block);
+    buffers.header_in.resize(ranks * block);
+    buffers.signals.resize(ranks * words);
+    size_t total = 0;
+    for (size_t d = 0; d < ranks; ++d) {
+        buffers.send_starts[d] = static_cast<int>(total);
+        total += static_cast<size_t>(buffers.send_counts[d]);
+        buffers.header_out[d * block] = buffers.send_counts[d];
+        std::copy(buffers.signal.begin(), buffers.signal.end(), buffers.header_out.begin() + static_cast<std::ptrdiff_t>(d * block + 1));
+    }
+    if (total > static_cast<size_t>(INT32_MAX)) throw std::logic_error("an exchange of more than 2^31 entries");
+    MPI_Alltoall(buffers.header_out.data(), static_cast<int>(block), MPI_INT, buffers.header_in.data(),
+                 static_cast<int>(block), MPI_INT, context.comm);
     size_t received = 0;
     for (size_t d = 0; d < ranks; ++d) {
+        buffers.receive_counts[d] = buffers.header_in[d * block];
+        std::copy(buffers.header_in.begin() + static_cast<std::ptrdiff_t>(d * block + 1),
+                  buffers.header_in.begin() + static_cast<std::ptrdiff_t>((d + 1) * block),
+                  buffers.signals.begin() + static_cast<std::ptrdiff_t>(d * words));
         buffers.receive_starts[d] = static_cast<int>(received);
         received += static_cast<size_t>(buffers.receive_counts[d]);
     }

@@ -50,9 +50,20 @@ int64_t finish_lists(rank_graph& graph, int threads);
 
 // Sends out[d] to rank d and returns in `in` everything received, in rank
 // order; `out` is cleared for reuse. Every rank calls it together.
+//
+// The counts of an exchange travel with `signal_words` more ints a rank
+// (buffers.signal, the same to every rank), which arrive in
+// buffers.signals rank by rank: a flag or a minimum the ranks need after
+// each round costs no collective of its own.
 struct exchange_buffers {
+    explicit exchange_buffers(int signal_words = 0) : signal(static_cast<size_t>(signal_words), 0) {}
     std::vector<int> send_counts, receive_counts, send_starts, receive_starts;
     std::vector<uint32_t> sending;
+    std::vector<int> signal, signals;
+    std::vector<int> header_out, header_in;
 };
 uint64_t exchange(const rank_context& context, std::vector<std::vector<uint32_t>>& out, std::vector<uint32_t>& in,
                   exchange_buffers& buffers);
+// The same with buffers.sending and buffers.send_counts filled by the
+// caller, rank by rank (no `out` to copy from).
+uint64_t exchange_sending(const rank_context& context, std::vector<uint32_t>& in, exchange_buffers& buffers);

@@ -18,6 +18,7 @@
 #include "parallel_failure.h"
 #include "reader.h"
 #include "rank_failure.h"
+#include "text_parts.h"
 
 namespace {
 
@@ -52,22 +53,24 @@ int open_input(const rank_reading& reading) {
 
 // Reads `records` records from record `first` on.
 void read_records(int fd, const std::string& name, uint32_t* to, uint64_t first, uint64_t records) {
-    char* p = reinterpret_cast<char*>(to);
-    uint64_t left = 8 * records;
-    uint64_t at = 8 * first;
-    while (left > 0) {
-        const ssize_t got = ::pread(fd, p, left, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw std::runtime_error("cannot read " + name + ": " + (got < 0 ? std::strerror(errno) : "it became shorter"));
-        p += got;
-        at += static_cast<uint64_t>(got);
-        left -= static_cast<uint64_t>(got);
-    }
+    read_input_bytes(fd, name, reinterpret_cast<char*>(to), 8 * first, 8 * records);
 }
 
 struct record_range {
     uint64_t first = 0;
     uint64_t count = 0;
+};
+
+// Where a rank's records come from: a bin32 file, read a piece at a time,
+// or records held, as a text read in parts leaves them.
+struct record_source {
+    int fd = -1;
+    const std::string* name = nullptr;
+    const uint32_t* held = nullptr;  // pairs, when not read from fd
+    void read(uint32_t* to, uint64_t first, uint64_t count) const {
+        if (held != nullptr) std::copy(held + 2 * first, held + 2 * (first + count), to);
+        else read_records(fd, *name, to, first, count);
+    }
 };
 
 record_range range_of(const rank_context& context, uint64_t records) {
@@ -83,7 +86,7 @@ uint64_t chunks_of(record_range range) { return (range.count + chunk_records - 1
 // body(k, records, count, first) for every chunk k of the range, on the
 // threads, each reading into a buffer of its own.
 template <class Body>
-void for_each_chunk(int fd, const std::string& name, record_range range, int threads, Body&& body) {
+void for_each_chunk(const record_source& source, record_range range, int threads, Body&& body) {
     const uint64_t chunks = chunks_of(range);
     parallel_failure failure;
 #pragma omp parallel num_threads(threads)
@@ -94,7 +97,7 @@ void for_each_chunk(int fd, const std::string& name, record_range range, int thr
             failure.run([&] {
                 const uint64_t first = range.first + k * chunk_records;
                 const uint64_t count = std::min(chunk_records, range.first + range.count - first);
-                read_records(fd, name, scratch.data(), first, count);
+                source.read(scratch.data(), first, count);
                 body(k, scratch.data(), count, first);
             });
         }
@@ -103,9 +106,9 @@ void for_each_chunk(int fd, const std::string& name, record_range range, int thr
 }
 
 // Pass 1: the largest id of the range and its first id too large.
-bin32_scan scan_range(int fd, const std::string& name, record_range range, int threads) {
+bin32_scan scan_range(const record_source& source, record_range range, int threads) {
     std::vector<bin32_scan> found(chunks_of(range));
-    for_each_chunk(fd, name, range, threads, [&](uint64_t k, const uint32_t* records, uint64_t count, uint64_t first) {
+    for_each_chunk(source, range, threads, [&](uint64_t k, const uint32_t* records, uint64_t count, uint64_t first) {
         found[k] = scan_bin32_records(reinterpret_cast<const int32_t*>(records), count, static_cast<int64_t>(first));
     });
     bin32_scan result;
@@ -119,7 +122,7 @@ bin32_scan scan_range(int fd, const std::string& name, record_range range, int t
 // Pass 2: every vertex's entries (both ends of every record but self-loops)
 // over the whole graph, each rank receiving its own vertices' counts in
 // `sizes`; returns the self-loops of this rank's range.
-int64_t count_entries(const rank_context& context, int fd, const std::string& name, record_range range, int64_t n,
+int64_t count_entries(const rank_context& context, const record_source& source, record_range range, int64_t n,
                       std::vector<uint32_t>& sizes) {
     const int64_t most = owned_most(n, context.ranks);
     // Laid out rank by rank: vertex v at (v % R) * most + v / R.
@@ -129,7 +132,7 @@ int64_t count_entries(const rank_context& context, int fd, const std::string& na
     const uint32_t ranks = static_cast<uint32_t>(context.ranks);
     const uint64_t stride = static_cast<uint64_t>(most);
     std::vector<int64_t> loops(chunks_of(range), 0);
-    for_each_chunk(fd, name, range, context.threads, [&](uint64_t k, const uint32_t* records, uint64_t count, uint64_t) {
+    for_each_chunk(source, range, context.threads, [&](uint64_t k, const uint32_t* records, uint64_t count, uint64_t) {
         for (uint64_t i = 0; i < count; ++i) {
             const uint32_t u = records[2 * i];
             const uint32_t v = records[2 * i + 1];
@@ -150,31 +153,56 @@ int64_t count_entries(const rank_context& context, int fd, const std::string& na
 
 // Pass 3: every record to the owners of its ends, a batch at a time; every
 // rank takes part in as many batches as the rank with the most records.
-uint64_t send_records(const rank_context& context, int fd, const std::string& name, record_range range,
+// A batch's entries are counted for each rank and then written straight
+// into their places in the buffer sent, on one thread: spread over the
+// rank's threads (slices counted and written by a team, three barriers a
+// batch) the pass took 6.1 s against 3.7 s on one thread on a shared
+// machine (R-MAT 2^25 records, 4 ranks x 3 threads, load 95 on 15 cores).
+uint64_t send_records(const rank_context& context, const record_source& source, record_range range,
                       rank_graph& graph) {
     uint64_t batches = (range.count + batch_records - 1) / batch_records;
     MPI_Allreduce(MPI_IN_PLACE, &batches, 1, MPI_UINT64_T, MPI_MAX, context.comm);
+    const size_t ranks = static_cast<size_t>(context.ranks);
     std::vector<uint32_t> records(2 * batch_records);
-    std::vector<std::vector<uint32_t>> out(static_cast<size_t>(context.ranks));
+    std::vector<size_t> next(ranks);  // words for each rank, then where its next entry goes
     std::vector<uint32_t> in;
     exchange_buffers buffers;
+    buffers.sending.resize(4 * batch_records);
+    buffers.send_counts.assign(ranks, 0);
+    uint32_t* sending = buffers.sending.data();
     uint64_t sent = 0;
     for (uint64_t b = 0; b < batches; ++b) {
         const uint64_t first = range.first + std::min(range.count, b * batch_records);
         const uint64_t count = std::min(batch_records, range.first + range.count - first);
-        read_records(fd, name, records.data(), first, count);
+        if (count > 0) source.read(records.data(), first, count);
+        std::fill(next.begin(), next.end(), 0);
         for (uint64_t i = 0; i < count; ++i) {
             const uint32_t u = records[2 * i];
             const uint32_t v = records[2 * i + 1];
             if (u == v) continue;
-            std::vector<uint32_t>& to_u = out[static_cast<size_t>(owner_of(u, context.ranks))];
-            to_u.push_back(local_of(u, context.ranks));
-            to_u.push_back(v);
-            std::vector<uint32_t>& to_v = out[static_cast<size_t>(owner_of(v, context.ranks))];
-            to_v.push_back(local_of(v, context.ranks));
-            to_v.push_back(u);
+            next[static_cast<size_t>(owner_of(u, context.ranks))] += 2;
+            next[static_cast<size_t>(owner_of(v, context.ranks))] += 2;
         }
-        sent += exchange(context, out, in, buffers);
+        size_t at = 0;
+        for (size_t d = 0; d < ranks; ++d) {
+            buffers.send_counts[d] = static_cast<int>(next[d]);
+            next[d] = at;
+            at += static_cast<size_t>(buffers.send_counts[d]);
+        }
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint32_t u = records[2 * i];
+            const uint32_t v = records[2 * i + 1];
+            if (u == v) continue;
+            size_t& to_u = next[static_cast<size_t>(owner_of(u, context.ranks))];
+            sending[to_u] = local_of(u, context.ranks);
+            sending[to_u + 1] = v;
+            to_u += 2;
+            size_t& to_v = next[static_cast<size_t>(owner_of(v, context.ranks))];
+            sending[to_v] = local_of(v, context.ranks);
+            sending[to_v + 1] = u;
+            to_v += 2;
+        }
+        sent += exchange_sending(context, in, buffers);
         place_entries(graph, in.data(), in.size() / 2);
     }
     return sent;
@@ -190,6 +218,41 @@ void finish_parts(const rank_context& context, rank_input& input, int64_t droppe
 
 enum class part_outcome { read, read_whole };
 
+// The records of every rank's range to the owners of their ends, the
+// graph's n vertices known: lists laid out from the counted entries, filled,
+// sorted; the self-loops and repeats counted as densest counts them.
+std::optional<int> spread_records(const rank_context& context, const rank_reading& reading,
+                                  const record_source& source, record_range range, rank_input& input) {
+    rank_graph& graph = input.graph;
+    std::vector<uint32_t> sizes;
+    int64_t self_loops = 0;
+    if (std::optional<int> status = agree_on_problems(context, attempt_on_input(reading.name, [&] {
+            self_loops = count_entries(context, source, range, graph.n, sizes);
+            lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks));
+            std::vector<uint32_t>().swap(sizes);
+        })))
+        return status;
+    // No rank leaves the batches early: a read that fails ends the job.
+    try {
+        input.bytes_sent = send_records(context, source, range, graph);
+    } catch (const std::exception& error) {
+        print_problem(reading.name + ": " + error.what());
+        MPI_Abort(context.comm, 1);
+    }
+    const int64_t dropped = finish_lists(graph, context.threads);
+    MPI_Allreduce(MPI_IN_PLACE, &self_loops, 1, MPI_INT64_T, MPI_SUM, context.comm);
+    finish_parts(context, input, dropped);
+    loaded_graph& described = input.described;
+    described.counts.self_loops = self_loops;
+    described.n = graph.n;
+    described.m = graph.m;
+    return agree_on_problems(context, attempt_on_input(reading.name, [&] {
+        if (graph.m > max_edge_count)
+            throw std::runtime_error("the graph has " + std::to_string(graph.m) + " edges; at most " +
+                                     std::to_string(max_edge_count) + " are supported");
+    }));
+}
+
 std::optional<int> read_bin32_parts(const rank_context& context, const rank_reading& reading, rank_input& input,
                                     part_outcome& outcome) {
     outcome = part_outcome::read;
@@ -203,26 +266,18 @@ std::optional<int> read_bin32_parts(const rank_context& context, const rank_read
         return std::nullopt;
     }
     const uint64_t bytes = static_cast<uint64_t>(info.st_size);
-    const auto named = [&](auto&& step) {
-        return attempt([&] {
-            try {
-                step();
-            } catch (const std::bad_alloc&) {
-                throw;
-            } catch (const std::exception& error) {
-                throw std::runtime_error(reading.name + ": " + error.what());
-            }
-        });
-    };
-    if ((status = agree_on_problems(context, named([&] {
+    if ((status = agree_on_problems(context, attempt_on_input(reading.name, [&] {
              if (bytes % 8 != 0) fail_bin32_size(bytes);
          }))))
         return status;
     const uint64_t records = bytes / 8;
     const record_range range = range_of(context, records);
+    record_source source;
+    source.fd = fd;
+    source.name = &reading.name;
     bin32_scan scanned;
-    if ((status = agree_on_problems(context, named([&] {
-             scanned = scan_range(fd, reading.name, range, context.threads);
+    if ((status = agree_on_problems(context, attempt_on_input(reading.name, [&] {
+             scanned = scan_range(source, range, context.threads);
              if (scanned.bad_record >= 0) fail_bin32_id(scanned);
          }))))
         return status;
@@ -232,37 +287,32 @@ std::optional<int> read_bin32_parts(const rank_context& context, const rank_read
         outcome = part_outcome::read_whole;
         return std::nullopt;
     }
-    rank_graph& graph = input.graph;
-    graph.n = static_cast<int64_t>(largest) + 1;
-    std::vector<uint32_t> sizes;
-    int64_t self_loops = 0;
-    if ((status = agree_on_problems(context, named([&] {
-             self_loops = count_entries(context, fd, reading.name, range, graph.n, sizes);
-             lay_out_lists(graph, sizes.data(), owned_count(graph.n, context.rank, context.ranks));
-             std::vector<uint32_t>().swap(sizes);
-         }))))
+    input.graph.n = static_cast<int64_t>(largest) + 1;
+    input.described.format = input_format::bin32;
+    input.described.counts.records = static_cast<int64_t>(records);
+    return spread_records(context, reading, source, range, input);
+}
+
+// A regular text file read in parts (text_parts.h), its records then spread.
+std::optional<int> read_text_in_parts(const rank_context& context, const rank_reading& reading, rank_input& input,
+                                      part_outcome& outcome) {
+    int fd = -1;
+    if (std::optional<int> status = agree_on_problems(context, attempt([&] { fd = open_input(reading); })))
         return status;
-    // No rank leaves the batches early: a read that fails ends the job.
-    try {
-        input.bytes_sent = send_records(context, fd, reading.name, range, graph);
-    } catch (const std::exception& error) {
-        print_problem(reading.name + ": " + error.what());
-        MPI_Abort(context.comm, 1);
+    open_file file(fd);
+    text_part_records parts;
+    bool whole = false;
+    if (std::optional<int> status = read_text_parts(context, fd, reading, parts, input.described, whole)) return status;
+    if (whole) {
+        outcome = part_outcome::read_whole;
+        return std::nullopt;
     }
-    const int64_t dropped = finish_lists(graph, context.threads);
-    MPI_Allreduce(MPI_IN_PLACE, &self_loops, 1, MPI_INT64_T, MPI_SUM, context.comm);
-    finish_parts(context, input, dropped);
-    loaded_graph& described = input.described;
-    described.format = input_format::bin32;
-    described.counts.records = static_cast<int64_t>(records);
-    described.counts.self_loops = self_loops;
-    described.n = graph.n;
-    described.m = graph.m;
-    return agree_on_problems(context, named([&] {
-        if (graph.m > max_edge_count)
-            throw std::runtime_error("the graph has " + std::to_string(graph.m) + " edges; at most " +
-                                     std::to_string(max_edge_count) + " are supported");
-    }));
+    outcome = part_outcome::read;
+    input.graph.n = parts.n;
+    input.values = std::move(parts.values);
+    record_source source;
+    source.held = parts.pairs.data();
+    return spread_records(context, reading, source, record_range{0, parts.pairs.size() / 2}, input);
 }
 
 // Rank 0 reads the input with densest's reader and sends every rank its
@@ -339,7 +389,10 @@ std::optional<int> read_ranks(const rank_context& context, const rank_reading& r
     const auto start = std::chrono::steady_clock::now();
     std::optional<int> status;
     part_outcome outcome = part_outcome::read_whole;
-    if (reading.options.format == input_format::bin32 && context.ranks > 1) status = read_bin32_parts(context, reading, input, outcome);
+    if (context.ranks > 1 && !reads_standard_input(reading.path)) {
+        if (reading.options.format == input_format::bin32) status = read_bin32_parts(context, reading, input, outcome);
+        else if (reading.options.format != input_format::bin32w) status = read_text_in_parts(context, reading, input, outcome);
+    }
     if (!status && outcome == part_outcome::read_whole) {
         input = rank_input{};
         status = read_whole(context, reading, input);
@@ -349,6 +402,6 @@ std::optional<int> read_ranks(const rank_context& context, const rank_reading& r
 }
 
 std::string vertex_text_of(const rank_input& input, uint32_t v) {
-    if (!input.read_by_first_rank) return std::to_string(v);
+    if (!input.read_by_first_rank) return std::to_string(input.values.value_of(v));
     return vertex_text(input.described, static_cast<int64_t>(v));
 }

@@ -7,10 +7,13 @@
 // its own vertices' counts), and to send every record to the owners of its
 // two ends. The first problem in the order of the file is reported.
 //
-// Every other input (text in any of densest's forms, gzip, standard input,
-// bin32 with sparse ids or from a pipe) is read whole by rank 0 with
-// densest's reader, which then sends every rank the lists of its vertices
-// and keeps only what names them. A single rank reads its input so and
+// A regular text file is read in parts too (text_parts.h) when the start of
+// it tells rank 0 it is an edge list of integer ids (or the native format
+// under auto), and what the parts hold confirms it. Every other input
+// (names, Matrix Market, --format native, gzip, standard input, bin32 with
+// sparse ids or from a pipe) is read whole by rank 0 with densest's reader,
+// which then sends every rank the lists of its vertices and keeps only what
+// names them. A single rank reads its input so and
 // keeps it whole (`described` then holds the lists too), for densest's run.
 #pragma once
 
@@ -20,6 +23,7 @@
 
 #include "input_formats.h"
 #include "rank_graph.h"
+#include "text_parts.h"
 
 struct rank_input {
     rank_graph graph;
@@ -27,6 +31,9 @@ struct rank_input {
     // and the ids or names of its vertices), without its lists.
     loaded_graph described;
     bool read_by_first_rank = false;
+    // Read in parts: the id each global id stands for (itself, but for an
+    // edge list, whose ids are numbered).
+    id_values values;
     uint64_t bytes_sent = 0;  // by this rank, while reading
     double seconds = 0.0;
 };

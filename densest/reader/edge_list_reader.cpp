@@ -49,13 +49,7 @@
 
 namespace {
 
-// Under --labels auto an integer id is digits without a leading zero, so
-// that its text is the id's and it names the same vertex in a labelled
-// file.
 bool leading_zero(std::string_view field) { return field.size() > 1 && field[0] == '0'; }
-bool canonical_id(std::string_view field, uint64_t& value) {
-    return !leading_zero(field) && parse_unsigned(field, value) == number_status::ok;
-}
 
 // Ids as names: each id's decimal text, numbered in `names`.
 id_column named_ids(const id_column& ids, local_names& names) {
@@ -826,4 +820,58 @@ private:
 
 void read_edge_list(text_batches& text, const reader_settings& settings, input_format format, loaded_graph& result) {
     edge_list_reading(settings, format, result).run(text);
+}
+
+bool canonical_id(std::string_view field, uint64_t& value) {
+    return !leading_zero(field) && parse_unsigned(field, value) == number_status::ok;
+}
+
+edge_part_shape follow_native_shape(const edge_part_shape& first, int64_t first_lines, const edge_part_shape& then) {
+    edge_part_shape both = first;
+    if (then.broken || (then.edge_lines > 0 && first.one_field_lines)) {
+        both.broken = true;
+        return both;
+    }
+    both.one_field_lines = first.one_field_lines || then.one_field_lines;
+    if (then.edge_lines > 0) {
+        both.edge_lines += then.edge_lines;
+        both.largest = std::max(first.largest, then.largest);
+        both.tail_start = first_lines + then.tail_start;
+        both.tail_bad = then.tail_bad < 0 ? -1 : first_lines + then.tail_bad;
+        both.tail_problem = then.tail_problem;
+    } else if (both.tail_bad < 0 && then.tail_bad >= 0) {
+        both.tail_bad = first_lines + then.tail_bad;
+        both.tail_problem = then.tail_problem;
+    }
+    return both;
+}
+
+void read_edge_list_part(const char* begin, const char* end, const edge_part_rules& rules, edge_part& part) {
+    const std::vector<text_span> spans = split_blocks(begin, end, rules.block_bytes);
+    std::vector<edge_block> read(spans.size());
+    const block_rules block{rules.labels, rules.delimiter, rules.native_shape, false, 2};
+    parallel_failure failure;
+#pragma omp parallel for num_threads(threads_for_work(spans.size(), 1, rules.threads)) schedule(dynamic, 1)
+    for (size_t k = 0; k < spans.size(); ++k) failure.run([&] { block_reader(block, read[k]).read(spans[k]); });
+    failure.rethrow();
+    for (edge_block& one : read) {
+        if (one.failed && part.error_index < 0) {
+            part.error_index = part.lines + one.error_index;
+            part.problem = one.problem;
+        }
+        const shape_of_block& shape = one.shape;
+        const edge_part_shape then{shape.broken,    shape.one_field_lines, shape.edge_lines, shape.largest,
+                                   shape.tail_start, shape.tail_bad,       shape.tail_problem};
+        part.shape = follow_native_shape(part.shape, part.lines, then);
+        part.lines += one.lines;
+        part.breaks += one.breaks;
+        part.comments += one.comments;
+        part.extra += one.extra;
+        part.third_numbers += one.third_numbers;
+        part.third_others += one.third_others;
+        part.named = part.named || one.named;
+        part.edge_lines.push_back(shape.edge_lines);
+        part.ids.push_back(std::move(one.named ? one.shape_ids : one.ids));
+        one = edge_block();
+    }
 }

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input_bytes.h"
 #include "input_formats.h"
 #include "text_batches.h"
+#include "vertex_ids.h"
 
 struct reader_settings {
     int threads = 1;
@@ -34,6 +36,56 @@ void read_native(text_batches& text, const reader_settings& settings, loaded_gra
 // below n, then one-number lines) is read as native instead; under
 // automatic and snap, a count header may be skipped.
 void read_edge_list(text_batches& text, const reader_settings& settings, input_format format, loaded_graph& result);
+// Under --labels auto an integer id is digits without a leading zero, so
+// that its text is the id's and it names the same vertex in a labelled
+// file.
+bool canonical_id(std::string_view field, uint64_t& value);
+
+// Part of an edge list's lines, after its first record line, read under
+// the rules read_edge_list applies to them (the same block reading), for a
+// reader that takes its own part of a file and decides the first line and
+// the format with the other parts: blocks of [begin, end) (whole lines,
+// followed by 16 readable bytes) are read on `threads`, and their results
+// are appended to `part`, in order.
+struct edge_part_rules {
+    label_mode labels = label_mode::automatic;
+    field_delimiter delimiter = field_delimiter::blank;  // as decided
+    bool native_shape = false;  // follow the native shape (--format auto)
+    int threads = 1;
+    size_t block_bytes = size_t{512} << 10;
+};
+// The native shape of a run of lines: lines of two ids (edge lines), then
+// lines of one field (reference loads), blank lines anywhere. Line indices
+// count from the run's first line.
+struct edge_part_shape {
+    bool broken = false;  // a line of neither kind, or an edge line after a one-field line
+    bool one_field_lines = false;
+    int64_t edge_lines = 0;
+    uint64_t largest = 0;    // of the ids on edge lines
+    int64_t tail_start = 0;  // the line after the last edge line
+    int64_t tail_bad = -1;   // the first line from there on that is no reference value
+    int tail_problem = 0;    // its native_rules::reference_problem
+};
+// The shape of `first` (of `first_lines` lines) followed by `then`.
+edge_part_shape follow_native_shape(const edge_part_shape& first, int64_t first_lines, const edge_part_shape& then);
+struct edge_part {
+    // Per block: two ids a record (records of names are not kept: `named`
+    // says one was met), and how many of its first records are edge lines.
+    std::vector<id_column> ids;
+    std::vector<int64_t> edge_lines;
+    int64_t lines = 0;   // a last one without a line break included
+    int64_t breaks = 0;
+    int64_t comments = 0;
+    int64_t extra = 0;          // records with a field after their endpoints
+    int64_t third_numbers = 0;  // records with a third field that is a number
+    int64_t third_others = 0;
+    bool named = false;
+    int64_t error_index = -1;  // the line of the first problem (from 0), or -1
+    std::string problem;
+    edge_part_shape shape;
+};
+void read_edge_list_part(const char* begin, const char* end, const edge_part_rules& rules, edge_part& part);
+
 void read_matrix_market(text_batches& text, const reader_settings& settings, loaded_graph& result);
 void read_bin32(input_source& source, const reader_settings& settings, loaded_graph& result);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -103,6 +104,22 @@ std::string bin32_bytes(const std::vector<std::pair<uint32_t, uint32_t>>& record
     return bytes;
 }
 
+// Runs both programs with `arguments`, densest failing with status 1, and
+// expects densest-mpi to end every rank with the same line and status.
+void expect_densest_line(const std::vector<std::string>& arguments) {
+    const process_result single = run_densest(arguments);
+    ASSERT_TRUE(single.exited && single.exit_status == 1) << describe(single);
+    const std::string prefix = "densest: ";
+    ASSERT_EQ(single.err.rfind(prefix, 0), 0u) << single.err;
+    ASSERT_EQ(single.err.back(), '\n');
+    const process_result ranks = run_mpi(arguments);
+    ASSERT_TRUE(ranks.exited) << describe(ranks);
+    EXPECT_EQ(ranks.exit_status, 1);
+    EXPECT_EQ(ranks.out, "");
+    EXPECT_EQ(own_lines(ranks.err),
+              std::vector<std::string>{"densest-mpi: " + single.err.substr(prefix.size(), single.err.size() - prefix.size() - 1)});
+}
+
 // --- every format fixture ---
 
 class FormatFixtureTest : public testing::TestWithParam<densest_test::format_case> {};
@@ -115,10 +132,8 @@ TEST_P(FormatFixtureTest, GivesDensestsAnswer) {
         const size_t middle = c.text.find('\n', c.text.size() / 2) + 1;
         bytes = densest_test::gzip_bytes(c.text.substr(0, middle)) + densest_test::gzip_bytes(c.text.substr(middle));
     }
-    if (!c.from_file) {
-        expect_densest_answer(c.options, "-", bytes);
-        return;
-    }
+    if (!c.from_file) expect_densest_answer(c.options, "-", bytes);
+    // From a regular file too, where ranks read their own parts of a text.
     scratch_folder folder;
     write_file(folder.path("graph"), bytes);
     expect_densest_answer(c.options, folder.path("graph"));
@@ -270,7 +285,218 @@ TEST_P(RefusedTest, EndsAllWithDensestsLine) {
     EXPECT_EQ(own_lines(ranks.err), std::vector<std::string>{"densest-mpi: " + c.message.substr(prefix.size())});
 }
 
+// The same input from a regular file, read in parts: densest's line for
+// that file.
+TEST_P(RefusedTest, FromAFileEndsAllWithDensestsLine) {
+    const densest_test::refused_case& c = GetParam();
+    scratch_folder folder;
+    const std::string path = folder.path("graph");
+    write_file(path, c.bytes);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--quiet", path});
+    expect_densest_line(arguments);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RefusedTest, testing::ValuesIn(densest_test::refused_cases()),
+                         test_support::row_name());
+
+// --- text read in parts ---
+
+// The count-header rules on files.
+class HeaderTest : public testing::TestWithParam<densest_test::header_case> {};
+
+TEST_P(HeaderTest, GivesDensestsAnswer) {
+    scratch_folder folder;
+    write_file(folder.path("graph"), GetParam().text);
+    expect_densest_answer(GetParam().options, folder.path("graph"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CountHeaders, HeaderTest, testing::ValuesIn(densest_test::header_cases()),
+                         test_support::row_name());
+
+// An R-MAT graph's text in several dresses, some 40 000 lines, so that every
+// rank's range starts and ends inside lines; each is read as densest reads it
+// (some of them whole, by rank 0: names, ids too sparse for a set of bits).
+struct text_case {
+    const char* name;
+    std::string (*dress)(const std::string& native);
+    std::vector<std::string> options = {};
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Every line of `native` but its first, through `line(index, text)`, joined
+// with `ending`.
+template <class Line>
+std::string each_record(const std::string& native, const char* ending, Line line) {
+    const std::vector<std::string> lines = lines_of(native);
+    std::string out;
+    for (size_t i = 1; i < lines.size(); ++i) out += line(i, lines[i]) + ending;
+    return out;
+}
+
+std::string shifted(const std::string& record, uint64_t by, const char* between) {
+    const size_t space = record.find(' ');
+    return std::to_string(std::stoull(record.substr(0, space)) + by) + between +
+           std::to_string(std::stoull(record.substr(space + 1)) + by);
+}
+
+std::vector<text_case> text_cases() {
+    return {
+        {"NativeAsGenerated", [](const std::string& native) { return native; }},
+        {"NativeWithCrlf", [](const std::string& native) {
+             return lines_of(native)[0] + "\r\n" + each_record(native, "\r\n", [](size_t, const std::string& l) { return l; });
+         }},
+        {"EdgeListWithLoneCrs", [](const std::string& native) {
+             return each_record(native, "\r", [](size_t, const std::string& l) { return l; });
+         }},
+        {"EdgeListCommentsBlanksExtraFields", [](const std::string& native) {
+             return "# made by hand\n\n" + each_record(native, "\n", [](size_t i, const std::string& l) {
+                        if (i % 97 == 0) return "% a comment\n\n" + l;
+                        return i % 13 == 0 ? l + " 1.5 x" : l;
+                    });
+         }},
+        {"CommaSeparatedIdsFromAThousand", [](const std::string& native) {
+             return each_record(native, "\n", [](size_t, const std::string& l) { return shifted(l, 1000, ","); });
+         }},
+        {"CountHeaderAboveOneBasedIds", [](const std::string& native) {
+             const std::string first = lines_of(native)[0];
+             return first + "\n" + each_record(native, "\n", [](size_t, const std::string& l) { return shifted(l, 1, "\t"); });
+         }},
+        {"OneLongCommentAcrossTheRanges", [](const std::string& native) {
+             std::string text = each_record(native, "\n", [](size_t, const std::string& l) { return l; });
+             const size_t middle = text.find('\n', text.size() / 3) + 1;
+             return text.substr(0, middle) + "#" + std::string(text.size() / 3, 'z') + "\n" + text.substr(middle);
+         }},
+        {"NoLineBreakAtTheEnd", [](const std::string& native) {
+             const std::string text = each_record(native, "\n", [](size_t, const std::string& l) { return l; });
+             return text.substr(0, text.size() - 1);
+         }},
+        {"NamesOnLaterLines", [](const std::string& native) {
+             return each_record(native, "\n", [](size_t i, const std::string& l) { return i % 1000 == 999 ? "v" + l : l; });
+         }},
+        {"SparseIds", [](const std::string& native) {
+             return each_record(native, "\n", [](size_t, const std::string& l) { return shifted(l, uint64_t{1} << 40, " "); });
+         }},
+        {"NumericLabelsWithLeadingZeros", [](const std::string& native) {
+             return each_record(native, "\n", [](size_t, const std::string& l) { return "0" + l; });
+         }, {"--labels", "numeric"}},
+        {"NativeWithReferenceLines", [](const std::string& native) {
+             std::string text = native;
+             for (int v = 0; v < 300; ++v) text += std::to_string(v % 7) + ".5\n";
+             return text;
+         }},
+    };
+}
+
+std::ostream& operator<<(std::ostream& out, const text_case& c) { return out << c.name; }
+
+std::string rmat_text() {
+    static const std::string text = [] {
+        const process_result graph = test_support::run_process(DSG_GRAPH_GEN_PATH, {"rmat", "12", "10", "6"});
+        return graph.exited && graph.exit_status == 0 ? graph.out : std::string();
+    }();
+    return text;
+}
+
+class TextPartsTest : public testing::TestWithParam<text_case> {};
+
+TEST_P(TextPartsTest, GivesDensestsAnswer) {
+    const std::string native = rmat_text();
+    ASSERT_FALSE(native.empty());
+    scratch_folder folder;
+    write_file(folder.path("graph.txt"), GetParam().dress(native));
+    expect_densest_answer(GetParam().options, folder.path("graph.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dresses, TextPartsTest, testing::ValuesIn(text_cases()), test_support::row_name());
+
+// A regular text file is read in parts: rank 0 holds no more of it than
+// the others do (reading it whole, it held several times theirs).
+TEST(TextMemoryTest, EveryRankHoldsItsOwnPart) {
+    if (rank_count() == 1) GTEST_SKIP() << "one rank reads the whole graph";
+    scratch_folder folder;
+    const process_result graph = test_support::run_process(DSG_GRAPH_GEN_PATH, {"rmat", "17", "16", "2"});
+    ASSERT_TRUE(graph.exited && graph.exit_status == 0);
+    const std::string path = folder.path("graph.txt");
+    write_file(path, graph.out);
+    const process_result ranks = run_mpi({"--quiet", "--output", folder.path("set"), path});
+    ASSERT_TRUE(ranks.exited && ranks.exit_status == 0) << describe(ranks);
+    const std::vector<std::string> lines = own_lines(ranks.err);
+    ASSERT_EQ(lines.size(), 1u) << ranks.err;
+    EXPECT_NE(lines[0].find("read in parts"), std::string::npos) << lines[0];
+    const size_t at = lines[0].find("peak memory per rank: ");
+    ASSERT_NE(at, std::string::npos) << lines[0];
+    std::vector<long long> peaks;
+    for (size_t p = at + 22; p < lines[0].size(); p = lines[0].find(", ", p) == std::string::npos ? lines[0].size() : lines[0].find(", ", p) + 2)
+        peaks.push_back(std::stoll(lines[0].substr(p)));
+    ASSERT_EQ(peaks.size(), static_cast<size_t>(rank_count())) << lines[0];
+    const long long least_other = *std::min_element(peaks.begin() + 1, peaks.end());
+    EXPECT_LE(peaks[0], 2 * least_other) << lines[0];
+}
+
+// A problem on a line far into the file, in a later rank's range, is
+// densest's line; of two, the first in the file is the one named.
+struct text_problem_case {
+    const char* name;
+    std::string (*spoil)(const std::string& native);
+};
+
+std::string with_lines_at(const std::string& native, bool keep_header, std::vector<std::pair<double, std::string>> put) {
+    const std::vector<std::string> lines = lines_of(native);
+    std::string out = keep_header ? lines[0] + "\n" : "";
+    for (size_t i = 1; i < lines.size(); ++i) {
+        for (const auto& [where, line] : put)
+            if (i == static_cast<size_t>(where * static_cast<double>(lines.size()))) out += line + "\n";
+        out += lines[i] + "\n";
+    }
+    return out;
+}
+
+std::vector<text_problem_case> text_problem_cases() {
+    return {
+        {"OneFieldNearTheEnd", [](const std::string& native) { return with_lines_at(native, false, {{0.9, "17"}}); }},
+        {"TwoProblemsTheFirstNamed", [](const std::string& native) {
+             return with_lines_at(native, false, {{0.55, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17"}, {0.8, "5"}});
+         }},
+        {"BadNameInTheMiddle", [](const std::string& native) {
+             return with_lines_at(native, false, {{0.6, std::string("a\x01b c")}});
+         }},
+        {"NativeWithABadReferenceLine", [](const std::string& native) { return native + "0.5\n1.5\nabc\n2\n"; }},
+        {"NativeWithTooManyReferenceLines", [](const std::string& native) {
+             std::string text = native;
+             for (int v = 0; v <= 4096; ++v) text += "1\n";
+             return text;
+         }},
+        {"NativeHeaderCountsTooLarge", [](const std::string& native) {
+             return "5000000000 " + native.substr(native.find(' ') + 1);
+         }},
+    };
+}
+
+std::ostream& operator<<(std::ostream& out, const text_problem_case& c) { return out << c.name; }
+
+class TextPartsProblemTest : public testing::TestWithParam<text_problem_case> {};
+
+TEST_P(TextPartsProblemTest, EndsAllWithDensestsLine) {
+    const std::string native = rmat_text();
+    ASSERT_FALSE(native.empty());
+    scratch_folder folder;
+    const std::string path = folder.path("graph.txt");
+    write_file(path, GetParam().spoil(native));
+    expect_densest_line({"--quiet", path});
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, TextPartsProblemTest, testing::ValuesIn(text_problem_cases()),
                          test_support::row_name());
 
 TEST(ProblemTest, OptionsOfTheCertifiedGapAreUsageErrors) {
