@@ -18,6 +18,7 @@
 // maximiser of the narrower range is the same set.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,27 @@ std::vector<Units> settle_by_degrees(const simple_graph& graph, std::vector<test
     tested.resize(kept);
     sure.resize(kept);
     return sure;
+}
+
+// The interval [begin, end) of `order` split stably by a test: the chosen
+// vertices first, both parts keeping their ascending order, so that each
+// later interval is again ascending; every vertex's part is reset to
+// elsewhere. `scratch` holds the others meanwhile (its room kept between
+// tests).
+template <class Chosen>
+void chosen_first(std::vector<int32_t>& order, int64_t begin, int64_t end, std::vector<test_part>& parts,
+                  std::vector<int32_t>& scratch, Chosen is_chosen) {
+    scratch.clear();
+    int64_t write = begin;
+    for (int64_t i = begin; i < end; ++i) {
+        const int32_t u = order[static_cast<size_t>(i)];
+        if (is_chosen(u))
+            order[static_cast<size_t>(write++)] = u;
+        else
+            scratch.push_back(u);
+        parts[static_cast<size_t>(u)] = test_part::elsewhere;
+    }
+    std::copy(scratch.begin(), scratch.end(), order.begin() + write);
 }
 
 // Half a density (a little less when the denominator cannot double within

@@ -285,18 +285,8 @@ private:
         if (chosen == 0 || chosen == size || chosen_edges_ > at.edges_c)
             throw certificate_fault("the density test at " + fraction_text(l_m) + " below level " +
                                     std::to_string(out_.levels.size()) + " split no interval");
-        // Stable partition: S(l_m) - A first, both parts ascending.
-        scratch_.clear();
-        int64_t write = at.begin;
-        for (int64_t i = at.begin; i < at.end; ++i) {
-            const int32_t u = order_[static_cast<size_t>(i)];
-            if (is_chosen(u))
-                order_[static_cast<size_t>(write++)] = u;
-            else
-                scratch_.push_back(u);
-            part_[static_cast<size_t>(u)] = part::elsewhere;
-        }
-        std::copy(scratch_.begin(), scratch_.end(), order_.begin() + write);
+        // S(l_m) - A first, both parts ascending.
+        chosen_first(order_, at.begin, at.end, part_, scratch_, is_chosen);
         return chosen;
     }
 
